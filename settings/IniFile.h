@@ -1,0 +1,2 @@
+#pragma once
+// The INI accessor of the settings file.

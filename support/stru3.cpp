@@ -1,0 +1,1 @@
+#include "support/stru3.h"

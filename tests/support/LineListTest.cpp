@@ -1,0 +1,82 @@
+#include "support/LineList.h"
+
+#include <gtest/gtest.h>
+
+#include "support/Errors.h"
+
+namespace scrivette {
+namespace {
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    LineList lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, GivesTheLines) {
+    LineList list{"old"};
+    list.SetText(GetParam().text);
+    EXPECT_EQ(list, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SplitTest,
+    testing::Values(SplitCase{"CrLf", "A\r\nB", {"A", "B"}},
+                    SplitCase{"FinalBreakAddsNoLine", "A\r\n", {"A"}},
+                    SplitCase{"Empty", "", {}},
+                    SplitCase{"BreakAlone", "\r\n", {""}},
+                    SplitCase{"LoneCrAndLf", "X\rY\nZ", {"X", "Y", "Z"}},
+                    SplitCase{"LfThenCrIsTwoBreaks", "A\n\rB", {"A", "", "B"}},
+                    SplitCase{"StopsAtNul", std::string("A\0B", 3), {"A"}},
+                    SplitCase{"NulFirst", std::string("\0A", 2), {}},
+                    SplitCase{"DoubleByteKept", "\x93\xfa\r\n\x82\xa0", {"\x93\xfa", "\x82\xa0"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(LineListTest, JoinEndsEveryLineWithCrLf) {
+    EXPECT_EQ((LineList{"A", "B"}).Text(), "A\r\nB\r\n");
+    EXPECT_EQ(LineList{}.Text(), "");
+    EXPECT_EQ((LineList{""}).Text(), "\r\n");
+}
+
+TEST(LineListTest, KeepsDuplicatesAndOrder) {
+    LineList list;
+    for (const char* s : {"b", "a", "b"}) list.Add(s);
+    EXPECT_EQ(list, (LineList{"b", "a", "b"}));
+}
+
+TEST(LineListTest, IndexPastTheEndIsAnIndexError) {
+    LineList list{"a"};
+    EXPECT_THROW(list.At(1), IndexError);
+    EXPECT_THROW(list.Delete(1), IndexError);
+    list.DeleteLast();
+    EXPECT_THROW(list.DeleteFirst(), IndexError);
+}
+
+TEST(LineListTest, DeletesAtBothEnds) {
+    LineList list{"1", "2", "3", "4"};
+    list.DeleteFirst();
+    list.DeleteLast();
+    list.Delete(1);
+    EXPECT_EQ(list, (LineList{"2"}));
+}
+
+TEST(LineListTest, ReadsAFileAsBytes) {
+    const auto file = std::filesystem::path(testing::TempDir()) / "linelist.txt";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::fwrite("a\r\n\x82\xa0\n\xff", 1, 7, f);
+        std::fclose(f);
+    }
+    LineList list;
+    list.LoadFromFile(file);
+    EXPECT_EQ(list, (LineList{"a", "\x82\xa0", "\xff"}));
+    std::filesystem::remove(file);
+    EXPECT_THROW(list.LoadFromFile(file), FileError);
+}
+
+}  // namespace
+}  // namespace scrivette
