@@ -1,0 +1,37 @@
+#include "app/QtText.h"
+
+#include "support/Cp932.h"
+
+namespace scrivette {
+
+QString FromCp932(std::string_view bytes) {
+    const std::u32string code = cp932::Decode(bytes);
+    QString text;
+    text.reserve(static_cast<qsizetype>(code.size()));
+    for (char32_t c : code) {
+        if (c >= 0x10000) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(static_cast<char16_t>(c));  // escapes stay lone surrogates
+        }
+    }
+    return text;
+}
+
+std::string ToCp932(const QString& text) {
+    std::u32string code;
+    code.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            code += QChar::surrogateToUcs4(u, text[++i].unicode());
+        } else {
+            code += char32_t{u};
+        }
+    }
+    return cp932::Encode(code);
+}
+
+}  // namespace scrivette

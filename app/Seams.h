@@ -1,0 +1,43 @@
+#pragma once
+// The modal dialogs and shell calls the windows use, behind one interface so
+// that tests script the user's answer and no modal loop blocks them.
+#include <QFont>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace scrivette {
+
+class TDialogSeams {
+public:
+    virtual ~TDialogSeams() = default;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& title,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> FolderName(QWidget* parent, const QString& title,
+                                              const QString& startFolder) = 0;
+    virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    virtual void OpenDocument(const QUrl& url) = 0;
+};
+
+// The real dialogs and the desktop's default viewer.
+class TSystemSeams : public TDialogSeams {
+public:
+    std::optional<QString> OpenFileName(QWidget* parent, const QString& title,
+                                        const QString& filter) override;
+    std::optional<QString> FolderName(QWidget* parent, const QString& title,
+                                      const QString& startFolder) override;
+    std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    void OpenDocument(const QUrl& url) override;
+};
+
+// The application-wide error report: runs a command and shows an error that
+// no one handled in a message box; the program goes on.
+void RunCommand(TDialogSeams& seams, QWidget* parent, const std::function<void()>& command);
+
+}  // namespace scrivette
