@@ -1,41 +1,335 @@
-// Placeholder until the fault-injecting I/O layer lands.
 #include "support/FileIO.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "support/Cp932.h"
 #include "support/Errors.h"
 
 namespace scrivette {
 
-std::string ReadFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError("Cannot open file \"" + file.string() + "\"");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+namespace {
+
+// ---- Fault plan of the test hook ------------------------------------------
+
+struct FaultPlan {
+    std::mutex mutex;
+    uint64_t calls = 0;                               // counted calls so far
+    std::vector<std::pair<uint64_t, int>> faults;     // absolute call number, errno
+};
+
+FaultPlan& Plan() {
+    static FaultPlan plan;
+    return plan;
 }
 
-bool PathExists(const std::filesystem::path& file) { return std::filesystem::exists(file); }
+std::atomic<bool> anyFault{false};
+
+// Counts one call; the errno it is to fail with (0: a short write), or -1.
+int NextFault() {
+    if (!anyFault.load(std::memory_order_relaxed)) return -1;
+    FaultPlan& plan = Plan();
+    std::lock_guard lock(plan.mutex);
+    ++plan.calls;
+    for (auto it = plan.faults.begin(); it != plan.faults.end(); ++it) {
+        if (it->first != plan.calls) continue;
+        const int err = it->second;
+        plan.faults.erase(it);
+        if (plan.faults.empty()) anyFault = false;
+        return err;
+    }
+    return -1;
+}
+
+// Fails the call with the planned errno; a planned short write is no
+// failure here.
+bool Injected(int fault) {
+    if (fault <= 0) return false;
+    errno = fault;
+    return true;
+}
+
+// ---- The thin layer of system calls -----------------------------------------
+
+namespace sys {
+
+int Open(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    if (Injected(NextFault())) return -1;
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t Read(int fd, void* buffer, std::size_t size) {
+    if (Injected(NextFault())) return -1;
+    return ::read(fd, buffer, size);
+}
+
+ssize_t Write(int fd, const void* data, std::size_t size) {
+    const int fault = NextFault();
+    if (Injected(fault)) return -1;
+    if (fault == 0 && size > 1) size /= 2;
+    return ::write(fd, data, size);
+}
+
+int Fstat(int fd, struct stat* st) {
+    if (Injected(NextFault())) return -1;
+    return ::fstat(fd, st);
+}
+
+int Fchmod(int fd, mode_t mode) {
+    if (Injected(NextFault())) return -1;
+    return ::fchmod(fd, mode);
+}
+
+int Fsync(int fd) {
+    if (Injected(NextFault())) return -1;
+    return ::fsync(fd);
+}
+
+int Link(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (Injected(NextFault())) return -1;
+    return ::link(from.c_str(), to.c_str());
+}
+
+// Gives the unnamed file of fd the name `to`.
+int LinkDescriptor(int fd, const std::filesystem::path& to) {
+    if (Injected(NextFault())) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (Injected(NextFault())) return -1;
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int Flock(int fd, int operation) {
+    if (Injected(NextFault())) return -1;
+    int rc;
+    do rc = ::flock(fd, operation);
+    while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// Not counted: cleanup whose failure leaves nothing to do.
+void Close(int fd) { ::close(fd); }
+void Unlink(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace sys
+
+// ---- Helpers ------------------------------------------------------------------
+
+std::string DisplayName(const std::filesystem::path& file) {
+    return cp932::FromUtf8(file.native());
+}
+
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int err) {
+    throw FileError(std::string(what) + " \"" + DisplayName(file) + "\": " +
+                    cp932::FromUtf8(std::system_category().message(err)));
+}
+
+// Closes the descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) sys::Close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Removes a temporary file unless it was published.
+class Temporary {
+public:
+    explicit Temporary(std::filesystem::path path) : path_(std::move(path)) {}
+    ~Temporary() {
+        if (!path_.empty()) sys::Unlink(path_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void Keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Writes everything, going on after partial writes as a device may make.
+void WriteAll(int fd, std::string_view content, const std::filesystem::path& file) {
+    while (!content.empty()) {
+        const ssize_t written = sys::Write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail("Cannot write file", file, errno);
+        if (written == 0) Fail("Cannot write file", file, EIO);
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Flush(int fd, const std::filesystem::path& file) {
+    if (sys::Fsync(fd) < 0) Fail("Cannot write file", file, errno);
+}
+
+// A new, exclusively created temporary in the folder; its descriptor.
+int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::path& file,
+                  std::filesystem::path& temporary) {
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        temporary = folder / (".scrivette-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(serial++) + ".tmp");
+        const int fd = sys::Open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) Fail("Cannot create file", file, errno);
+            return fd;
+        }
+    }
+    Fail("Cannot create file", file, EEXIST);
+}
+
+// Where the file system has no unnamed files: a temporary name, published
+// with link(), which refuses an existing name as linkat does.
+CreateResult CreateWithTemporaryName(const std::filesystem::path& file,
+                                     std::string_view content) {
+    std::filesystem::path path;
+    Descriptor fd(OpenTemporary(FolderOf(file), file, path));
+    Temporary temporary(path);
+    WriteAll(fd.get(), content, file);
+    Flush(fd.get(), file);
+    if (sys::Link(temporary.path(), file) < 0) {
+        if (errno == EEXIST) return CreateResult::Exists;
+        Fail("Cannot create file", file, errno);
+    }
+    return CreateResult::Created;  // the temporary name goes with `temporary`
+}
+
+bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+}  // namespace
+
+// ---- Public operations --------------------------------------------------------
+
+std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
+    Descriptor fd(sys::Open(file, O_RDONLY));
+    if (fd.get() < 0) {
+        if (IsMissing(errno)) return std::nullopt;
+        Fail("Cannot open file", file, errno);
+    }
+    struct stat st {};
+    if (sys::Fstat(fd.get(), &st) < 0) Fail("Cannot read file", file, errno);
+    std::string bytes;
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) Fail("Cannot read file", file, errno);
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    auto bytes = ReadFileBytesIfExists(file);
+    if (!bytes) Fail("Cannot open file", file, ENOENT);
+    return std::move(*bytes);
+}
+
+bool PathExists(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0;
+}
 
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content) {
-    if (PathExists(file)) return CreateResult::Exists;
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-    if (!out) throw FileError("Cannot create file \"" + file.string() + "\"");
+    Descriptor fd(sys::Open(FolderOf(file), O_TMPFILE | O_WRONLY, 0666));
+    if (fd.get() < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return CreateWithTemporaryName(file, content);
+        Fail("Cannot create file", file, errno);
+    }
+    // An unnamed file vanishes with its descriptor: a failure leaves nothing.
+    WriteAll(fd.get(), content, file);
+    Flush(fd.get(), file);
+    if (sys::LinkDescriptor(fd.get(), file) < 0) {
+        if (errno == EEXIST) return CreateResult::Exists;
+        Fail("Cannot create file", file, errno);
+    }
     return CreateResult::Created;
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw FileError("Cannot write file \"" + file.string() + "\"");
+    struct stat old {};
+    const bool replacing = ::stat(file.c_str(), &old) == 0;
+    // A file its owner made read-only is not to be replaced behind its back.
+    if (replacing && ::access(file.c_str(), W_OK) < 0) Fail("Cannot write file", file, errno);
+    const auto folder = FolderOf(file);
+    std::filesystem::path path;
+    Descriptor fd(OpenTemporary(folder, file, path));
+    Temporary temporary(path);
+    if (replacing && sys::Fchmod(fd.get(), old.st_mode & 07777) < 0)
+        Fail("Cannot write file", file, errno);
+    WriteAll(fd.get(), content, file);
+    Flush(fd.get(), file);
+    if (sys::Rename(temporary.path(), file) < 0) Fail("Cannot write file", file, errno);
+    temporary.Keep();
+    // The new file is complete and in place; syncing the folder only makes
+    // the new name survive a power loss, so it is no fault point and its
+    // failure is not reported.
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-FileLock::FileLock(const std::filesystem::path&) {}
-FileLock::~FileLock() = default;
+FileLock::FileLock(const std::filesystem::path& lockFile) {
+    fd_ = sys::Open(lockFile, O_RDWR | O_CREAT, 0666);
+    if (fd_ < 0) Fail("Cannot create lock file", lockFile, errno);
+    if (sys::Flock(fd_, LOCK_EX) < 0) {
+        const int err = errno;
+        sys::Close(fd_);
+        Fail("Cannot lock file", lockFile, err);
+    }
+}
+
+FileLock::~FileLock() { sys::Close(fd_); }
 
 namespace io_fault {
-void FailNthCall(int, int) {}
-void Reset() {}
+
+void FailNthCall(int n, int err) {
+    FaultPlan& plan = Plan();
+    std::lock_guard lock(plan.mutex);
+    if (!anyFault) plan.calls = 0;
+    plan.faults.emplace_back(plan.calls + static_cast<uint64_t>(n < 1 ? 1 : n), err);
+    anyFault = true;
+}
+
+void Reset() {
+    FaultPlan& plan = Plan();
+    std::lock_guard lock(plan.mutex);
+    plan.faults.clear();
+    plan.calls = 0;
+    anyFault = false;
+}
+
+bool Pending() { return anyFault; }
+
 }  // namespace io_fault
 
 }  // namespace scrivette

@@ -1,1 +1,121 @@
 #include "support/stru3.h"
+
+#include "support/FileIO.h"
+
+namespace scrivette {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsLeadAt(std::string_view text, std::size_t pos) {
+    return IsLeadByte(static_cast<unsigned char>(text[pos]));
+}
+
+// A double-byte character at pos, or the lone lead byte that ends the text.
+std::string ReadDoubleByte(std::string_view text, std::size_t& pos) {
+    const std::size_t length = pos + 1 < text.size() ? 2 : 1;
+    std::string unit(text.substr(pos, length));
+    pos += 2;
+    return unit;
+}
+
+}  // namespace
+
+std::string TrimLeftBlank(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    return std::string(text.substr(first));
+}
+
+std::string TrimRightBlank(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string TrimBlank(std::string_view text) { return TrimRightBlank(TrimLeftBlank(text)); }
+
+std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos) {
+    if (IsLeadAt(text, pos)) return ReadDoubleByte(text, pos);
+    if (text[pos] == quote && pos + 1 < text.size() && text[pos + 1] == quote) {
+        pos += 2;
+        return std::string(2, quote);
+    }
+    return std::string(1, text[pos++]);
+}
+
+std::string ReadToken(std::string_view text, char quote, std::size_t& pos) {
+    if (text[pos] == quote) {
+        std::string token(1, quote);
+        ++pos;
+        // An unclosed run ends with the text.
+        while (pos < text.size()) {
+            const std::string unit = ReadQuotedChar(text, quote, pos);
+            const bool closing = unit.size() == 1 && unit[0] == quote;
+            token += unit.size() == 2 && unit[0] == quote && unit[1] == quote
+                         ? std::string(1, quote)
+                         : unit;
+            if (closing) break;
+        }
+        return token;
+    }
+    if (IsLeadAt(text, pos)) return ReadDoubleByte(text, pos);
+    return std::string(1, text[pos++]);
+}
+
+void SplitFields(std::string_view text, char separator, char quote, LineList& fields) {
+    fields.Clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::string field;
+        while (pos < text.size() && text[pos] != separator) field += ReadToken(text, quote, pos);
+        fields.Add(std::move(field));
+        ++pos;  // over the separator, or past the end
+    }
+}
+
+std::string JoinQuoted(const LineList& list) {
+    std::string text;
+    bool first = true;
+    for (const auto& item : list) {
+        if (!first) text += ',';
+        first = false;
+        text += '"';
+        for (char c : item) {
+            if (c == '"') text += '"';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
+bool IsKeyLine(std::string_view key, std::string_view line) {
+    const std::size_t equals = line.find('=');
+    return equals != std::string_view::npos && line.substr(0, equals) == key;
+}
+
+std::string ValueOfLine(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string_view::npos ? std::string() : std::string(line.substr(equals + 1));
+}
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view defaultValue) {
+    const auto bytes = ReadFileBytesIfExists(file);
+    if (!bytes) return std::string(defaultValue);
+    LineList lines;
+    lines.SetText(*bytes);
+    const std::string header = "[" + std::string(section) + "]";
+    auto line = lines.begin();
+    while (line != lines.end() && *line != header) ++line;
+    if (line == lines.end()) return std::string(defaultValue);
+    for (++line; line != lines.end(); ++line) {
+        if (line->starts_with('[')) break;
+        if (IsKeyLine(key, *line)) return ValueOfLine(*line);
+    }
+    return std::string(defaultValue);
+}
+
+}  // namespace scrivette
