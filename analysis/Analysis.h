@@ -1,9 +1,13 @@
 #pragma once
 // The analysis of one mail and the save command, working on the main window
 // state through the window operations. Qt-free.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
@@ -13,13 +17,16 @@ namespace scrivette {
 
 // The conversion module's file name; it is loaded from the program's folder.
 inline constexpr const char* kModuleFileName = "libnkf32.so";
+// The option the conversion module is always given ("m").
+inline constexpr int32_t kNkfOption = 109;
 
 class TMailAnalysis {
 public:
     // module: full path of the conversion module (need not exist).
     TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module);
 
-    // The input sequence shared by paste, open and drop.
+    // The input sequence shared by paste, open and drop. Both are refused,
+    // with nothing changed, while an analysis runs.
     // Paste: status "解析中", text split into the working lines, title
     // "Scrivette", analysis.
     void InputText(std::string_view text);
@@ -31,6 +38,8 @@ public:
     bool Busy() const { return busy_; }
 
     void AnalyzeText();
+    // The save command; refused while an analysis runs (the automatic save
+    // at the end of an analysis is part of it).
     void MFSaveClick();
 
     // The steps, public for their tests.
@@ -41,11 +50,31 @@ public:
     std::string ClassifyMail();
     void MakeOutputName(const TDate& date);
 
+    // The frame lines of a row: the first h and the last f working lines.
+    using FrameLines = std::vector<std::string_view>;
+    void CollectFrameLines(int32_t h, int32_t f, FrameLines& search) const;
+    void DeleteFrameLines(int32_t h, int32_t f);
+
 private:
+    void RunAnalysis();
+    void CleanLines();
+    void FinishAnalysis();
+    void SaveMemo();
+
     TMainState& state_;
     WindowOps& window_;
     std::filesystem::path module_;
     bool busy_ = false;
 };
+
+// The conversion's output buffer: twice the text's length, which must fit a
+// 32-bit signed integer (OverflowError otherwise).
+int32_t ConvertBufferSize(std::size_t textLength);
+
+// The proposed name: name when folder + name + ext does not exist, else name
+// followed by the first suffix byte from "A" upward whose file does not
+// exist. Stepping past code 255 raises an OverflowError.
+std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
+                           const std::function<bool(const std::string&)>& exists);
 
 }  // namespace scrivette

@@ -1,0 +1,96 @@
+#include "analysis/DateLine.h"
+
+#include <array>
+#include <string>
+
+#include "analysis/Texts.h"
+#include "support/Checked.h"
+#include "support/LineList.h"
+#include "support/stru3.h"
+
+namespace scrivette {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool Contains(std::string_view text, std::string_view pattern) {
+    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
+}
+
+// The 1-based position of the pattern's first occurrence, 0 when absent.
+int64_t Pos(std::string_view pattern, std::string_view text) {
+    const auto at = text.find(pattern);
+    return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+}
+
+// The substring from the 1-based start with the given length: empty for a
+// length of 0 or less or a start past the end, cut at the end.
+std::string_view Copy(std::string_view text, int64_t start, int64_t length) {
+    if (length <= 0 || start < 1 || start > static_cast<int64_t>(text.size())) return {};
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+}
+
+uint16_t DatePart(std::string_view text) { return CheckedNarrow<uint16_t>(StrToInt(text)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+uint8_t DateLineKind(std::string_view line) {
+    if (!Contains(line, ":")) return 0;
+    if (Contains(line, texts::kYearMark)) return 1;
+    return MonthOfText(line) != 0 ? 2 : 0;
+}
+
+int MonthOfText(std::string_view text) {
+    for (std::size_t i = 0; i < kMonths.size(); ++i)
+        if (Contains(text, kMonths[i])) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+TDate ParseMailDate(uint8_t kind, std::string_view line) {
+    LineList tokens;
+    SplitFields(TrimBlank(line), ' ', '"', tokens);
+    uint16_t year = 0, month = 0, day = 0;
+    for (const std::string& token : tokens) {
+        if (kind == 1) {
+            if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
+        } else if (IsYearToken(token)) {
+            year = DatePart(token);
+        } else if (const int m = MonthOfText(token); m != 0) {
+            month = static_cast<uint16_t>(m);
+        } else if (IsDayToken(token)) {
+            day = DatePart(token);
+        }
+    }
+    return EncodeDate(year, month, day);
+}
+
+void ParseJapaneseDate(std::string_view token, uint16_t& year, uint16_t& month, uint16_t& day) {
+    const int64_t pY = Pos(texts::kYearMark, token);
+    const int64_t pM = Pos(texts::kMonthMark, token);
+    const int64_t pD = Pos(texts::kDayMark, token);
+    constexpr int64_t mark = 2;  // the byte length of a marker
+    year = DatePart(Copy(token, 1, pY - 1));
+    month = DatePart(Copy(token, pY + mark, pM - pY - mark));
+    day = DatePart(Copy(token, pM + mark, pD - pM - mark));
+}
+
+bool IsYearToken(std::string_view token) {
+    if (token.size() != 4) return false;
+    for (char c : token)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+bool IsDayToken(std::string_view token) {
+    switch (token.size()) {
+    case 1: return token[0] >= '1' && token[0] <= '9';
+    case 2: return token[0] >= '0' && token[0] <= '3' && IsDigit(token[1]);
+    default: return false;
+    }
+}
+
+}  // namespace scrivette

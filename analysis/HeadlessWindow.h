@@ -1,0 +1,52 @@
+#pragma once
+// The window operations without a window: for the tests, the command-line
+// front end and the benchmarks. The memo is held as one text with the
+// offsets of its lines, so filling it costs one copy of the text.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/WindowOps.h"
+
+namespace scrivette {
+
+class HeadlessWindow : public WindowOps {
+public:
+    HeadlessWindow();
+
+    void SetTitle(const std::string& title) override { title_ = title; }
+    void SetStatus(const std::string& text) override;
+    void FillMemo(const LineList& lines) override;
+    std::size_t MemoLineCount() const override { return starts_.size(); }
+    std::string MemoLine(std::size_t i) const override;
+    std::string MemoText() const override { return memo_; }
+    std::string OutputFile() const override { return outputFile_; }
+    void SetOutputFile(const std::string& name) override { outputFile_ = name; }
+    void Yield() override {
+        if (onYield_) onYield_();
+    }
+
+    const std::string& Title() const { return title_; }
+    const std::string& Status() const { return status_; }
+    // Every status text in the order it was set.
+    const std::vector<std::string>& StatusHistory() const { return statusHistory_; }
+    // As if the user had typed the text into the memo.
+    void EditMemo(const std::string& text);
+    // Runs at every yield, as the window's pending events would.
+    void OnYield(std::function<void()> handler) { onYield_ = std::move(handler); }
+
+private:
+    void IndexLines();
+
+    std::string title_;
+    std::string status_;
+    std::vector<std::string> statusHistory_;
+    std::string memo_;
+    std::vector<std::size_t> starts_;  // where each memo line begins
+    std::vector<std::size_t> ends_;    // where it ends, before its break
+    std::string outputFile_;
+    std::function<void()> onYield_;
+};
+
+}  // namespace scrivette
