@@ -1,39 +1,191 @@
-// Placeholder until the table-driven codec lands: ASCII only.
 #include "support/Cp932.h"
+
+#include "support/tables/Cp932Tables.h"
 
 namespace scrivette::cp932 {
 
 namespace {
-bool Ascii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
+
+using tables::CodeOf;
+using tables::DecodePair;
+using tables::IsLead;
+
+constexpr char32_t kReplacement = 0xfffd;
+
+bool IsEscape(char32_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff; }
+
+// Calls take(code point, valid) for every character of CP932 bytes; a byte
+// that is no part of a character is passed as its escape with valid false.
+template <typename Take>
+void ForEachChar(std::string_view bytes, Take take) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            take(char32_t{b}, true);
+            ++p;
+            continue;
+        }
+        if (IsLead(b) && end - p >= 2) {
+            if (const char16_t u = DecodePair(b, p[1])) {
+                take(char32_t{u}, true);
+                p += 2;
+                continue;
+            }
+        }
+        const char16_t u = tables::kDecodeSingle[b - 0x80];
+        take(u ? char32_t{u} : kEscapeBase + b, u != 0);
+        ++p;
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+// Calls take(code point, valid) for every character of UTF-8 text. A
+// malformed sequence (its longest valid-looking start, at least one byte)
+// is passed once with valid false.
+template <typename Take>
+void ForEachUtf8(std::string_view utf8, Take take) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            take(char32_t{b}, true);
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0;
+        unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
+        if (b >= 0xc2 && b <= 0xdf) {
+            more = 1, c = b & 0x1f;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            more = 2, c = b & 0x0f;
+            if (b == 0xe0) lo = 0xa0;
+            if (b == 0xed) hi = 0x9f;  // no surrogates
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            more = 3, c = b & 0x07;
+            if (b == 0xf0) lo = 0x90;
+            if (b == 0xf4) hi = 0x8f;
+        } else {
+            take(kReplacement, false);
+            ++p;
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < more; ++i, ++p) {
+            const unsigned char min = i == 0 ? lo : 0x80, max = i == 0 ? hi : 0xbf;
+            if (p == end || *p < min || *p > max) {
+                ok = false;
+                break;
+            }
+            c = c << 6 | (*p & 0x3f);
+        }
+        take(ok ? c : kReplacement, ok);
+    }
+}
+
+// Appends the CP932 form of c; false when there is none (nothing appended).
+bool AppendCp932(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return true;
+    }
+    const std::uint16_t code = CodeOf(c);
+    if (code == 0) return false;
+    if (code >= 0x100) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xff);
     return true;
 }
+
+// Whether CP932 decodes the form of c back to c itself; the JIS-style
+// characters (U+301C and the like) have a form but do not come back.
+bool RoundTrips(char32_t c) {
+    if (c < 0x80) return true;
+    const std::uint16_t code = CodeOf(c);
+    if (code == 0) return false;
+    const char16_t back = code >= 0x100 ? DecodePair(static_cast<unsigned char>(code >> 8),
+                                                     static_cast<unsigned char>(code & 0xff))
+                                        : tables::kDecodeSingle[code - 0x80];
+    return back == c;
+}
+
 }  // namespace
 
 std::u32string Decode(std::string_view bytes) {
     std::u32string out;
-    for (unsigned char c : bytes) out += c < 0x80 ? char32_t{c} : kEscapeBase + c;
+    out.reserve(bytes.size());
+    ForEachChar(bytes, [&](char32_t c, bool) { out += c; });
     return out;
 }
+
 std::string Encode(std::u32string_view text) {
     std::string out;
+    out.reserve(text.size() * 2);
     for (char32_t c : text) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff) out += static_cast<char>(c - kEscapeBase);
-        else out += kGeta;
+        if (IsEscape(c)) out += static_cast<char>(c - kEscapeBase);
+        else if (!AppendCp932(out, c)) out += kGeta;
     }
     return out;
 }
-std::string ToUtf8(std::string_view bytes) { return std::string(bytes); }
-std::string FromUtf8(std::string_view utf8) { return std::string(utf8); }
-std::optional<std::string> ToUtf8Strict(std::string_view bytes) {
-    if (!Ascii(bytes)) return std::nullopt;
-    return std::string(bytes);
+
+std::string ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    ForEachChar(bytes, [&](char32_t c, bool valid) { AppendUtf8(out, valid ? c : kReplacement); });
+    return out;
 }
+
+std::string FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    ForEachUtf8(utf8, [&](char32_t c, bool valid) {
+        if (!valid || !AppendCp932(out, c)) out += kGeta;
+    });
+    return out;
+}
+
+std::optional<std::string> ToUtf8Strict(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    bool ok = true;
+    ForEachChar(bytes, [&](char32_t c, bool valid) {
+        ok = ok && valid;
+        if (ok) AppendUtf8(out, c);
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 std::optional<std::string> FromUtf8Strict(std::string_view utf8) {
-    if (!Ascii(utf8)) return std::nullopt;
-    return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    bool ok = true;
+    ForEachUtf8(utf8, [&](char32_t c, bool valid) {
+        ok = ok && valid && RoundTrips(c);
+        if (ok) AppendCp932(out, c);
+    });
+    if (!ok) return std::nullopt;
+    return out;
 }
 
 }  // namespace scrivette::cp932

@@ -4,6 +4,15 @@
 // is not part of a valid CP932 character becomes U+DC00 + byte (0x80..0xFF
 // give U+DC80..U+DCFF), and encoding turns those code points back into the
 // byte. Encoding writes "〓" (0x81 0xAC) for a character with no CP932 form.
+//
+// Where CP932 encodes a character twice (NEC row 13, the IBM extension and
+// the NEC-selected IBM rows 0xED/0xEE), encoding writes the form Windows
+// writes, so those few codes come back in that form; every other byte string
+// x gives Encode(Decode(x)) == x. Encoding also takes the characters of the
+// JIS-style Unicode tables onto the CP932 code of the same JIS character
+// (U+301C WAVE DASH -> 0x8160, U+2016, U+2212, U+00A2, U+00A3, U+00AC,
+// U+2014), and the JIS X 0201 Roman characters U+00A5 YEN SIGN and U+203E
+// OVERLINE onto 0x5C and 0x7E, the bytes they stand on in a Shift_JIS text.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +32,9 @@ std::string ToUtf8(std::string_view bytes);
 std::string FromUtf8(std::string_view utf8);
 
 // Exact conversions for names: nullopt when a byte or character has no form
-// on the other side.
+// on the other side. FromUtf8Strict takes only characters that CP932 decodes
+// back to themselves (not U+301C and the other JIS-style ones), so a name
+// converted both ways is the same name, never a different file.
 std::optional<std::string> ToUtf8Strict(std::string_view bytes);
 std::optional<std::string> FromUtf8Strict(std::string_view utf8);
 
