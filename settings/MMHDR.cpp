@@ -1,1 +1,185 @@
 #include "settings/MMHDR.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/QtText.h"
+#include "app/Seams.h"
+#include "settings/SettingsFile.h"
+
+namespace scrivette {
+
+namespace {
+
+constexpr std::string_view kCaption = "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8";  // ﾌｧｲﾙﾍｯﾀﾞ設定
+constexpr std::string_view kAddTab = "\x92\xc7\x89\xc1";     // 追加
+constexpr std::string_view kDeleteTab = "\x8d\xed\x8f\x9c";  // 削除
+constexpr std::string_view kTitleLabel =
+    "\x8e\xaf\x95\xca\x95\xb6\x8e\x9a\x97\xf1\x81\x46";  // 識別文字列：
+constexpr std::string_view kHeaderLabel = "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x81\x46";  // ﾌｧｲﾙﾍｯﾀﾞ：
+constexpr std::string_view kMailMag = "\xd2\xb0\xd9\xcf\xb6\xde\xbc\xde\xdd";  // ﾒｰﾙﾏｶﾞｼﾞﾝ
+constexpr std::string_view kOK = "OK";
+constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
+constexpr const char* kTrue = "true";
+constexpr const char* kFalse = "false";
+
+// Line i of the list, or the empty text past its end (columns of unequal
+// length come only from a hand-edited settings file).
+std::string EntryOrEmpty(const LineList& list, std::size_t i) {
+    return i < list.Count() ? list[i] : std::string();
+}
+
+void DeleteIfPresent(LineList& list, std::size_t i) {
+    if (i < list.Count()) list.Delete(i);
+}
+
+}  // namespace
+
+TFMailMagazine::TFMailMagazine(TMainState& state, std::filesystem::path iniFile,
+                               TDialogSeams& seams, QWidget* parent)
+    : TFixedDialog(parent, kCaption, 309, 180),
+      state_(state),
+      iniFile_(std::move(iniFile)),
+      seams_(seams) {
+    setObjectName(QStringLiteral("FMailMagazine"));
+    PCMailMagazine = new QTabWidget(this);
+    PCMailMagazine->setObjectName(QStringLiteral("PCMailMagazine"));
+    PCMailMagazine->setGeometry(0, 0, 309, 139);
+    CreateAddPage();
+    CreateDeletePage();
+    CreatePanel();
+    SetTabOrder();
+    PCMailMagazine->setCurrentWidget(TSDelete);  // in front at the first showing only
+
+    OnClick(BAdd, seams_, this, [this] { BAddClick(); });
+    OnClick(BDelete, seams_, this, [this] { BDeleteClick(); });
+    OnClick(BOK, seams_, this, [this] { BOKClick(); });
+    OnClick(BCancel, seams_, this, [this] { BCancelClick(); });
+    // Only the user's choice counts, as in FormShow's reset, which leaves
+    // the check box alone.
+    connect(CBMailTitle, &QComboBox::activated, this,
+            [this] { RunCommand(seams_, this, [this] { CBMailTitleChange(); }); });
+}
+
+void TFMailMagazine::CreateAddPage() {
+    TSAdd = new QWidget;
+    TSAdd->setObjectName(QStringLiteral("TSAdd"));
+    PCMailMagazine->addTab(TSAdd, FromCp932(kAddTab));
+    Label1 = AddLabel(TSAdd, "Label1", kTitleLabel, 8, 16);
+    EMailTitle = AddEdit(TSAdd, "EMailTitle", {80, 12, 209, 20});
+    Label2 = AddLabel(TSAdd, "Label2", kHeaderLabel, 8, 56);
+    EAddHeader = AddEdit(TSAdd, "EAddHeader", {80, 52, 89, 20});
+    CBAddMailMag = AddCheckBox(TSAdd, "CBAddMailMag", kMailMag, {192, 54, 97, 17});
+    BAdd = AddButton(TSAdd, "BAdd", kAddTab, {216, 82, 75, 25});
+}
+
+void TFMailMagazine::CreateDeletePage() {
+    TSDelete = new QWidget;
+    TSDelete->setObjectName(QStringLiteral("TSDelete"));
+    PCMailMagazine->addTab(TSDelete, FromCp932(kDeleteTab));
+    Label3 = AddLabel(TSDelete, "Label3", kTitleLabel, 8, 16);
+    CBMailTitle = new QComboBox(TSDelete);
+    CBMailTitle->setObjectName(QStringLiteral("CBMailTitle"));
+    CBMailTitle->setEditable(false);
+    CBMailTitle->setGeometry(80, 12, 209, 20);
+    Label4 = AddLabel(TSDelete, "Label4", kHeaderLabel, 8, 56);
+    EDeleteHeader = AddEdit(TSDelete, "EDeleteHeader", {80, 52, 89, 20});
+    EDeleteHeader->setReadOnly(true);
+    CBDelMailMag = AddCheckBox(TSDelete, "CBDelMailMag", kMailMag, {192, 54, 97, 17});
+    CBDelMailMag->setEnabled(false);
+    BDelete = AddButton(TSDelete, "BDelete", kDeleteTab, {216, 82, 75, 25});
+}
+
+void TFMailMagazine::CreatePanel() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 139, 309, 41);
+    BOK = AddButton(Panel1, "BOK", kOK, {144, 8, 75, 25});
+    BCancel = AddButton(Panel1, "BCancel", kCancel, {224, 8, 75, 25});
+}
+
+void TFMailMagazine::SetTabOrder() {
+    QWidget* order[] = {PCMailMagazine, EMailTitle,    EAddHeader, BAdd,
+                        CBAddMailMag,   CBMailTitle,   EDeleteHeader, BDelete,
+                        CBDelMailMag,   BCancel,       BOK};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TFMailMagazine::showEvent(QShowEvent* event) {
+    RunCommand(seams_, this, [this] { FormShow(); });
+    TFixedDialog::showEvent(event);
+}
+
+void TFMailMagazine::FormShow() {
+    FMailTitles.Assign(state_.FFindStrings);
+    FHeaders.Assign(state_.FFileHeaders);
+    FMailMags.Assign(state_.FMailMagFlags);
+    FillEntries(*CBMailTitle, FMailTitles);
+    EMailTitle->clear();
+    EAddHeader->clear();
+    EDeleteHeader->clear();
+}
+
+void TFMailMagazine::BAddClick() {
+    FMailTitles.Add(ToCp932(EMailTitle->text()));
+    FHeaders.Add(ToCp932(EAddHeader->text()));
+    FMailMags.Add(CBAddMailMag->isChecked() ? kTrue : kFalse);
+    FillEntries(*CBMailTitle, FMailTitles);
+    ShowNoRow();
+    EMailTitle->clear();
+    EAddHeader->clear();
+    CBAddMailMag->setChecked(false);
+}
+
+void TFMailMagazine::CBMailTitleChange() {
+    const int row = CBMailTitle->currentIndex();
+    if (row < 0) {
+        ShowNoRow();
+        return;
+    }
+    const auto i = static_cast<std::size_t>(row);
+    EDeleteHeader->setText(FromCp932(EntryOrEmpty(FHeaders, i)));
+    CBDelMailMag->setChecked(EntryOrEmpty(FMailMags, i) == kTrue);
+}
+
+void TFMailMagazine::BDeleteClick() {
+    const std::size_t i = SelectedRow(*CBMailTitle);  // refused before any copy changes
+    FMailTitles.Delete(i);
+    DeleteIfPresent(FHeaders, i);
+    DeleteIfPresent(FMailMags, i);
+    FillEntries(*CBMailTitle, FMailTitles);
+    ShowNoRow();
+}
+
+// The state takes the copies before the file is written, so a file that
+// cannot be written still leaves the new table in use for this run.
+void TFMailMagazine::BOKClick() {
+    state_.FFindStrings.Assign(FMailTitles);
+    state_.FFileHeaders.Assign(FHeaders);
+    state_.FMailMagFlags.Assign(FMailMags);
+    WriteFileHeaderTable(iniFile_, state_);
+    DiscardCopies();
+    accept();
+}
+
+void TFMailMagazine::BCancelClick() {
+    DiscardCopies();
+    reject();
+}
+
+void TFMailMagazine::DiscardCopies() {
+    FMailTitles.Clear();
+    FHeaders.Clear();
+    FMailMags.Clear();
+}
+
+void TFMailMagazine::ShowNoRow() {
+    EDeleteHeader->clear();
+    CBDelMailMag->setChecked(false);
+}
+
+}  // namespace scrivette

@@ -1,1 +1,74 @@
 #pragma once
+// The file-header settings dialog: adds and deletes rows of the file-header
+// table on private copies that only OK brings into the state and the file.
+#include <filesystem>
+
+#include "settings/DialogParts.h"
+#include "settings/MainState.h"
+#include "support/LineList.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace scrivette {
+
+class TDialogSeams;
+
+class TFMailMagazine : public TFixedDialog {
+    Q_OBJECT
+public:
+    TFMailMagazine(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+                   QWidget* parent);
+
+    void FormShow();
+    void BAddClick();
+    void CBMailTitleChange();
+    void BDeleteClick();
+    void BOKClick();
+    void BCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateAddPage();
+    void CreateDeletePage();
+    void CreatePanel();
+    void SetTabOrder();
+    void DiscardCopies();
+    void ShowNoRow();
+
+    TMainState& state_;
+    std::filesystem::path iniFile_;
+    TDialogSeams& seams_;
+
+    // The working copies of the table's three columns.
+    LineList FMailTitles;
+    LineList FHeaders;
+    LineList FMailMags;
+
+    QTabWidget* PCMailMagazine = nullptr;
+    QWidget* TSAdd = nullptr;
+    QWidget* TSDelete = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EMailTitle = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EAddHeader = nullptr;
+    QCheckBox* CBAddMailMag = nullptr;
+    QPushButton* BAdd = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CBMailTitle = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* EDeleteHeader = nullptr;
+    QCheckBox* CBDelMailMag = nullptr;
+    QPushButton* BDelete = nullptr;
+    QPushButton* BOK = nullptr;
+    QPushButton* BCancel = nullptr;
+};
+
+}  // namespace scrivette

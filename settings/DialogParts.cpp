@@ -1,0 +1,133 @@
+#include "settings/DialogParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpinBox>
+
+#include "app/QtText.h"
+#include "app/Seams.h"
+#include "support/Errors.h"
+
+namespace scrivette {
+
+namespace {
+constexpr std::string_view kWindowFontName = "\x82l\x82r \x82o\x83S\x83V\x83" "b\x83N";  // ＭＳ Ｐゴシック
+constexpr const char* kNoRowSelected =
+    "\x8ds\x82\xaa\x91I\x91\xf0\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1 "
+    "(\x83\x8a\x83X\x83g\x82\xcc\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X -1 "
+    "\x82\xcd\x94\xcd\x88\xcd\x8aO\x82\xc5\x82\xb7)";  // 行が選択されていません (リストのインデックス -1 は範囲外です)
+}  // namespace
+
+QFont WindowFont() {
+    QFont font(FromCp932(kWindowFontName));
+    font.setPointSize(9);
+    return font;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, int left,
+                 int top) {
+    auto* label = new QLabel(FromCp932(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* AddEdit(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, std::string_view caption,
+                       const QRect& geometry) {
+    auto* button = new QPushButton(FromCp932(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view caption,
+                       const QRect& geometry) {
+    auto* box = new QCheckBox(FromCp932(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+QSpinBox* AddUpDown(QWidget* parent, const char* upDownName, const char* editName, int maximum,
+                    const QRect& geometry) {
+    auto* upDown = new QSpinBox(parent);
+    upDown->setObjectName(QString::fromLatin1(upDownName));
+    upDown->setRange(0, maximum);
+    upDown->setSingleStep(1);
+    upDown->setWrapping(false);
+    upDown->setGeometry(geometry);
+    EditOf(upDown)->setObjectName(QString::fromLatin1(editName));
+    return upDown;
+}
+
+QLineEdit* EditOf(QSpinBox* upDown) {
+    return upDown->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+std::size_t SelectedRow(const QComboBox& box) {
+    const int row = box.currentIndex();
+    if (row < 0) throw IndexError(kNoRowSelected);
+    return static_cast<std::size_t>(row);
+}
+
+void FillEntries(QComboBox& box, const LineList& lines) {
+    QStringList entries;
+    for (const std::string& line : lines) entries.append(FromCp932(line));
+    box.clear();
+    box.addItems(entries);
+    box.setCurrentIndex(-1);  // adding to an empty box selects its first entry
+}
+
+void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
+             std::function<void()> handler) {
+    QObject::connect(button, &QPushButton::clicked, window,
+                     [&seams, window, handler = std::move(handler)] {
+                         RunCommand(seams, window, handler);
+                     });
+}
+
+TFixedDialog::TFixedDialog(QWidget* parent, std::string_view caption, int width, int height)
+    : QDialog(parent) {
+    setWindowTitle(FromCp932(caption));
+    setFont(WindowFont());
+    setFixedSize(width, height);
+}
+
+void TFixedDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFixedDialog::showEvent(QShowEvent* event) {
+    CentreOnScreen(*this);
+    QDialog::showEvent(event);
+}
+
+void CentreOnScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+}  // namespace scrivette
