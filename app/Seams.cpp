@@ -38,13 +38,18 @@ void TSystemSeams::ShowError(QWidget* parent, const QString& text) {
 
 void TSystemSeams::OpenDocument(const QUrl& url) { QDesktopServices::openUrl(url); }
 
+void ReportError(TDialogSeams& seams, QWidget* parent, const std::exception& error) {
+    if (dynamic_cast<const Error*>(&error))
+        seams.ShowError(parent, FromCp932(error.what()));  // core messages are CP932
+    else
+        seams.ShowError(parent, QString::fromLocal8Bit(error.what()));
+}
+
 void RunCommand(TDialogSeams& seams, QWidget* parent, const std::function<void()>& command) {
     try {
         command();
-    } catch (const Error& e) {
-        seams.ShowError(parent, FromCp932(e.what()));  // core messages are CP932
     } catch (const std::exception& e) {
-        seams.ShowError(parent, QString::fromLocal8Bit(e.what()));
+        ReportError(seams, parent, e);
     }
 }
 

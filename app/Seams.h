@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -38,6 +39,7 @@ public:
 
 // The application-wide error report: runs a command and shows an error that
 // no one handled in a message box; the program goes on.
+void ReportError(TDialogSeams& seams, QWidget* parent, const std::exception& error);
 void RunCommand(TDialogSeams& seams, QWidget* parent, const std::function<void()>& command);
 
 }  // namespace scrivette
