@@ -1,1 +1,134 @@
 #include "settings/IniFile.h"
+
+#include "support/Cp932.h"
+#include "support/Errors.h"
+#include "support/FileIO.h"
+#include "support/Runtime.h"
+#include "support/stru3.h"
+
+namespace scrivette {
+
+namespace {
+
+// Splits at CR LF, lone CR and lone LF. Unlike the line list it goes on
+// past a NUL byte, so that rewriting a damaged file loses none of its lines.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::filesystem::path file) : file_(std::move(file)) {
+    if (auto bytes = ReadFileBytesIfExists(file_)) lines_ = SplitLines(*bytes);
+}
+
+TIniFile::TIniFile(std::filesystem::path file, std::string_view text)
+    : file_(std::move(file)), lines_(SplitLines(text)) {}
+
+std::optional<TIniFile::Place> TIniFile::FindSection(std::string_view section) const {
+    const std::string header = "[" + std::string(section) + "]";
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i] != header) continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !lines_[end].starts_with('[')) ++end;
+        return Place{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TIniFile::FindKey(const Place& place, std::string_view key) const {
+    for (std::size_t i = place.header + 1; i < place.end; ++i)
+        if (IsKeyLine(key, lines_[i])) return i;
+    return std::nullopt;
+}
+
+const std::string* TIniFile::FindValueLine(std::string_view section, std::string_view key) const {
+    const auto place = FindSection(section);
+    if (!place) return nullptr;
+    const auto line = FindKey(*place, key);
+    return line ? &lines_[*line] : nullptr;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    const std::string* line = FindValueLine(section, key);
+    return line ? ValueOfLine(*line) : std::string(defaultValue);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
+                              int32_t defaultValue) const {
+    const std::string* line = FindValueLine(section, key);
+    if (!line) return defaultValue;
+    try {
+        return StrToInt(ValueOfLine(*line));
+    } catch (const ConvertError&) {
+        return defaultValue;
+    }
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineBreakOrNul(value) || HasLineBreakOrNul(key) || HasLineBreakOrNul(section))
+        throw FileError("The value of [" + std::string(section) + "] " + std::string(key) +
+                        " holds a line break or a NUL byte and cannot be stored in \"" +
+                        cp932::FromUtf8(file_.native()) + "\"");
+    std::string line = std::string(key) + "=" + std::string(value);
+    const auto place = FindSection(section);
+    if (!place) {
+        if (!lines_.empty()) lines_.emplace_back();
+        lines_.push_back("[" + std::string(section) + "]");
+        lines_.push_back(std::move(line));
+        return;
+    }
+    if (const auto existing = FindKey(*place, key)) {
+        lines_[*existing] = std::move(line);
+        return;
+    }
+    // After the section's last non-empty line, so that an empty line that
+    // separates it from the next section stays in front of that section.
+    std::size_t at = place->end;
+    while (at > place->header + 1 && lines_[at - 1].empty()) --at;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string TIniFile::Text() const {
+    std::size_t size = 0;
+    for (const auto& line : lines_) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TIniFile::UpdateFile() const { ReplaceFileAtomically(file_, Text()); }
+
+}  // namespace scrivette

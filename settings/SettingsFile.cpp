@@ -1,1 +1,209 @@
 #include "settings/SettingsFile.h"
+
+#include <functional>
+
+#include "settings/IniFile.h"
+#include "support/FileIO.h"
+#include "support/stru3.h"
+
+namespace scrivette {
+
+namespace {
+
+constexpr std::string_view kRegular = "Regular";
+constexpr std::string_view kBold = "Bold";
+constexpr std::string_view kItalic = "Italic";
+constexpr std::string_view kBoldItalic = "BoldItalic";
+
+void ApplyDefaults(TMainState& state) {
+    state.FDefaultPath.clear();
+    state.FMailMagPath.clear();
+    state.FExtension = ".TXT";
+    state.FDateFormat = "YYMMDD";
+    state.FLineLimit = 10;
+    state.FAutoSave = false;
+    state.FHeaderDelete = false;
+    for (LineList* column :
+         {&state.FFindStrings, &state.FFileHeaders, &state.FMailMagFlags, &state.FServiceNames,
+          &state.FHeaderLines, &state.FFooterLines, &state.FServiceStrings})
+        column->Clear();
+}
+
+// Reads the style text; any other text than the four names is unknown.
+void ApplyStyle(std::string_view style, TFontSetting& font) {
+    font.StyleKnown = true;
+    font.Bold = style == kBold || style == kBoldItalic;
+    font.Italic = style == kItalic || style == kBoldItalic;
+    if (!font.Bold && !font.Italic && style != kRegular) font.StyleKnown = false;
+}
+
+std::string_view StyleText(const TFontSetting& font) {
+    if (font.Bold) return font.Italic ? kBoldItalic : kBold;
+    return font.Italic ? kItalic : kRegular;
+}
+
+LineList CommaList(std::string_view text) {
+    LineList list;
+    SetCommaText(list, text);
+    return list;
+}
+
+bool IsCommaBlank(char c) { return c >= 0x01 && c <= 0x20; }
+
+bool NeedsQuotes(std::string_view item) {
+    for (char c : item)
+        if (IsCommaBlank(c) || c == '"' || c == ',') return true;
+    return false;
+}
+
+void AppendQuoted(std::string& text, std::string_view item) {
+    text += '"';
+    for (char c : item) {
+        if (c == '"') text += '"';
+        text += c;
+    }
+    text += '"';
+}
+
+// One open-write-close under the lock, on the file as it is now, so that
+// keys another writer stored meanwhile are kept.
+void Rewrite(const std::filesystem::path& iniFile, const std::function<void(TIniFile&)>& apply) {
+    const FileLock lock(std::filesystem::path(iniFile.native() + ".lock"));
+    TIniFile ini(iniFile);
+    apply(ini);
+    ini.UpdateFile();
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFileName(const std::filesystem::path& programFile) {
+    return std::filesystem::path(programFile).replace_extension(".INI");
+}
+
+TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state) {
+    ApplyDefaults(state);
+    const TIniFile ini(iniFile);
+    state.FDefaultPath = ini.ReadString("File", "DefaultPath", "");
+    state.FMailMagPath = ini.ReadString("File", "MailMagPath", "");
+    state.FExtension = ini.ReadString("File", "Extension", ".TXT");
+    state.FDateFormat = ini.ReadString("Format", "Date", "YYMMDD");
+    state.FLineLimit = ini.ReadInteger("Format", "LineLimit", 10);
+    state.FAutoSave = ini.ReadBool("Setting", "AutoSave", false);
+    state.FHeaderDelete = ini.ReadBool("Setting", "HeaderDelete", false);
+    state.FFindStrings = CommaList(ReadIniString(iniFile, "Format", "FindString", ""));
+    state.FFileHeaders = CommaList(ini.ReadString("Format", "FileHeader", ""));
+    state.FMailMagFlags = CommaList(ini.ReadString("Format", "MailMagazine", ""));
+    state.FServiceNames = CommaList(ReadIniString(iniFile, "WebMail", "ServiceName", ""));
+    state.FHeaderLines = CommaList(ini.ReadString("WebMail", "HeaderLine", ""));
+    state.FFooterLines = CommaList(ini.ReadString("WebMail", "FooterLine", ""));
+    state.FServiceStrings = CommaList(ReadIniString(iniFile, "WebMail", "ServiceString", ""));
+
+    TLoadedSettings loaded;
+    loaded.Font.Name = ini.ReadString("Font", "Name", kDefaultFontName);
+    loaded.Font.Size = ini.ReadInteger("Font", "Size", 9);
+    ApplyStyle(ini.ReadString("Font", "Style", kRegular), loaded.Font);
+    loaded.Bounds.Left = ini.ReadInteger("Position", "Left", 0);
+    loaded.Bounds.Top = ini.ReadInteger("Position", "Top", 0);
+    loaded.Bounds.Width = ini.ReadInteger("Position", "Width", 400);
+    loaded.Bounds.Height = ini.ReadInteger("Position", "Height", 270);
+    return loaded;
+}
+
+void WriteFileSettings(const std::filesystem::path& iniFile, const TMainState& state) {
+    Rewrite(iniFile, [&](TIniFile& ini) {
+        ini.WriteString("File", "DefaultPath", state.FDefaultPath);
+        ini.WriteString("File", "MailMagPath", state.FMailMagPath);
+        ini.WriteString("File", "Extension", state.FExtension);
+        ini.WriteString("Format", "Date", state.FDateFormat);
+        ini.WriteInteger("Format", "LineLimit", state.FLineLimit);
+        ini.WriteBool("Setting", "AutoSave", state.FAutoSave);
+        ini.WriteBool("Setting", "HeaderDelete", state.FHeaderDelete);
+    });
+}
+
+void WriteFileHeaderTable(const std::filesystem::path& iniFile, const TMainState& state) {
+    Rewrite(iniFile, [&](TIniFile& ini) {
+        ini.WriteString("Format", "FindString", JoinQuoted(state.FFindStrings));
+        ini.WriteString("Format", "FileHeader", GetCommaText(state.FFileHeaders));
+        ini.WriteString("Format", "MailMagazine", GetCommaText(state.FMailMagFlags));
+    });
+}
+
+void WriteWebMailTable(const std::filesystem::path& iniFile, const TMainState& state) {
+    Rewrite(iniFile, [&](TIniFile& ini) {
+        ini.WriteString("WebMail", "ServiceName", JoinQuoted(state.FServiceNames));
+        ini.WriteString("WebMail", "HeaderLine", GetCommaText(state.FHeaderLines));
+        ini.WriteString("WebMail", "FooterLine", GetCommaText(state.FFooterLines));
+        ini.WriteString("WebMail", "ServiceString", JoinQuoted(state.FServiceStrings));
+    });
+}
+
+void WriteFontSetting(const std::filesystem::path& iniFile, const TFontSetting& font) {
+    Rewrite(iniFile, [&](TIniFile& ini) {
+        ini.WriteString("Font", "Name", font.Name);
+        ini.WriteInteger("Font", "Size", font.Size);
+        ini.WriteString("Font", "Style", StyleText(font));
+    });
+}
+
+void WriteWindowBounds(const std::filesystem::path& iniFile, const TWindowBounds& bounds) {
+    Rewrite(iniFile, [&](TIniFile& ini) {
+        ini.WriteInteger("Position", "Top", bounds.Top);
+        ini.WriteInteger("Position", "Left", bounds.Left);
+        ini.WriteInteger("Position", "Width", bounds.Width);
+        ini.WriteInteger("Position", "Height", bounds.Height);
+    });
+}
+
+std::string GetCommaText(const LineList& list) {
+    if (list.Count() == 1 && list[0].empty()) return "\"\"";
+    std::string text;
+    bool first = true;
+    for (const auto& item : list) {
+        if (!first) text += ',';
+        first = false;
+        if (NeedsQuotes(item))
+            AppendQuoted(text, item);
+        else
+            text += item;
+    }
+    return text;
+}
+
+void SetCommaText(LineList& list, std::string_view text) {
+    list.Clear();
+    std::size_t pos = 0;
+    const auto skipBlanks = [&] {
+        while (pos < text.size() && IsCommaBlank(text[pos])) ++pos;
+    };
+    skipBlanks();
+    while (pos < text.size()) {
+        std::string item;
+        if (text[pos] == '"') {
+            // Up to the first quote that is not doubled, or the end.
+            for (++pos; pos < text.size(); ++pos) {
+                if (text[pos] != '"') {
+                    item += text[pos];
+                } else if (pos + 1 < text.size() && text[pos + 1] == '"') {
+                    item += '"';
+                    ++pos;
+                } else {
+                    ++pos;
+                    break;
+                }
+            }
+        } else {
+            while (pos < text.size() && !IsCommaBlank(text[pos]) && text[pos] != ',')
+                item += text[pos++];
+        }
+        list.Add(std::move(item));
+        skipBlanks();
+        if (pos < text.size() && text[pos] == ',') {
+            ++pos;
+            skipBlanks();
+            if (pos == text.size()) list.Add(std::string());
+        }
+    }
+}
+
+}  // namespace scrivette

@@ -17,8 +17,13 @@ namespace scrivette {
 // when it has none).
 std::filesystem::path SettingsFileName(const std::filesystem::path& programFile);
 
+// ＭＳ ゴシック: the fixed-pitch face, 13 bytes.
+inline constexpr std::string_view kDefaultFontName =
+    "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
+
+// The defaults of every member are the settings' defaults.
 struct TFontSetting {
-    std::string Name;   // CP932
+    std::string Name{kDefaultFontName};  // CP932
     int32_t Size = 9;
     bool StyleKnown = true;  // false: the stored style was none of the four names
     bool Bold = false;
@@ -38,16 +43,26 @@ struct TLoadedSettings {
 };
 
 // Fills the state's settings and tables; returns the font and window bounds
-// for the window to apply. A missing file gives every default.
+// for the window to apply. A missing file gives every default. An existing
+// file that cannot be read raises a FileError naming it, after the state
+// has been given every default (TLoadedSettings{} holds the others).
 TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state);
 
+// The writers: each takes the lock file "<settings file>.lock", re-reads
+// the file, writes its own keys in their fixed order and replaces the file
+// atomically. A value that cannot be stored, or a file or folder that
+// cannot be written, raises a FileError and leaves the file as it was.
 void WriteFileSettings(const std::filesystem::path& iniFile, const TMainState& state);
 void WriteFileHeaderTable(const std::filesystem::path& iniFile, const TMainState& state);
 void WriteWebMailTable(const std::filesystem::path& iniFile, const TMainState& state);
 void WriteFontSetting(const std::filesystem::path& iniFile, const TFontSetting& font);
 void WriteWindowBounds(const std::filesystem::path& iniFile, const TWindowBounds& bounds);
 
-// The toolkit's comma-list form of a line list.
+// The toolkit's comma-list form of a line list: items joined by ",", an
+// item quoted (inner quotes doubled) when it holds a byte 0x01-0x20, a
+// double quote or a comma; a single empty item is "". The parse reads both
+// list forms byte by byte; a quote that is never closed runs to the end of
+// the text, and bytes right after a closing quote begin the next item.
 std::string GetCommaText(const LineList& list);
 void SetCommaText(LineList& list, std::string_view text);
 

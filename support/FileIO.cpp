@@ -23,8 +23,8 @@ namespace {
 
 struct FaultPlan {
     std::mutex mutex;
-    uint64_t calls = 0;                               // counted calls so far
-    std::vector<std::pair<uint64_t, int>> faults;     // absolute call number, errno
+    uint64_t calls = 0;                            // counted calls so far
+    std::vector<std::pair<uint64_t, int>> faults;  // absolute call number, errno
 };
 
 FaultPlan& Plan() {
@@ -135,8 +135,8 @@ std::string DisplayName(const std::filesystem::path& file) {
 }
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int err) {
-    throw FileError(std::string(what) + " \"" + DisplayName(file) + "\": " +
-                    cp932::FromUtf8(std::system_category().message(err)));
+    throw FileError(std::string(what) + " \"" + DisplayName(file) +
+                    "\": " + cp932::FromUtf8(std::system_category().message(err)));
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -208,8 +208,7 @@ int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::pa
 
 // Where the file system has no unnamed files: a temporary name, published
 // with link(), which refuses an existing name as linkat does.
-CreateResult CreateWithTemporaryName(const std::filesystem::path& file,
-                                     std::string_view content) {
+CreateResult CreateWithTemporaryName(const std::filesystem::path& file, std::string_view content) {
     std::filesystem::path path;
     Descriptor fd(OpenTemporary(FolderOf(file), file, path));
     Temporary temporary(path);

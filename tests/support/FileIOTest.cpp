@@ -1,11 +1,8 @@
-#include "support/FileIO.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include <string>
 
 #include "support/Errors.h"
+#include "support/FileIO.h"
 
 namespace scrivette {
 namespace {
@@ -175,8 +173,7 @@ TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest,
-                         testing::Values(Way::Unnamed, Way::TemporaryName),
+INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest, testing::Values(Way::Unnamed, Way::TemporaryName),
                          [](const auto& info) {
                              return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
                          });

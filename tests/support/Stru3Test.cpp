@@ -1,5 +1,3 @@
-#include "support/stru3.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "support/Errors.h"
+#include "support/stru3.h"
 
 namespace scrivette {
 namespace {
@@ -151,7 +150,7 @@ TEST_F(ReadIniStringTest, LineForms) {
         {"[Format]\rFindString=cr", "cr"},
         {" [Format]\r\nFindString=x\r\n", "default"},
         {"[Format]\r\n[Format]\r\nFindString=second\r\n", "default"},  // only the first header
-        {"[Format]\r\nFindString=x\0y\r\n"s, "x"},  // the text ends at a NUL
+        {"[Format]\r\nFindString=x\0y\r\n"s, "x"},                     // the text ends at a NUL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
