@@ -36,11 +36,14 @@ bool Contains(std::string_view text, std::string_view pattern) {
     return !pattern.empty() && text.find(pattern) != std::string_view::npos;
 }
 
-// The conversion module, loaded for one conversion only.
+// The conversion module, loaded for one conversion only. Always by a full
+// path: a bare name would make the loader search its library path.
 class Module {
 public:
     explicit Module(const std::filesystem::path& file)
-        : handle_(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+        : handle_(file.empty() ? nullptr
+                               : ::dlopen(std::filesystem::absolute(file).c_str(),
+                                          RTLD_NOW | RTLD_LOCAL)) {}
     ~Module() {
         if (handle_) ::dlclose(handle_);
     }

@@ -1,0 +1,178 @@
+// The analysis driver: clean-up, its failures, the input sequence and
+// re-entrancy.
+#include <gmock/gmock.h>
+
+#include "AnalysisFixture.h"
+#include "analysis/Texts.h"
+#include "support/Errors.h"
+
+namespace scrivette::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const std::string kFailed(texts::kFailed);
+const std::string kAnalyzing(texts::kAnalyzing);
+
+TEST_F(AnalysisTest, WorkedExample) {
+    Analyze({"", "    x", "  y  ", "", "   "});
+    EXPECT_THAT(Memo(), ElementsAre("  x", "y"));
+    EXPECT_EQ(window.Status(), "");
+    EXPECT_TRUE(state.FWorkLines.Empty());
+}
+
+struct CleanCase {
+    const char* name;
+    LineList in;
+    std::vector<std::string> out;
+};
+
+class CleanUpTest : public AnalysisTest, public ::testing::WithParamInterface<CleanCase> {};
+
+TEST_P(CleanUpTest, Lines) {
+    Analyze(GetParam().in);
+    EXPECT_THAT(Memo(), ElementsAreArray(GetParam().out));
+    EXPECT_EQ(window.Status(), "");
+}
+
+const std::string kWideSpace = "\x81\x40";  // 　
+const std::string k300(300, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, CleanUpTest,
+    ::testing::Values(
+        CleanCase{"AllIndentedByFour", {"    a", "", "      b"}, {"a", "", "  b"}},
+        CleanCase{"OneLineNotIndented", {"        a", "b", "    c"}, {"        a", "b", "    c"}},
+        CleanCase{"TabIsNoIndentation", {"    a", "\tb"}, {"    a", "\tb"}},
+        CleanCase{"WideSpaceIsNoIndentation", {"  a", kWideSpace + "b"}, {"  a", kWideSpace + "b"}},
+        CleanCase{"BlankLineCountsWithLengthPlusOne", {"     a", "  ", "      b"}, {"   a", "", "    b"}},
+        CleanCase{"AtMost254SpacesGo", {k300 + "a", k300 + "b"}, {std::string(46, ' ') + "a", std::string(46, ' ') + "b"}},
+        CleanCase{"TrailingControlBytesGo", {"a \t\x01\x1f ", "b" + kWideSpace}, {"a", "b" + kWideSpace}},
+        CleanCase{"EdgeBlankLinesGoInnerStay", {"", " \t", "a", "", "", "b", "  ", ""}, {"a", "", "", "b"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(AnalysisTest, EmptyOrBlankTextFailsAndKeepsMemoAndName) {
+    window.EditMemo("old\r\n");
+    window.SetOutputFile("OLD");
+    for (const LineList& text : {LineList{}, LineList{"", "   ", "\t"}}) {
+        Analyze(text);
+        EXPECT_EQ(window.Status(), kFailed);
+        EXPECT_EQ(window.MemoText(), "old\r\n");
+        EXPECT_EQ(window.OutputFile(), "OLD");
+        EXPECT_TRUE(state.FWorkLines.Empty());
+    }
+}
+
+TEST_F(AnalysisTest, ErrorOfLateStepIsReportedAfterMemoIsFilled) {
+    state.FFindStrings = {"x"};  // a row without file header: an index error
+    Analyze({"Date: 5 Jan 1998", "x"});
+    EXPECT_EQ(window.Status(), kFailed);
+    EXPECT_THAT(Memo(), ElementsAre("Date: 5 Jan 1998", "x"));
+    EXPECT_FALSE(state.FIsMailMag);
+    EXPECT_TRUE(state.FWorkLines.Empty());
+}
+
+TEST_F(AnalysisTest, ErrorOfFrameStepIsNotCaught) {
+    window.EditMemo("old\r\n");
+    window.SetStatus(kAnalyzing);
+    state.FHeaderDelete = true;
+    state.FServiceNames = {"web"};
+    state.FHeaderLines = {"abc"};
+    state.FFooterLines = {"1"};
+    state.FServiceStrings = {"web"};
+    state.FWorkLines = {"a", "b", "c"};
+    EXPECT_THROW(analysis.AnalyzeText(), ConvertError);
+    EXPECT_EQ(window.Status(), kAnalyzing);
+    EXPECT_EQ(window.MemoText(), "old\r\n");
+    EXPECT_EQ(state.FWorkLines, (LineList{"a", "b", "c"}));
+    EXPECT_FALSE(analysis.Busy());
+}
+
+TEST_F(AnalysisTest, FrameGoesBeforeIndentationIsMeasured) {
+    state.FHeaderDelete = true;
+    state.FServiceNames = {"web"};
+    state.FHeaderLines = {"1"};
+    state.FFooterLines = {"1"};
+    state.FServiceStrings = {"WebMail"};
+    Analyze({"WebMail menu", "  a", "    b", "footer"});
+    EXPECT_THAT(Memo(), ElementsAre("a", "  b"));
+}
+
+TEST_F(AnalysisTest, AutoSaveLeavesTheSaveMessage) {
+    state.FAutoSave = true;
+    Analyze({"no date here"});  // no name proposed
+    EXPECT_EQ(window.Status(), texts::kNoFileName);
+}
+
+TEST_F(AnalysisTest, PasteRunsTheInputSequence) {
+    window.SetTitle("Scrivette [old.txt]");
+    const char text[] = "  a\r\n  b\nc\0 ignored";
+    analysis.InputText(std::string_view(text, sizeof text - 1));
+    EXPECT_EQ(window.StatusHistory().front(), kAnalyzing);
+    EXPECT_EQ(window.Title(), "Scrivette");
+    EXPECT_THAT(Memo(), ElementsAre("  a", "  b", "c"));
+    EXPECT_EQ(window.Status(), "");
+}
+
+TEST_F(AnalysisTest, PastedBlankTextFails) {
+    analysis.InputText("\r\n  \r\n");
+    EXPECT_EQ(window.Title(), "Scrivette");
+    EXPECT_EQ(window.Status(), kFailed);
+}
+
+TEST_F(AnalysisTest, OpenedFileNamesTheTitleAndStopsAtNul) {
+    TempFolder folder;
+    const auto file = folder.Write("\xe6\x97\xa5\xe8\xa8\x98.txt", std::string("a\r\nb\0c\r\n", 8));
+    analysis.InputFile(file);
+    EXPECT_EQ(window.Title(), "Scrivette [" + Sj("日記") + ".txt]");
+    EXPECT_THAT(Memo(), ElementsAre("a", "b"));
+}
+
+TEST_F(AnalysisTest, UnreadableFileLeavesEverythingButTheStatus) {
+    window.SetTitle("Scrivette [old.txt]");
+    window.EditMemo("old\r\n");
+    EXPECT_THROW(analysis.InputFile("/nonexistent/mail.txt"), FileError);
+    EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
+    EXPECT_EQ(window.Status(), kAnalyzing);
+    EXPECT_EQ(window.MemoText(), "old\r\n");
+}
+
+TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
+    TempFolder folder;
+    state.FDefaultPath = folder.Folder();
+    window.SetOutputFile("SAVED");
+    int yields = 0;
+    window.OnYield([&] {
+        ++yields;
+        EXPECT_TRUE(analysis.Busy());
+        const auto statuses = window.StatusHistory().size();
+        analysis.InputText("other\r\n");
+        analysis.InputFile(folder.Write("other.txt", "other\r\n"));
+        analysis.MFSaveClick();
+        EXPECT_EQ(window.StatusHistory().size(), statuses);
+        EXPECT_EQ(window.Title(), "Scrivette");
+    });
+    Analyze({"first", "second"});
+    window.OnYield(nullptr);
+    EXPECT_GT(yields, 0);
+    EXPECT_THAT(Memo(), ElementsAre("first", "second"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
+    EXPECT_FALSE(analysis.Busy());
+    analysis.MFSaveClick();  // idle again: the command runs
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
+}
+
+TEST(FindTextColumnTest, OnlySpacesCount) {
+    const struct {
+        std::string line;
+        int32_t column;
+    } cases[] = {{"", 1}, {"a", 1}, {"  a", 3}, {"   ", 4}, {"\ta", 1}, {" \x81\x40", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TMailAnalysis::FindTextColumn(c.line), c.column);
+    }
+}
+
+}  // namespace
+}  // namespace scrivette::testing

@@ -1,0 +1,151 @@
+// Recognising and parsing date lines, alone and within the analysis.
+#include <gmock/gmock.h>
+
+#include <optional>
+
+#include "AnalysisFixture.h"
+#include "analysis/DateLine.h"
+#include "analysis/Texts.h"
+#include "support/Errors.h"
+
+namespace scrivette::testing {
+namespace {
+
+TEST(DateLineKindTest, Kinds) {
+    const struct {
+        std::string line;
+        int kind;
+    } cases[] = {
+        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", 2},
+        {Sj("日付： 1998年1月5日(月) 12:34"), 1},
+        {Sj("日付：1998年1月5日(月)"), 0},  // the full-width colon is no colon
+        {Sj("1998年1月5日"), 0},
+        {Sj("Date: Dec 1998年"), 1},  // "年" wins
+        {"Subject: Decision", 2},
+        {"From: Janet Smith", 2},
+        {"Date: 5 JAN 1998", 0},
+        {"Jan 5 1998", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DateLineKind(c.line), c.kind);
+    }
+}
+
+TEST(MonthOfTextTest, FirstInTableOrderAndCaseSensitive) {
+    const struct {
+        const char* text;
+        int month;
+    } cases[] = {{"Jan", 1}, {"Janet", 1}, {"Decision", 12}, {"JAN", 0}, {"jan", 0},
+                 {"Dec Jan", 1}, {"xMayx", 5}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MonthOfText(c.text), c.month);
+    }
+}
+
+TEST(TokenTest, YearAndDayTokens) {
+    const struct {
+        const char* token;
+        bool year, day;
+    } cases[] = {{"1998", true, false}, {"0900", true, false}, {"199", false, false},
+                 {"19980", false, false}, {"19a8", false, false}, {"0", false, false},
+                 {"1", false, true}, {"9", false, true}, {"00", false, true}, {"05", false, true},
+                 {"39", false, true}, {"40", false, false}, {"98", false, false},
+                 {"05,", false, false}, {"", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(IsYearToken(c.token), c.year);
+        EXPECT_EQ(IsDayToken(c.token), c.day);
+    }
+}
+
+enum class Fails { No, Convert, Range };
+
+struct ParseCase {
+    const char* name;
+    std::string line;
+    TDate date;  // when it does not fail
+    Fails fails = Fails::No;
+};
+
+class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseMailDateTest, Parse) {
+    const ParseCase& c = GetParam();
+    const uint8_t kind = DateLineKind(c.line);
+    ASSERT_NE(kind, 0);
+    switch (c.fails) {
+    case Fails::No: EXPECT_EQ(ParseMailDate(kind, c.line), c.date); break;
+    case Fails::Convert: EXPECT_THROW(ParseMailDate(kind, c.line), ConvertError); break;
+    case Fails::Range: EXPECT_THROW(ParseMailDate(kind, c.line), RangeError); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, ParseMailDateTest,
+    ::testing::Values(
+        ParseCase{"English", "Date: Mon, 5 Jan 1998 12:34:56 +0900", {1998, 1, 5}},
+        ParseCase{"EnglishWithZone", "Date: Thu, 24 Dec 1998 10:00:00 +0900 (JST)", {1998, 12, 24}},
+        ParseCase{"DayWithLeadingZero", "Date: 05 Jan 1998", {1998, 1, 5}},
+        ParseCase{"UnsignedOffsetIsTheYear", "Date: Mon, 5 Jan 1998 12:34:56 0900", {900, 1, 5}},
+        ParseCase{"ThirtyFirstFebruary", "Date: 31 Feb 1998", {}, Fails::Convert},
+        ParseCase{"LeapDay", "Date: 29 Feb 2000", {2000, 2, 29}},
+        ParseCase{"LeapDayOfCentury", "Date: 29 Feb 1900", {}, Fails::Convert},
+        ParseCase{"Japanese", Sj("日付： 1998年1月5日(月) 12:34"), {1998, 1, 5}},
+        ParseCase{"JapaneseAfterEnglishLabel", Sj("Date: 1998年1月5日"), {1998, 1, 5}},
+        ParseCase{"JapaneseSent", Sj("送信日時: 1998年12月24日 10:00"), {1998, 12, 24}},
+        ParseCase{"LastJapaneseTokenDecides", Sj("Date: 1997年2月3日 1998年1月5日"), {1998, 1, 5}},
+        ParseCase{"LabelAndDateInOneToken", Sj("日付：1998年1月5日(月) 12:34"), {}, Fails::Convert},
+        ParseCase{"EraYear", Sj("日付: 平成10年1月5日"), {}, Fails::Convert},
+        ParseCase{"FullWidthDigits", Sj("Date: １９９８年１月５日 10:00"), {}, Fails::Convert},
+        ParseCase{"YearWithoutMonth", Sj("Subject: 2000年問題"), {}, Fails::Convert},
+        ParseCase{"JapaneseOutOfRange", Sj("Date: 70000年1月5日"), {}, Fails::Range},
+        ParseCase{"MonthOnly", "From: Janet Smith", {}, Fails::Convert},
+        ParseCase{"TabIsNoSeparator", "Date:\t5 Jan 1998", {}, Fails::Convert},
+        ParseCase{"DayWithComma", "Sent: Monday, January 05, 1998 10:00 AM", {}, Fails::Convert},
+        ParseCase{"TwoDigitYear", "Date: 5 Jan 98", {}, Fails::Convert},
+        ParseCase{"QuotedRunIsOneToken", "Date: \"5 Jan\" 1998 Jan 7", {1998, 1, 7}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ParseJapaneseDateTest, PartsStoredBeforeTheFailureStay) {
+    uint16_t year = 0, month = 0, day = 0;
+    EXPECT_THROW(ParseJapaneseDate(Sj("1998年1月x日"), year, month, day), ConvertError);
+    EXPECT_EQ(year, 1998);
+    EXPECT_EQ(month, 1);
+    EXPECT_EQ(day, 0);
+}
+
+TEST(ParseJapaneseDateTest, FirstMonthMarkerIsTheMonth) {
+    uint16_t year = 0, month = 0, day = 0;
+    ParseJapaneseDate(Sj("1998年1月5日(月)"), year, month, day);
+    EXPECT_EQ((TDate{year, month, day}), (TDate{1998, 1, 5}));
+}
+
+// Within the analysis: the first date line decides, and a bad one fails it.
+TEST_F(AnalysisTest, FirstDateLineIsTheOneUsed) {
+    const struct {
+        const char* name;
+        LineList text;
+        std::optional<std::string> proposed;  // nullopt: the analysis fails
+    } cases[] = {
+        {"plain", {"Subject: hello", "Date: Mon, 5 Jan 1998 12:34:56 +0900"}, "980105"},
+        {"only the first qualifies", {"Date: 5 Jan 1998", "Date: 6 Jan 1999"}, "980105"},
+        {"31 Feb", {"Date: 31 Feb 1998"}, std::nullopt},
+        {"2000 problem first", {Sj("Subject: 2000年問題"), "Date: 5 Jan 1998"}, std::nullopt},
+        {"Janet first", {"From: Janet Smith", "Date: 5 Jan 1998"}, std::nullopt},
+        {"tab", {"Date:\t5 Jan 1998"}, std::nullopt},
+        {"no colon anywhere", {"Mon 5 Jan 1998"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetOutputFile("");
+        Analyze(c.text);
+        EXPECT_EQ(window.Status(), c.proposed ? "" : std::string(texts::kFailed));
+        EXPECT_EQ(window.OutputFile(), c.proposed.value_or(""));
+    }
+}
+
+}  // namespace
+}  // namespace scrivette::testing

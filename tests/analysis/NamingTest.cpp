@@ -1,0 +1,126 @@
+// Classification and the proposed output file name.
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "AnalysisFixture.h"
+#include "support/Errors.h"
+
+namespace scrivette::testing {
+namespace {
+
+class NamingTest : public AnalysisTest {
+protected:
+    NamingTest() {
+        state.FFindStrings = {"[ML]", "Newsletter"};
+        state.FFileHeaders = {"ML_", "NL_"};
+        state.FMailMagFlags = {"true", "false"};
+        state.FDefaultPath = "mail/";
+        state.FMailMagPath = "mag/";
+    }
+    void Memo(const std::string& text) { window.EditMemo(text); }
+};
+
+TEST_F(NamingTest, Classification) {
+    const struct {
+        const char* name;
+        std::string memo;
+        int32_t lineLimit;
+        std::string header;
+        bool mailMag;
+    } cases[] = {
+        {"second line", "Date: x\r\n[ML] weekly\r\n", 10, "ML_", true},
+        {"earlier line wins", "Newsletter\r\n[ML]\r\n", 10, "NL_", false},
+        {"table order within a line", "Newsletter [ML]\r\n", 10, "ML_", true},
+        {"no row", "nothing\r\n", 10, "", false},
+        {"limit above the line count", "a\r\nb\r\nc\r\n[ML]\r\n", 10, "ML_", true},
+        {"limit 0 is all lines", "a\r\nb\r\nc\r\n[ML]\r\n", 0, "ML_", true},
+        {"limit 2 stops before line 2", "a\r\nb\r\n[ML]\r\n", 2, "", false},
+        {"negative limit searches nothing", "[ML]\r\n", -1, "", false},
+        {"case-sensitive", "[ml] newsletter\r\n", 10, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.FIsMailMag = !c.mailMag;
+        state.FLineLimit = c.lineLimit;
+        Memo(c.memo);
+        EXPECT_EQ(analysis.ClassifyMail(), c.header);
+        EXPECT_EQ(state.FIsMailMag, c.mailMag);
+    }
+}
+
+TEST_F(NamingTest, FlagMustBeExactlyTrueAndEmptyStringNeverMatches) {
+    state.FFindStrings = {"", "A", "B"};
+    state.FFileHeaders = {"E_", "A_", "B_"};
+    state.FMailMagFlags = {"true", "True", "TRUE"};
+    for (const char* memo : {"A\r\n", "B\r\n"}) {
+        Memo(memo);
+        EXPECT_EQ(analysis.ClassifyMail(), std::string(1, memo[0]) + "_");
+        EXPECT_FALSE(state.FIsMailMag);
+    }
+}
+
+TEST_F(NamingTest, ShortColumnIsAnIndexError) {
+    state.FMailMagFlags = {"true"};
+    Memo("Newsletter\r\n");
+    EXPECT_THROW(analysis.ClassifyMail(), IndexError);
+    EXPECT_FALSE(state.FIsMailMag);
+}
+
+TEST_F(NamingTest, SuffixSkipsExistingFilesInTheChosenFolder) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "mag");
+    state.FMailMagPath = folder.Folder() + "mag/";
+    state.FDefaultPath = folder.Folder();
+    folder.Write("mag/ML_980105.TXT", "");
+    folder.Write("mag/ML_980105A.TXT", "");
+    folder.Write("ML_980105B.TXT", "");  // the other folder does not count
+    Memo("[ML]\r\n");
+    analysis.MakeOutputName({1998, 1, 5});
+    EXPECT_EQ(window.OutputFile(), "ML_980105B");
+    EXPECT_TRUE(state.FIsMailMag);
+}
+
+TEST_F(NamingTest, NameWithoutFileAndDateFormat) {
+    state.FDefaultPath = "/nonexistent/";
+    state.FDateFormat = "yyyy-mm-dd";
+    Memo("plain\r\n");
+    analysis.MakeOutputName({2003, 12, 24});
+    EXPECT_EQ(window.OutputFile(), "2003-12-24");
+}
+
+TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
+    std::set<std::string> files;
+    auto exists = [&](const std::string& path) { return files.count(path) != 0; };
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N");
+    files.insert("d/N.TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "NA");
+    for (char s = 'A'; s <= 'Z'; ++s) files.insert(std::string("d/N") + s + ".TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N[");
+    for (int s = '['; s <= 254; ++s) files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xff");
+    files.insert("d/N\xff.TXT");
+    EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists), OverflowError);
+}
+
+TEST(FreeOutputNameTest, ExtensionFollowsAPeriodInTheName) {
+    std::set<std::string> tested;
+    FreeOutputName("", "a.b", ".TXT", [&](const std::string& path) {
+        tested.insert(path);
+        return false;
+    });
+    EXPECT_THAT(tested, ::testing::ElementsAre("a.b.TXT"));
+}
+
+TEST_F(NamingTest, SuffixRunWithRealFiles) {
+    TempFolder folder;
+    state.FDefaultPath = folder.Folder();
+    folder.Write("980105.TXT", "");
+    for (char s = 'A'; s <= 'Z'; ++s) folder.Write(std::string("980105") + s + ".TXT", "");
+    Memo("plain\r\n");
+    analysis.MakeOutputName({1998, 1, 5});
+    EXPECT_EQ(window.OutputFile(), "980105[");
+}
+
+}  // namespace
+}  // namespace scrivette::testing

@@ -1,0 +1,189 @@
+// The save command: name, folder, extension, the tests in their order, and
+// never a replaced or half-written file.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "AnalysisFixture.h"
+#include "analysis/Texts.h"
+#include "support/Errors.h"
+#include "support/FileIO.h"
+
+namespace scrivette::testing {
+namespace {
+
+class SaveTest : public AnalysisTest {
+protected:
+    SaveTest() {
+        std::filesystem::create_directory(folder.path() / "mail");
+        std::filesystem::create_directory(folder.path() / "mag");
+        state.FDefaultPath = folder.Folder() + "mail/";
+        state.FMailMagPath = folder.Folder() + "mag/";
+        window.EditMemo("line 1\r\nline 2\r\n");
+    }
+    ~SaveTest() override { io_fault::Reset(); }
+
+    std::vector<std::string> FilesIn(const char* sub) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path() / sub))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(SaveTest, NameFolderAndExtension) {
+    const struct {
+        const char* name;
+        std::string field;
+        bool mailMag;
+        const char* sub;
+        const char* file;
+    } cases[] = {
+        {"extension added", "ML990101", false, "mail", "ML990101.TXT"},
+        {"extension kept", "a.txt", false, "mail", "a.txt"},
+        {"trailing dot is an extension", "b.", false, "mail", "b."},
+        {"folder by the flag", "ML990101", true, "mag", "ML990101.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetOutputFile(c.field);
+        state.FIsMailMag = c.mailMag;
+        analysis.MFSaveClick();
+        EXPECT_EQ(window.Status(), texts::kSaved);
+        EXPECT_EQ(ReadFile(folder.path() / c.sub / c.file), "line 1\r\nline 2\r\n");
+        EXPECT_EQ(window.OutputFile(), c.field);
+    }
+}
+
+TEST_F(SaveTest, DotInAFolderOfTheNameIsNoExtension) {
+    std::filesystem::create_directory(folder.path() / "mail" / "v1.0");
+    window.SetOutputFile("v1.0/x");
+    analysis.MFSaveClick();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "mail" / "v1.0" / "x.TXT"));
+}
+
+TEST_F(SaveTest, EmptyNameComesFirst) {
+    window.SetOutputFile("");
+    folder.Write("mail/.TXT", "old");
+    analysis.MFSaveClick();
+    EXPECT_EQ(window.Status(), texts::kNoFileName);
+    EXPECT_EQ(ReadFile(folder.path() / "mail" / ".TXT"), "old");
+}
+
+TEST_F(SaveTest, SecondSaveFindsTheFileAndLeavesIt) {
+    window.SetOutputFile("ML990101");
+    analysis.MFSaveClick();
+    window.EditMemo("edited\r\n");
+    analysis.MFSaveClick();
+    EXPECT_EQ(window.Status(), texts::kFileExists);
+    EXPECT_EQ(ReadFile(folder.path() / "mail" / "ML990101.TXT"), "line 1\r\nline 2\r\n");
+}
+
+TEST_F(SaveTest, EditedMemoIsSavedAsItStands) {
+    window.EditMemo("typed by the user\nno CR here");
+    window.SetOutputFile("x");
+    analysis.MFSaveClick();
+    EXPECT_EQ(ReadFile(folder.path() / "mail" / "x.TXT"), "typed by the user\nno CR here");
+}
+
+TEST_F(SaveTest, EmptyFolderIsTheCurrentFolder) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    state.FDefaultPath.clear();
+    window.SetOutputFile("here");
+    analysis.MFSaveClick();
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "here.TXT"));
+}
+
+// Another process takes the name between the existence test and the
+// creation: the window reads the memo's text in between.
+class RacingWindow : public HeadlessWindow {
+public:
+    std::filesystem::path racer;
+    std::string MemoText() const override {
+        if (!racer.empty()) std::ofstream(racer, std::ios::binary) << "racer";
+        return HeadlessWindow::MemoText();
+    }
+};
+
+TEST_F(SaveTest, RacingCreationIsNotReplaced) {
+    RacingWindow racing;
+    TMailAnalysis save(state, racing, "");
+    racing.EditMemo("mine\r\n");
+    racing.SetOutputFile("race");
+    racing.racer = folder.path() / "mail" / "race.TXT";
+    save.MFSaveClick();
+    EXPECT_EQ(racing.Status(), texts::kFileExists);
+    EXPECT_EQ(ReadFile(racing.racer), "racer");
+}
+
+TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
+    const auto saved = folder.path() / "mail" / "big.TXT";
+    window.EditMemo(std::string(1 << 20, 'x'));
+    window.SetOutputFile("big");
+    for (const int err : {ENOSPC, EIO, 0}) {  // 0: a short write
+        bool everyCallTried = false;
+        for (int n = 1; n < 40 && !everyCallTried; ++n) {
+            SCOPED_TRACE("errno " + std::to_string(err) + ", call " + std::to_string(n));
+            window.SetStatus("before");
+            io_fault::FailNthCall(n, err);
+            bool failed = false;
+            try {
+                analysis.MFSaveClick();
+            } catch (const FileError&) {
+                failed = true;
+            }
+            everyCallTried = io_fault::Pending();
+            io_fault::Reset();
+            if (failed) {
+                EXPECT_EQ(window.Status(), "before");
+                EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
+                continue;
+            }
+            EXPECT_EQ(window.Status(), texts::kSaved);
+            EXPECT_EQ(ReadFile(saved).size(), 1u << 20);
+            if (err != 0) {
+                EXPECT_TRUE(everyCallTried) << "a failed call reported as success";
+            }
+            std::filesystem::remove(saved);
+        }
+        EXPECT_TRUE(everyCallTried);
+    }
+}
+
+TEST_F(SaveTest, MissingFolderIsAFileError) {
+    state.FDefaultPath = folder.Folder() + "missing/";
+    window.SetOutputFile("x");
+    window.SetStatus("before");
+    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_EQ(window.Status(), "before");
+}
+
+TEST_F(SaveTest, NameWithoutFileSystemFormIsAFileError) {
+    window.SetOutputFile("bad\x81");  // a lead byte without its trail byte
+    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
+}
+
+TEST_F(SaveTest, AutoSaveErrorIsReportedByTheAnalysis) {
+    state.FAutoSave = true;
+    state.FDefaultPath = folder.Folder() + "missing/";
+    Analyze({"Date: 5 Jan 1998"});
+    EXPECT_EQ(window.OutputFile(), "980105");
+    EXPECT_EQ(window.Status(), texts::kFailed);
+}
+
+TEST_F(SaveTest, AutoSaveAfterAnalysis) {
+    state.FAutoSave = true;
+    Analyze({"  Date: 5 Jan 1998", "  body"});
+    EXPECT_EQ(window.Status(), texts::kSaved);
+    EXPECT_EQ(ReadFile(folder.path() / "mail" / "980105.TXT"), "Date: 5 Jan 1998\r\nbody\r\n");
+}
+
+}  // namespace
+}  // namespace scrivette::testing

@@ -1,0 +1,32 @@
+// The fixed texts are the CP932 forms of their readable texts.
+#include <gtest/gtest.h>
+
+#include "analysis/Texts.h"
+#include "support/Cp932.h"
+
+namespace scrivette {
+namespace {
+
+TEST(TextsTest, EachIsTheCp932FormOfItsReadableText) {
+    const struct {
+        std::string_view constant;
+        const char* readable;
+    } cases[] = {
+        {texts::kAnalyzing, "解析中"},
+        {texts::kFailed, "処理できませんでした"},
+        {texts::kSaved, "保存完了"},
+        {texts::kFileExists, "既にファイルが存在しています"},
+        {texts::kNoFileName, "ファイル名が設定されていません"},
+        {texts::kTitle, "Scrivette"},
+        {texts::kYearMark, "年"},
+        {texts::kMonthMark, "月"},
+        {texts::kDayMark, "日"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readable);
+        EXPECT_EQ(c.constant, cp932::FromUtf8(c.readable));
+    }
+}
+
+}  // namespace
+}  // namespace scrivette
