@@ -1,6 +1,12 @@
-#include <cstdio>
+// scrivette-cli: see cli/Cli.h.
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("scrivette-cli: not built yet");
-    return 0;
+#include "cli/Cli.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return scrivette::cli::Main(args, std::cin, std::cout, std::cerr);
 }

@@ -1,0 +1,37 @@
+#pragma once
+// scrivette-cli: the window's input sequence, analysis and save command for
+// many mail files at once, without a window.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scrivette::cli {
+
+struct Options {
+    std::optional<std::filesystem::path> ini;  // default: scrivette.INI beside the program
+    bool save = false;
+    bool json = false;
+    bool print = false;
+    bool help = false;
+    std::vector<std::string> files;  // "-" is the standard input
+};
+
+// Exit codes.
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+// nullopt, with the reason in error, for a usage error.
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
+
+// Analyses every file in turn and reports each on out (UTF-8); errors go to
+// err with the file named. Returns the exit code.
+int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The whole program: arguments without the program's name.
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+         std::ostream& err);
+
+}  // namespace scrivette::cli
