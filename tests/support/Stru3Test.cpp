@@ -109,8 +109,12 @@ protected:
         std::ofstream(file_, std::ios::binary) << text;
         return file_;
     }
-    std::filesystem::path file_ = std::filesystem::path(testing::TempDir()) / "stru3.INI";
-    void TearDown() override { std::filesystem::remove(file_); }
+    // One file per test: ctest runs the tests in parallel processes.
+    std::filesystem::path file_ =
+        std::filesystem::path(testing::TempDir()) /
+        (std::string("stru3-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+         ".INI");
+    void TearDown() override { std::filesystem::remove_all(file_); }
 };
 
 TEST_F(ReadIniStringTest, FindsTheKeyOnlyInItsExactSection) {

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "settings/SettingsFile.h"
+#include "support/Cp932.h"
+#include "support/Errors.h"
+#include "support/FileIO.h"
+#include "support/stru3.h"
+
+namespace scrivette {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test (ctest runs the tests in parallel processes) with
+// the settings file "s.INI" in it.
+class SettingsFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               (std::string("settings-") +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ini_ = dir_ / "s.INI";
+    }
+    void TearDown() override {
+        io_fault::Reset();
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
+    void Put(const std::string& text) const { std::ofstream(ini_, std::ios::binary) << text; }
+    std::string Get() const { return ReadFileBytes(ini_); }
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path ini_;
+};
+
+TEST(SettingsFileNameTest, ReplacesOrAppendsTheExtension) {
+    EXPECT_EQ(SettingsFileName("/x/scrivette"), "/x/scrivette.INI");
+    EXPECT_EQ(SettingsFileName("/x/scrivet.exe"), "/x/scrivet.INI");
+    EXPECT_EQ(SettingsFileName("/x.d/scrivette"), "/x.d/scrivette.INI");
+}
+
+TEST(SettingsFileNameTest, DefaultFontIsTheFixedPitchFace) {
+    EXPECT_EQ(kDefaultFontName, cp932::FromUtf8("ＭＳ ゴシック"));
+    EXPECT_EQ(kDefaultFontName.size(), 13u);
+}
+
+void ExpectDefaults(const TMainState& state) {
+    EXPECT_EQ(state.FDefaultPath, "");
+    EXPECT_EQ(state.FMailMagPath, "");
+    EXPECT_EQ(state.FExtension, ".TXT");
+    EXPECT_EQ(state.FDateFormat, "YYMMDD");
+    EXPECT_EQ(state.FLineLimit, 10);
+    EXPECT_FALSE(state.FAutoSave);
+    EXPECT_FALSE(state.FHeaderDelete);
+    for (const LineList* column :
+         {&state.FFindStrings, &state.FFileHeaders, &state.FMailMagFlags, &state.FServiceNames,
+          &state.FHeaderLines, &state.FFooterLines, &state.FServiceStrings})
+        EXPECT_TRUE(column->Empty());
+}
+
+TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
+    TMainState state;
+    state.FFindStrings.Add("left over");
+    const TLoadedSettings loaded = LoadSettings(ini_, state);
+    ExpectDefaults(state);
+    EXPECT_EQ(loaded.Font.Name, cp932::FromUtf8("ＭＳ ゴシック"));
+    EXPECT_EQ(loaded.Font.Size, 9);
+    EXPECT_TRUE(loaded.Font.StyleKnown);
+    EXPECT_FALSE(loaded.Font.Bold);
+    EXPECT_FALSE(loaded.Font.Italic);
+    EXPECT_EQ(loaded.Bounds.Left, 0);
+    EXPECT_EQ(loaded.Bounds.Top, 0);
+    EXPECT_EQ(loaded.Bounds.Width, 400);
+    EXPECT_EQ(loaded.Bounds.Height, 270);
+}
+
+TEST_F(SettingsFileTest, ValueForms) {
+    const struct {
+        const char* lines;
+        int32_t lineLimit;
+        bool autoSave;
+    } cases[] = {
+        {"[Format]\r\nLineLimit=abc\r\n", 10, false},
+        {"[Format]\r\nLineLimit=0\r\n[Setting]\r\nAutoSave=1\r\n", 0, true},
+        {"[Setting]\r\nAutoSave=2\r\n", 10, true},
+        {"[Setting]\r\nAutoSave=0\r\n", 10, false},
+        {"[Setting]\r\nAutoSave=true\r\n", 10, false},
+        {"[setting]\r\nAutoSave=1\r\n", 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Put(c.lines);
+        TMainState state;
+        LoadSettings(ini_, state);
+        EXPECT_EQ(state.FLineLimit, c.lineLimit);
+        EXPECT_EQ(state.FAutoSave, c.autoSave);
+    }
+}
+
+TEST_F(SettingsFileTest, FontStyles) {
+    const struct {
+        const char* style;
+        bool known, bold, italic;
+    } cases[] = {
+        {"Regular", true, false, false}, {"Bold", true, true, false},
+        {"Italic", true, false, true},   {"BoldItalic", true, true, true},
+        {"bold", false, false, false},   {"", false, false, false},
+        {"Bold ", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
+        TMainState state;
+        const TFontSetting font = LoadSettings(ini_, state).Font;
+        EXPECT_EQ(font.StyleKnown, c.known);
+        EXPECT_EQ(font.Bold, c.bold);
+        EXPECT_EQ(font.Italic, c.italic);
+    }
+}
+
+TEST(CommaListTest, BothFormsReadBack) {
+    const struct {
+        LineList items;
+        const char* comma;
+        const char* quoted;
+    } cases[] = {
+        {{"a", "say \"hi\"", ""}, "a,\"say \"\"hi\"\"\",", "\"a\",\"say \"\"hi\"\"\",\"\""},
+        {{""}, "\"\"", "\"\""},
+        {{}, "", ""},
+        {{"ML news"}, "\"ML news\"", "\"ML news\""},
+        {{"\x8f\x54\x8a\xa7", "\x8c\x8e\x8a\xa7"},  // 週刊, 月刊
+         "\x8f\x54\x8a\xa7,\x8c\x8e\x8a\xa7",
+         "\"\x8f\x54\x8a\xa7\",\"\x8c\x8e\x8a\xa7\""},
+        {{"news", ""}, "news,", "\"news\",\"\""},
+        {{"", ""}, ",", "\"\",\"\""},
+        {{"", "a"}, ",a", "\"\",\"a\""},
+        {{"a,b", "tab\there", "a=b"}, "\"a,b\",\"tab\there\",a=b", "\"a,b\",\"tab\there\",\"a=b\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comma);
+        EXPECT_EQ(GetCommaText(c.items), c.comma);
+        EXPECT_EQ(JoinQuoted(c.items), c.quoted);
+        LineList back{"left over"};
+        SetCommaText(back, c.comma);
+        EXPECT_EQ(back, c.items);
+        SetCommaText(back, c.quoted);
+        EXPECT_EQ(back, c.items);
+    }
+}
+
+TEST(CommaListTest, HandWrittenTexts) {
+    const struct {
+        const char* text;
+        LineList items;
+    } cases[] = {
+        {"a b", {"a", "b"}},    {"\"a=b\"", {"a=b"}},     {"  a ,  b  ", {"a", "b"}}, {" ", {}},
+        {"a, ", {"a", ""}},     {"a,,b", {"a", "", "b"}}, {"\"abc", {"abc"}},  // a quote never
+                                                                               // closed runs to the
+                                                                               // end
+        {"\"a\"b", {"a", "b"}},  // bytes after the closing quote: the next item
+        {"\"a\"\"", {"a\""}},   {"x\"y", {"x\"y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LineList list;
+        SetCommaText(list, c.text);
+        EXPECT_EQ(list, c.items);
+    }
+}
+
+TEST_F(SettingsFileTest, WritersWriteTheirKeysInOrder) {
+    TMainState state;
+    state.FDefaultPath = "/m/";
+    state.FExtension = ".TXT";
+    state.FDateFormat = "YYMMDD";
+    state.FLineLimit = 10;
+    state.FHeaderDelete = true;
+    WriteFileSettings(ini_, state);
+    WriteWindowBounds(ini_, {1, 2, 3, 4});
+    EXPECT_EQ(Get(),
+              "[File]\r\nDefaultPath=/m/\r\nMailMagPath=\r\nExtension=.TXT\r\n\r\n"
+              "[Format]\r\nDate=YYMMDD\r\nLineLimit=10\r\n\r\n"
+              "[Setting]\r\nAutoSave=0\r\nHeaderDelete=1\r\n\r\n"
+              "[Position]\r\nTop=2\r\nLeft=1\r\nWidth=3\r\nHeight=4\r\n");
+
+    TMainState tables;
+    tables.FFindStrings = {"Weekly News", "ML-info"};
+    tables.FFileHeaders = {"news", "ml"};
+    tables.FMailMagFlags = {"true", "false"};
+    tables.FServiceNames = {"Mail A", "Mail B"};
+    tables.FHeaderLines = {"12", "8"};
+    tables.FFooterLines = {"3", "5"};
+    tables.FServiceStrings = {"Welcome to Mail A", "Mail B Inbox"};
+    fs::remove(ini_);
+    WriteFileHeaderTable(ini_, tables);
+    WriteWebMailTable(ini_, tables);
+    WriteFontSetting(ini_, {"Mono", 12, true, true, false});
+    EXPECT_EQ(Get(),
+              "[Format]\r\nFindString=\"Weekly News\",\"ML-info\"\r\nFileHeader=news,ml\r\n"
+              "MailMagazine=true,false\r\n\r\n"
+              "[WebMail]\r\nServiceName=\"Mail A\",\"Mail B\"\r\nHeaderLine=12,8\r\n"
+              "FooterLine=3,5\r\nServiceString=\"Welcome to Mail A\",\"Mail B Inbox\"\r\n\r\n"
+              "[Font]\r\nName=Mono\r\nSize=12\r\nStyle=Bold\r\n");
+}
+
+TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
+    const std::string unknown[] = {
+        "; kept as it is", "[Extra]",     "Key = spaced",  "Setting=not a section", "",
+        "[Format]",        "Custom=mine", " LineLimit=99",
+    };
+    std::string before;
+    for (const auto& line : unknown) before += line + "\r\n";
+    Put(before + "[Font]\r\nStyle=odd\r\nName=old\r\n");
+
+    TMainState state;
+    state.FDefaultPath = "/home/u/\x83\x81\x81\x5b\x83\x8b/";  // メール
+    state.FMailMagPath = "/m m/[x]/";
+    state.FExtension = ".t=t";
+    state.FDateFormat = "\"YY\"MM'DD'";
+    state.FLineLimit = -3;
+    state.FAutoSave = true;
+    state.FHeaderDelete = false;
+    state.FFindStrings = {"a", "say \"hi\"", "", "a,b c", "[Format]"};
+    state.FFileHeaders = {"ML news", "", "\x8f\x54\x8a\xa7", "x=y", "\"q\""};
+    state.FMailMagFlags = {"true", "false", "true", "", "false"};
+    state.FServiceNames = {"Mail A", "=", ","};
+    state.FHeaderLines = {"12", "", "abc"};
+    state.FFooterLines = {"3", "5", " "};
+    state.FServiceStrings = {"Welcome to Mail A", "", "\"\""};
+    const TFontSetting font{"\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", 11, true,
+                            false, true};
+    const TWindowBounds bounds{-5, 7, 640, 480};
+
+    WriteFileSettings(ini_, state);
+    WriteFileHeaderTable(ini_, state);
+    WriteWebMailTable(ini_, state);
+    WriteFontSetting(ini_, font);
+    WriteWindowBounds(ini_, bounds);
+
+    // The unknown lines stand in their order, byte for byte.
+    LineList lines;
+    lines.SetText(Get());
+    std::size_t next = 0;
+    for (const auto& line : lines)
+        if (next < std::size(unknown) && line == unknown[next]) ++next;
+    EXPECT_EQ(next, std::size(unknown)) << Get();
+
+    TMainState back;
+    const TLoadedSettings loaded = LoadSettings(ini_, back);
+    EXPECT_EQ(back.FDefaultPath, state.FDefaultPath);
+    EXPECT_EQ(back.FMailMagPath, state.FMailMagPath);
+    EXPECT_EQ(back.FExtension, state.FExtension);
+    EXPECT_EQ(back.FDateFormat, state.FDateFormat);
+    EXPECT_EQ(back.FLineLimit, state.FLineLimit);
+    EXPECT_EQ(back.FAutoSave, state.FAutoSave);
+    EXPECT_EQ(back.FHeaderDelete, state.FHeaderDelete);
+    EXPECT_EQ(back.FFindStrings, state.FFindStrings);
+    EXPECT_EQ(back.FFileHeaders, state.FFileHeaders);
+    EXPECT_EQ(back.FMailMagFlags, state.FMailMagFlags);
+    EXPECT_EQ(back.FServiceNames, state.FServiceNames);
+    EXPECT_EQ(back.FHeaderLines, state.FHeaderLines);
+    EXPECT_EQ(back.FFooterLines, state.FFooterLines);
+    EXPECT_EQ(back.FServiceStrings, state.FServiceStrings);
+    EXPECT_EQ(loaded.Font.Name, font.Name);
+    EXPECT_EQ(loaded.Font.Size, font.Size);
+    EXPECT_TRUE(loaded.Font.StyleKnown);
+    EXPECT_FALSE(loaded.Font.Bold);
+    EXPECT_TRUE(loaded.Font.Italic);
+    EXPECT_EQ(loaded.Bounds.Left, bounds.Left);
+    EXPECT_EQ(loaded.Bounds.Top, bounds.Top);
+    EXPECT_EQ(loaded.Bounds.Width, bounds.Width);
+    EXPECT_EQ(loaded.Bounds.Height, bounds.Height);
+
+    // Writing the same values again changes nothing.
+    const std::string written = Get();
+    WriteFileSettings(ini_, state);
+    WriteFileHeaderTable(ini_, state);
+    WriteWebMailTable(ini_, state);
+    WriteFontSetting(ini_, font);
+    WriteWindowBounds(ini_, bounds);
+    EXPECT_EQ(Get(), written);
+}
+
+TEST_F(SettingsFileTest, UnreadableFileRaisesAndLeavesTheDefaults) {
+    fs::create_directory(ini_);  // a folder cannot be read as a file
+    TMainState state;
+    state.FExtension = "stale";
+    EXPECT_THROW(LoadSettings(ini_, state), FileError);
+    ExpectDefaults(state);
+}
+
+TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
+    const std::string old = "[File]\r\nExtension=.OLD\r\n[Other]\r\nX=1\r\n";
+    TMainState state;
+    state.FExtension = ".NEW";
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("ENOSPC at call " + std::to_string(n));
+        ASSERT_LT(n, 100);
+        Put(old);
+        io_fault::FailNthCall(n, ENOSPC);
+        bool failed = false;
+        try {
+            WriteFileSettings(ini_, state);
+        } catch (const FileError& e) {
+            failed = true;
+            EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
+        }
+        const bool pastTheLastCall = io_fault::Pending();
+        io_fault::Reset();
+        if (failed) {
+            ++failures;
+            EXPECT_EQ(Get(), old);
+        } else {
+            EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
+            EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
+        }
+        const std::set<std::string> expected{"s.INI", "s.INI.lock"};
+        EXPECT_TRUE(Entries() == expected || Entries() == std::set<std::string>{"s.INI"});
+        if (!failed && pastTheLastCall) break;
+    }
+    EXPECT_GE(failures, 5);  // lock, read, temporary, write, flush, rename
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
+    Put("[File]\r\nExtension=.OLD\r\n");
+    const fs::path lock = dir_ / "s.INI.lock";
+    std::ofstream(lock).close();
+    if (::geteuid() == 0) {
+        io_fault::FailNthCall(4, EROFS);  // the lock file, the lock, the read; the temporary
+    } else {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    TMainState state;
+    try {
+        WriteFileSettings(ini_, state);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find(ini_.filename().string()), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
+}
+
+TEST_F(SettingsFileTest, MissingFolderRaisesAFileError) {
+    TMainState state;
+    EXPECT_THROW(WriteFileSettings(dir_ / "gone" / "s.INI", state), FileError);
+}
+
+TEST_F(SettingsFileTest, ValueWithALineBreakIsRefused) {
+    Put("[File]\r\nExtension=.OLD\r\n");
+    TMainState state;
+    state.FFileHeaders = {"two\r\nlines"};
+    state.FFindStrings = {"x"};
+    state.FMailMagFlags = {"true"};
+    EXPECT_THROW(WriteFileHeaderTable(ini_, state), FileError);
+    EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
+}
+
+// Two writers at once, each many times: neither loses the other's keys.
+TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
+    constexpr int kRounds = 60;
+    std::thread files([&] {
+        TMainState state;
+        for (int i = 1; i <= kRounds; ++i) {
+            state.FLineLimit = i;
+            WriteFileSettings(ini_, state);
+        }
+    });
+    std::thread position([&] {
+        for (int i = 1; i <= kRounds; ++i) WriteWindowBounds(ini_, {i, i, i, i});
+    });
+    files.join();
+    position.join();
+    TMainState state;
+    const TLoadedSettings loaded = LoadSettings(ini_, state);
+    EXPECT_EQ(state.FLineLimit, kRounds);
+    EXPECT_EQ(loaded.Bounds.Height, kRounds);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI", "s.INI.lock"}));
+}
+
+}  // namespace
+}  // namespace scrivette
