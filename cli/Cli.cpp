@@ -70,7 +70,9 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
     Report report;
     report.file = file;
     try {
-        TMailAnalysis analysis(state, window, ProgramFolder() / kModuleFileName);
+        const auto module =
+            options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
+        TMailAnalysis analysis(state, window, module);
         if (file == "-") analysis.InputText(ReadAll(in));
         else analysis.InputFile(std::filesystem::path(file));
     } catch (const std::exception& e) {

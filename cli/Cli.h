@@ -16,6 +16,9 @@ struct Options {
     bool print = false;
     bool help = false;
     std::vector<std::string> files;  // "-" is the standard input
+    // The conversion module; empty: the one beside the program. Not an
+    // option of the command line.
+    std::filesystem::path module;
 };
 
 // Exit codes.
