@@ -86,10 +86,14 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (HasLineBreakOrNul(value) || HasLineBreakOrNul(key) || HasLineBreakOrNul(section))
-        throw FileError("The value of [" + std::string(section) + "] " + std::string(key) +
-                        " holds a line break or a NUL byte and cannot be stored in \"" +
-                        cp932::FromUtf8(file_.native()) + "\"");
+    // A name that would read as another line form could not be found again.
+    const bool badName = HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
+                         key.find('=') != std::string_view::npos || key.starts_with('[');
+    if (badName || HasLineBreakOrNul(value))
+        throw FileError(
+            "[" + std::string(section) + "] " + std::string(key) +
+            (badName ? " is not a valid key name" : " holds a line break or a NUL byte") +
+            " and cannot be stored in \"" + cp932::FromUtf8(file_.native()) + "\"");
     std::string line = std::string(key) + "=" + std::string(value);
     const auto place = FindSection(section);
     if (!place) {

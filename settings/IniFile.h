@@ -38,7 +38,8 @@ public:
     // default.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-    // A value holding CR, LF or NUL cannot be kept on its line: it raises a
+    // A value holding CR, LF or NUL cannot be kept on its line, nor a name
+    // holding them, a key holding "=" or beginning with "[": each raises a
     // FileError and the text stays unchanged.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);

@@ -139,10 +139,17 @@ TEST(IniFileTest, EveryValueReadsBackAsWritten) {
     fs::remove(file);
 }
 
-TEST(IniFileTest, RefusesAValueThatWouldBreakItsLine) {
-    for (const std::string& value : {"a\r\nb"s, "a\nb"s, "a\rb"s, "a\0b"s}) {
+TEST(IniFileTest, RefusesWhatWouldBreakItsLine) {
+    const struct {
+        std::string section, key, value;
+    } cases[] = {
+        {"S", "K", "a\r\nb"}, {"S", "K", "a\nb"}, {"S", "K", "a\rb"}, {"S", "K", "a\0b"s},
+        {"S", "a=b", "v"},    {"S", "[K", "v"},   {"S\n", "K", "v"},  {"S", "K\r", "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section + "/" + c.key + "=" + c.value);
         TIniFile ini(kNoFile, "[S]\r\nK=old\r\n");
-        EXPECT_THROW(ini.WriteString("S", "K", value), FileError);
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), FileError);
         EXPECT_EQ(ini.Text(), "[S]\r\nK=old\r\n");
     }
 }
