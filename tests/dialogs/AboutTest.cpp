@@ -1,0 +1,41 @@
+// The About box.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "DialogKit.h"
+#include "app/ABOUT.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+class AboutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout() {
+        TFAbout about(nullptr);
+        QCOMPARE(Bytes(ToCp932(about.windowTitle())), Bytes(Sjis("ﾊﾞｰｼﾞｮﾝ情報")));
+        QCOMPARE(about.size(), QSize(257, 140));
+        QVERIFY(!Child<QLabel>(about, "Label2")->text().isEmpty());
+        QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
+    }
+
+    // Run modally as the main window does: OK has the focus and closes it.
+    void okClosesTheBox() {
+        TFAbout about(nullptr);
+        auto* ok = Child<QPushButton>(about, "BOK");
+        bool hadFocus = false;
+        QTimer::singleShot(0, &about, [&] {
+            hadFocus = about.focusWidget() == ok;
+            ok->click();
+        });
+        QCOMPARE(about.exec(), int(QDialog::Accepted));
+        QVERIFY(hadFocus);
+        QVERIFY(!about.isVisible());
+    }
+};
+
+QTEST_MAIN(AboutTest)
+#include "AboutTest.moc"

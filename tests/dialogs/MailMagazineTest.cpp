@@ -1,0 +1,314 @@
+// The file-header settings dialog, driven through its widgets.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "DialogKit.h"
+#include "analysis/Analysis.h"
+#include "analysis/HeadlessWindow.h"
+#include "settings/MMHDR.h"
+#include "settings/SettingsFile.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+namespace {
+
+struct TRow {
+    const char* title;  // readable
+    const char* header;
+    bool mailMag;
+};
+
+// The dialog with its controls, shown on a state that has two rows.
+class TShownDialog {
+public:
+    enum TTable { kTwoRows, kEmpty };
+    explicit TShownDialog(TTable table = kTwoRows, std::filesystem::path ini = {})
+        : dialog(state, ini.empty() ? folder_.Ini() : ini, seams, nullptr) {
+        if (table == kTwoRows) {
+            state.FFindStrings = {"Weekly News", Sjis("表示")};
+            state.FFileHeaders = {"news", "hyo"};
+            state.FMailMagFlags = {"true", "false"};
+        }
+        dialog.show();
+    }
+    template <class T>
+    T* Get(const char* name) const { return Child<T>(dialog, name); }
+    void Add(const TRow& row) {
+        Get<QLineEdit>("EMailTitle")->setText(QString::fromUtf8(row.title));
+        Get<QLineEdit>("EAddHeader")->setText(QString::fromUtf8(row.header));
+        Get<QCheckBox>("CBAddMailMag")->setChecked(row.mailMag);
+        Get<QPushButton>("BAdd")->click();
+    }
+    void Select(int row) {
+        Get<QComboBox>("CBMailTitle")->setCurrentIndex(row);
+        dialog.CBMailTitleChange();
+    }
+    QStringList Entries() const {
+        QStringList entries;
+        auto* box = Get<QComboBox>("CBMailTitle");
+        for (int i = 0; i < box->count(); ++i) entries.append(box->itemText(i));
+        return entries;
+    }
+
+    TSettingsFolder folder_;
+    TMainState state;
+    TScriptedSeams seams;
+    TFMailMagazine dialog;
+};
+
+const LineList kStoredTitles = {"Weekly News", Sjis("表示")};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<TRow>)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+class MailMagazineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("readable");
+        QTest::newRow("window") << QString() << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ設定");
+        QTest::newRow("Label1") << "Label1" << QByteArray("識別文字列：");
+        QTest::newRow("Label2") << "Label2" << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ：");
+        QTest::newRow("CBAddMailMag") << "CBAddMailMag" << QByteArray("ﾒｰﾙﾏｶﾞｼﾞﾝ");
+        QTest::newRow("BAdd") << "BAdd" << QByteArray("追加");
+        QTest::newRow("Label3") << "Label3" << QByteArray("識別文字列：");
+        QTest::newRow("Label4") << "Label4" << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ：");
+        QTest::newRow("CBDelMailMag") << "CBDelMailMag" << QByteArray("ﾒｰﾙﾏｶﾞｼﾞﾝ");
+        QTest::newRow("BDelete") << "BDelete" << QByteArray("削除");
+        QTest::newRow("BOK") << "BOK" << QByteArray("OK");
+        QTest::newRow("BCancel") << "BCancel" << QByteArray("ｷｬﾝｾﾙ");
+    }
+    void captions() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, readable);
+        TShownDialog d;
+        QCOMPARE(Bytes(CaptionOf(d.dialog, name)), Bytes(Sjis(readable.constData())));
+    }
+
+    void pagesAndReadOnlyControls() {
+        TShownDialog d;
+        auto* pages = d.Get<QTabWidget>("PCMailMagazine");
+        QCOMPARE(Bytes(ToCp932(pages->tabText(0))), Bytes(Sjis("追加")));
+        QCOMPARE(Bytes(ToCp932(pages->tabText(1))), Bytes(Sjis("削除")));
+        QCOMPARE(pages->currentWidget(), d.Get<QWidget>("TSDelete"));  // first showing
+        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->isReadOnly());
+        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isEnabled());
+        QVERIFY(!d.Get<QComboBox>("CBMailTitle")->isEditable());
+        pages->setCurrentIndex(0);
+        d.dialog.hide();
+        d.dialog.show();
+        QCOMPARE(pages->currentIndex(), 0);  // later showings keep the page
+    }
+
+    void showingListsTheRowsWithNoneSelected() {
+        TShownDialog d;
+        QCOMPARE(d.Entries(), (QStringList{"Weekly News", QString::fromUtf8("表示")}));
+        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
+    }
+
+    void addedRowsAreWritten_data() {
+        QTest::addColumn<std::vector<TRow>>("rows");
+        QTest::addColumn<std::vector<std::string>>("expected");
+        QTest::newRow("two rows, one a mail magazine")
+            << std::vector<TRow>{{"Weekly News", "news", true}, {"ML-info", "ml", false}}
+            << std::vector<std::string>{"[Format]", "FindString=\"Weekly News\",\"ML-info\"",
+                                        "FileHeader=news,ml", "MailMagazine=true,false"};
+        QTest::newRow("a row with empty fields")
+            << std::vector<TRow>{{"", "", false}}
+            << std::vector<std::string>{"[Format]", "FindString=\"\"", "FileHeader=\"\"",
+                                        "MailMagazine=false"};
+        QTest::newRow("double-byte texts keep every byte")
+            << std::vector<TRow>{{"表示 \"号外\"", "週刊", true}}
+            << std::vector<std::string>{"[Format]", Sjis("FindString=\"表示 \"\"号外\"\"\""),
+                                        Sjis("FileHeader=週刊"), "MailMagazine=true"};
+        QTest::newRow("a duplicate is kept")
+            << std::vector<TRow>{{"x", "a", false}, {"x", "b", true}}
+            << std::vector<std::string>{"[Format]", "FindString=\"x\",\"x\"", "FileHeader=a,b",
+                                        "MailMagazine=false,true"};
+    }
+    void addedRowsAreWritten() {
+        QFETCH(std::vector<TRow>, rows);
+        QFETCH(std::vector<std::string>, expected);
+        TShownDialog d(TShownDialog::kEmpty);
+        for (const TRow& row : rows) d.Add(row);
+        d.Get<QPushButton>("BOK")->click();
+
+        QVERIFY(d.seams.errors.isEmpty());
+        QVERIFY(!d.dialog.isVisible());
+        QCOMPARE(Bytes(d.folder_.Lines()), Bytes(expected));
+        QCOMPARE(d.state.FFindStrings.Count(), rows.size());
+        QCOMPARE(d.state.FFileHeaders.Count(), rows.size());
+        QCOMPARE(d.state.FMailMagFlags.Count(), rows.size());
+        // and they read back as the same rows
+        TMainState loaded;
+        LoadSettings(d.folder_.Ini(), loaded);
+        QVERIFY(loaded.FFindStrings == d.state.FFindStrings);
+        QVERIFY(loaded.FFileHeaders == d.state.FFileHeaders);
+        QVERIFY(loaded.FMailMagFlags == d.state.FMailMagFlags);
+    }
+
+    void addEmptiesTheAddPageAndSelectsNoRow() {
+        TShownDialog d;
+        d.Select(0);
+        d.Add({"ML-info", "ml", true});
+        QVERIFY(d.Get<QLineEdit>("EMailTitle")->text().isEmpty());
+        QVERIFY(d.Get<QLineEdit>("EAddHeader")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("CBAddMailMag")->isChecked());
+        QCOMPARE(d.Entries().last(), QString("ML-info"));
+        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
+    }
+
+    void okWithoutChangesWritesTheLoadedTable() {
+        TSettingsFolder folder;
+        const std::vector<std::string> stored = {
+            "[Format]", "Date=YYMMDD", "FindString=\"a\",\"say \"\"hi\"\"\",\"\"",
+            "FileHeader=news,,\"ML news\"", "MailMagazine=false,true,true"};
+        std::string text;
+        for (const std::string& line : stored) text += line + "\r\n";
+        folder.Write(text);
+        TMainState state;
+        LoadSettings(folder.Ini(), state);
+        TScriptedSeams seams;
+        TFMailMagazine dialog(state, folder.Ini(), seams, nullptr);
+        dialog.show();
+        Child<QPushButton>(dialog, "BOK")->click();
+        QVERIFY(seams.errors.isEmpty());
+        QCOMPARE(Bytes(folder.Lines()), Bytes(stored));
+    }
+
+    void selectingShowsTheRow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("mailMag");
+        QTest::newRow("a mail magazine") << 0 << "news" << true;
+        QTest::newRow("an ordinary row") << 1 << "hyo" << false;
+        QTest::newRow("no row") << -1 << "" << false;
+    }
+    void selectingShowsTheRow() {
+        QFETCH(int, row);
+        QFETCH(QString, header);
+        QFETCH(bool, mailMag);
+        TShownDialog d;
+        d.Select(0);
+        d.Select(row);
+        QCOMPARE(d.Get<QLineEdit>("EDeleteHeader")->text(), header);
+        QCOMPARE(d.Get<QCheckBox>("CBDelMailMag")->isChecked(), mailMag);
+    }
+
+    void deleteRemovesTheRowFromEveryColumn() {
+        TShownDialog d;
+        d.Select(0);
+        d.Get<QPushButton>("BDelete")->click();
+        QVERIFY(d.seams.errors.isEmpty());
+        QCOMPARE(d.Entries(), QStringList{QString::fromUtf8("表示")});
+        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
+        d.Get<QPushButton>("BOK")->click();
+        QVERIFY(d.state.FFindStrings == LineList{Sjis("表示")});
+        QVERIFY(d.state.FFileHeaders == LineList{"hyo"});
+        QVERIFY(d.state.FMailMagFlags == LineList{"false"});
+    }
+
+    void deleteWithoutSelectionIsRefused_data() {
+        QTest::addColumn<bool>("afterADeletion");
+        QTest::newRow("right after showing") << false;
+        QTest::newRow("right after a deletion") << true;
+    }
+    void deleteWithoutSelectionIsRefused() {
+        QFETCH(bool, afterADeletion);
+        TShownDialog d;
+        if (afterADeletion) {
+            d.Select(1);
+            d.Get<QPushButton>("BDelete")->click();
+        }
+        const QStringList before = d.Entries();
+        d.Get<QPushButton>("BDelete")->click();
+
+        QCOMPARE(d.seams.errors.size(), 1);
+        QVERIFY(d.dialog.isVisible());
+        QCOMPARE(d.Entries(), before);
+        d.Get<QPushButton>("BOK")->click();  // the copies are still whole
+        QCOMPARE(d.state.FFindStrings.Count(), std::size_t(before.size()));
+        QCOMPARE(d.state.FMailMagFlags.Count(), std::size_t(before.size()));
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelChangesNothing() {
+        QFETCH(bool, closeBox);
+        TShownDialog d;
+        d.folder_.Write("[Format]\r\nFileHeader=news,hyo\r\n");
+        d.Add({"ML-info", "ml", true});
+        d.Select(0);
+        d.Get<QPushButton>("BDelete")->click();
+        if (closeBox)
+            d.dialog.close();
+        else
+            d.Get<QPushButton>("BCancel")->click();
+
+        QVERIFY(!d.dialog.isVisible());
+        QVERIFY(d.state.FFindStrings == kStoredTitles);
+        QVERIFY((d.state.FMailMagFlags == LineList{"true", "false"}));
+        QCOMPARE(Bytes(d.folder_.Bytes()), QByteArray("[Format]\r\nFileHeader=news,hyo\r\n"));
+        d.dialog.show();
+        QCOMPARE(d.Entries(), (QStringList{"Weekly News", QString::fromUtf8("表示")}));
+    }
+
+    // The state takes the table first; the file that cannot be written is
+    // reported and the dialog stays open.
+    void unwritableFileShowsTheReason() {
+        TSettingsFolder folder;
+        TShownDialog d(TShownDialog::kTwoRows, folder.Path() / "missing" / "scrivette.INI");
+        d.Add({"ML-info", "ml", false});
+        d.Get<QPushButton>("BOK")->click();
+        QCOMPARE(d.seams.errors.size(), 1);
+        QVERIFY(d.seams.errors[0].contains("scrivette.INI"));
+        QVERIFY(d.dialog.isVisible());
+        QCOMPARE(d.state.FFindStrings.Count(), std::size_t(3));
+    }
+
+    // A row added with its box checked sends the next analysed mail to the
+    // mail-magazine folder.
+    void checkedRowSendsTheNextMailToTheMagazineFolder() {
+        TShownDialog d;
+        const std::filesystem::path mail = d.folder_.Path() / "mail";
+        const std::filesystem::path mag = d.folder_.Path() / "mag";
+        std::filesystem::create_directories(mail);
+        std::filesystem::create_directories(mag);
+        d.state.FDefaultPath = mail.string() + "/";
+        d.state.FMailMagPath = mag.string() + "/";
+        d.state.FExtension = ".TXT";
+        d.state.FDateFormat = "yymmdd";
+        d.state.FLineLimit = 10;
+        d.state.FAutoSave = true;
+        d.Add({"Tech Letter", "tech", true});
+        d.Get<QPushButton>("BOK")->click();
+        QVERIFY(d.seams.errors.isEmpty());
+
+        HeadlessWindow window;
+        TMailAnalysis analysis(d.state, window, d.folder_.Path() / "no-module.so");
+        analysis.InputText("From: Tech Letter\r\nDate: 5 Jan 2026\r\n\r\nHello\r\n");
+        QVERIFY(d.state.FIsMailMag);
+        QVERIFY(std::filesystem::exists(mag / "tech260105.TXT"));
+        QVERIFY(std::filesystem::is_empty(mail));
+    }
+};
+
+QTEST_MAIN(MailMagazineTest)
+#include "MailMagazineTest.moc"
