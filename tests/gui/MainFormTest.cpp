@@ -1,0 +1,629 @@
+// The main window on the offscreen platform: start-up, paste, open, drop,
+// save, the font and position commands, the manual and the busy rules.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MAIN.h"
+#include "tests/gui/GuiKit.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+namespace {
+
+// A mail as a web page gives it: indented, with trailing blanks.
+const char* const kMail =
+    "    From: someone@example.com\n"
+    "    Date: Mon, 5 Jan 1998 12:34:56 +0900   \n"
+    "\n"
+    "    \xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99\n";  // 本文です
+const QStringList kCleanedMail = {"From: someone@example.com",
+                                  "Date: Mon, 5 Jan 1998 12:34:56 +0900", "",
+                                  QString::fromUtf8("\xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99")};
+const char* const kProposedName = "980105";
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The section's key lines as the settings file holds them now.
+std::vector<std::string> SectionLines(const std::filesystem::path& ini, const std::string& section) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    std::string line;
+    const std::string text = ReadBytes(ini) + "\n";
+    for (char c : text) {
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty()) {
+            if (line.front() == '[') inside = line == "[" + section + "]";
+            else if (inside) lines.push_back(line);
+        }
+        line.clear();
+    }
+    return lines;
+}
+
+// One window with its own folder, settings file and scripted dialogs.
+struct TWindow {
+    TTestFolder folder;
+    TScriptedSeams seams;
+    std::unique_ptr<TMainForm> form;
+
+    TMainForm& Start() {
+        form = std::make_unique<TMainForm>(seams, folder.Ini(), folder.Path());
+        return *form;
+    }
+    void ShowActive() {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("MMailText"); }
+    QLineEdit* Output() const { return form->findChild<QLineEdit*>("EOutputFile"); }
+    QString Status() const { return form->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+    QStringList MemoLines() const { return Memo()->toPlainText().split('\n'); }
+    QAction* Action(const char* name) const { return form->findChild<QAction*>(name); }
+    void Trigger(const char* name) {
+        QAction* action = Action(name);
+        QVERIFY2(action != nullptr, name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+    std::filesystem::path MailFolder() const { return folder.Path() / "mail"; }
+    // Settings with the ordinary save folder "mail/" and more lines.
+    void WriteSettings(std::initializer_list<std::string> more = {}) {
+        std::filesystem::create_directory(MailFolder());
+        std::string text = "[File]\r\nDefaultPath=" + MailFolder().string() + "/\r\n";
+        for (const std::string& line : more) text += line + "\r\n";
+        WriteBytes(folder.Ini(), text);
+    }
+};
+
+void SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+}  // namespace
+
+class TMainFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void startsWithoutSettingsFile();
+    void startsWithSettingsFile();
+    void menuCaptions_data();
+    void menuCaptions();
+
+    void pasteKeyRunsThePasteCommand_data();
+    void pasteKeyRunsThePasteCommand();
+    void pasteWithoutTextChangesNothing();
+
+    void opensTheChosenFile();
+    void openCancelledChangesNothing();
+    void openUnreadableFileIsReported();
+
+    void dropReadsOnlyTheFirstFile();
+    void dropUnreadableFileIsReported();
+
+    void savesOnceNeverReplaces();
+    void autoSavesAfterPaste();
+    void saveFailureIsReported();
+    void uneditedMemoSavesItsBytes();
+    void editedMemoIsReencoded();
+
+    void commandsHeldOffDuringAnalysis();
+    void closeWaitsForTheAnalysis();
+    void exitClosesWithoutWriting();
+
+    void fontKeys_data();
+    void fontKeys();
+    void fontCancelledWritesNothing();
+    void positionKeys();
+    void unwritableSettingsAreReported_data();
+    void unwritableSettingsAreReported();
+    void manualFromTheProgramFolder_data();
+    void manualFromTheProgramFolder();
+};
+
+void TMainFormTest::cleanup() {
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+            std::none_of(QApplication::topLevelWidgets().begin(),
+                         QApplication::topLevelWidgets().end(),
+                         [](QWidget* w) { return w->isVisible(); }));
+}
+
+void TMainFormTest::startsWithoutSettingsFile() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QCOMPARE(w.Status(), QString());
+    QCOMPARE(w.Memo()->toPlainText(), QString());
+    QCOMPARE(w.Output()->text(), QString());
+    QCOMPARE(form.MemoLineCount(), std::size_t{0});
+    QCOMPARE(form.MemoText(), std::string());
+
+    const TMainState& state = form.State();
+    QCOMPARE(state.FExtension, std::string(".TXT"));
+    QCOMPARE(state.FDateFormat, std::string("YYMMDD"));
+    QCOMPARE(state.FLineLimit, 10);
+    QVERIFY(state.FDefaultPath.empty() && state.FMailMagPath.empty());
+    QVERIFY(!state.FAutoSave && !state.FHeaderDelete);
+    QVERIFY(state.FFindStrings.Empty() && state.FServiceNames.Empty());
+
+    QCOMPARE(form.pos(), QPoint(0, 0));
+    QCOMPARE(form.size(), QSize(400, 270));
+    // The stored face is not installed here: a fixed-pitch face stands in.
+    const QFont memoFont = w.Memo()->font();
+    QCOMPARE(memoFont.pointSize(), 9);
+    QVERIFY(!memoFont.bold() && !memoFont.italic());
+    QVERIFY(QFontInfo(memoFont).fixedPitch());
+
+    QCOMPARE(form.findChild<QWidget*>("Panel1")->height(), 33);
+    QCOMPARE(form.findChild<QLabel*>("Label1")->pos(), QPoint(8, 10));
+    QCOMPARE(form.findChild<QLabel*>("Label1")->text(), U("出力ﾌｧｲﾙ名"));
+    QCOMPARE(w.Output()->geometry(), QRect(80, 6, 121, 20));
+    QCOMPARE(form.findChild<QStatusBar*>("StatusBar")->height(), 19);
+    QCOMPARE(w.Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!w.Memo()->isReadOnly() && !w.Output()->isReadOnly());
+    QVERIFY(w.seams.errors.isEmpty());
+}
+
+void TMainFormTest::startsWithSettingsFile() {
+    TWindow w;
+    w.folder.WriteIni({"[File]", "Extension=.eml", "[Format]", "LineLimit=5", "[Font]",
+                       "Name=DejaVu Sans", "Size=14", "Style=Italic", "[Position]", "Left=30",
+                       "Top=40", "Width=500", "Height=300"});
+    TMainForm& form = w.Start();
+    QCOMPARE(form.State().FExtension, std::string(".eml"));
+    QCOMPARE(form.State().FLineLimit, 5);
+    const QFont memoFont = w.Memo()->font();
+    QCOMPARE(memoFont.family(), QString("DejaVu Sans"));
+    QCOMPARE(memoFont.pointSize(), 14);
+    QVERIFY(memoFont.italic() && !memoFont.bold());
+    QCOMPARE(form.pos(), QPoint(30, 40));
+    QCOMPARE(form.size(), QSize(500, 300));
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QCOMPARE(w.Status(), QString());
+}
+
+void TMainFormTest::menuCaptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const char* const rows[][2] = {
+        {"MFile", "ﾌｧｲﾙ(&F)"},          {"MFOpen", "開く(&O)..."},
+        {"MFSave", "保存(&S)"},          {"MFExit", "終了(&X)"},
+        {"MEdit", "編集(&E)"},           {"MEPaste", "貼り付け(&P)"},
+        {"MSetting", "設定(&S)"},        {"MSFile", "ﾌｧｲﾙ設定(&F)..."},
+        {"MSMailMagazine", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."}, {"MSHeaderDelete", "Webﾒｰﾙ設定(&W)..."},
+        {"MSFont", "ﾌｫﾝﾄ設定(&T)..."},   {"MSPosition", "位置保存(&P)"},
+        {"MHelp", "ﾍﾙﾌﾟ(&H)"},           {"MHHtmlManual", "HTMLﾏﾆｭｱﾙ(&M)"},
+        {"MHAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
+    };
+    for (const auto& row : rows) QTest::newRow(row[0]) << QString(row[0]) << U(row[1]);
+}
+
+void TMainFormTest::menuCaptions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    TWindow w;
+    TMainForm& form = w.Start();
+    QAction* action = form.findChild<QAction*>(name);
+    if (auto* menu = form.findChild<QMenu*>(name)) action = menu->menuAction();
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), caption);
+    // Only the paste command has a shortcut key.
+    QCOMPARE(action->shortcut(), name == "MEPaste" ? QKeySequence("Ctrl+V") : QKeySequence());
+}
+
+void TMainFormTest::pasteKeyRunsThePasteCommand_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("memo") << QString("MMailText");
+    QTest::newRow("output-file field") << QString("EOutputFile");
+}
+
+void TMainFormTest::pasteKeyRunsThePasteCommand() {
+    QFETCH(QString, focus);
+    TWindow w;
+    w.Start();
+    w.ShowActive();
+    w.Memo()->setPlainText("an old mail");
+    w.Output()->setText("old");
+    SetClipboardText(U(kMail));
+    QWidget* target = w.form->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QCOMPARE(w.form->windowTitle(), QString("Scrivette"));
+    QCOMPARE(w.Status(), QString());
+}
+
+void TMainFormTest::pasteWithoutTextChangesNothing() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.SetStatus(Sjis("保存完了"));
+    form.SetTitle("Scrivette [a.txt]");
+    w.Memo()->setPlainText("kept");
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    w.Trigger("MEPaste");
+    QCOMPARE(w.Status(), U("保存完了"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
+    QCOMPARE(w.Memo()->toPlainText(), QString("kept"));
+    QVERIFY(w.seams.errors.isEmpty());
+}
+
+void TMainFormTest::opensTheChosenFile() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    std::filesystem::create_directory(w.folder.Path() / "in");
+    const auto file = w.folder.Path() / "in" / "mail one.txt";
+    WriteBytes(file, Sjis(kMail));
+    w.seams.openAnswers.push_back(QPath(file));
+    w.Trigger("MFOpen");
+    QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
+    QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;全てのﾌｧｲﾙ (*.*)")});
+    QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QCOMPARE(w.Status(), QString());
+}
+
+void TMainFormTest::openCancelledChangesNothing() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.SetStatus("before");
+    w.Trigger("MFOpen");  // no answer scripted: the user cancels
+    QCOMPARE(w.seams.openTitles.size(), 1);
+    QCOMPARE(w.Status(), QString("before"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QCOMPARE(w.Memo()->toPlainText(), QString());
+}
+
+void TMainFormTest::openUnreadableFileIsReported() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    const auto good = w.folder.Path() / "good.txt";
+    WriteBytes(good, Sjis(kMail));
+    w.seams.openAnswers.push_back(QPath(good));
+    w.seams.openAnswers.push_back(QPath(w.folder.Path() / "missing.txt"));
+    w.Trigger("MFOpen");
+    w.Trigger("MFOpen");
+    QCOMPARE(w.seams.errors.size(), 1);
+    QVERIFY2(w.seams.errors[0].contains("missing.txt"), qPrintable(w.seams.errors[0]));
+    QCOMPARE(w.Status(), U("解析中"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette [good.txt]"));
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    // The window goes on: the next command works.
+    QVERIFY(!form.Busy());
+    QVERIFY(w.Action("MFOpen")->isEnabled());
+}
+
+void TMainFormTest::dropReadsOnlyTheFirstFile() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    const auto a = w.folder.Path() / "a.txt";
+    WriteBytes(a, Sjis(kMail));
+    WriteBytes(w.folder.Path() / "b.txt", "Date: 1 Feb 2001\n");
+    WriteBytes(w.folder.Path() / "c", "Date: 1 Mar 2002\n");
+    const auto data = FileUrls({a, w.folder.Path() / "b.txt", w.folder.Path() / "c"});
+    QVERIFY(DragEnterAccepted(&form, *data));
+    QVERIFY(Drop(&form, *data));
+    QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QVERIFY(w.seams.errors.isEmpty());
+    QVERIFY(DragEnterAccepted(&form, *data));  // accepting again afterwards
+}
+
+void TMainFormTest::dropUnreadableFileIsReported() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    QVERIFY(Drop(&form, *FileUrls({w.folder.Path()})));  // a folder
+    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(w.Status(), U("解析中"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+
+    const auto a = w.folder.Path() / "a.txt";
+    WriteBytes(a, Sjis(kMail));
+    const auto data = FileUrls({a});
+    QVERIFY(DragEnterAccepted(&form, *data));
+    QVERIFY(Drop(&form, *data));
+    QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+}
+
+void TMainFormTest::savesOnceNeverReplaces() {
+    TWindow w;
+    w.WriteSettings();
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    w.Trigger("MFSave");
+    QCOMPARE(w.Status(), U("保存完了"));
+    const auto saved = w.MailFolder() / "980105.TXT";
+    const std::string content = w.form->MemoText();
+    QCOMPARE(ReadBytes(saved), content);
+    QVERIFY(content.ends_with("\r\n"));
+
+    w.Memo()->setPlainText("changed");
+    w.Trigger("MFSave");
+    QCOMPARE(w.Status(), U("既にファイルが存在しています"));
+    QCOMPARE(ReadBytes(saved), content);
+}
+
+void TMainFormTest::autoSavesAfterPaste() {
+    TWindow w;
+    w.WriteSettings({"[Setting]", "AutoSave=1"});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    QCOMPARE(w.Status(), U("保存完了"));
+    QCOMPARE(ReadBytes(w.MailFolder() / "980105.TXT"), w.form->MemoText());
+}
+
+void TMainFormTest::saveFailureIsReported() {
+    TWindow w;
+    w.folder.WriteIni({"[File]", "DefaultPath=" + (w.folder.Path() / "missing").string() + "/"});
+    TMainForm& form = w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    form.SetStatus("before");
+    w.Trigger("MFSave");
+    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(w.Status(), QString("before"));
+    QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
+}
+
+namespace {
+// Lines with bytes that are not valid Shift_JIS, and characters that CP932
+// encodes twice (NEC and IBM forms of the same kanji).
+const std::vector<std::string> kRawLines = {
+    "Date: Mon, 5 Jan 1998 12:34:56 +0900",
+    "\x80\xa0\xfd\xfe\xff",
+    "\xed\x40\xfa\x5c\x87\x90\x81\xe0",
+    "end\x82",
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+}  // namespace
+
+void TMainFormTest::uneditedMemoSavesItsBytes() {
+    TWindow w;
+    w.WriteSettings();
+    TMainForm& form = w.Start();
+    const auto raw = w.folder.Path() / "raw.txt";
+    WriteBytes(raw, Joined(kRawLines));
+    w.seams.openAnswers.push_back(QPath(raw));
+    w.Trigger("MFOpen");
+    QCOMPARE(form.MemoLineCount(), kRawLines.size());
+    for (std::size_t i = 0; i < kRawLines.size(); ++i) QCOMPARE(form.MemoLine(i), kRawLines[i]);
+    // A font change is no edit.
+    w.Memo()->setFont(QFont("DejaVu Sans", 15));
+    w.Output()->setText("raw");
+    w.Trigger("MFSave");
+    QCOMPARE(w.Status(), U("保存完了"));
+    QCOMPARE(ReadBytes(w.MailFolder() / "raw.TXT"), Joined(kRawLines));
+}
+
+void TMainFormTest::editedMemoIsReencoded() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    const auto raw = w.folder.Path() / "raw.txt";
+    WriteBytes(raw, Joined(kRawLines));
+    w.seams.openAnswers.push_back(QPath(raw));
+    w.Trigger("MFOpen");
+    w.Memo()->moveCursor(QTextCursor::End);
+    w.Memo()->insertPlainText(U("X\n追加"));
+    QCOMPARE(form.MemoLineCount(), kRawLines.size() + 1);
+    QCOMPARE(form.MemoLine(0), kRawLines[0]);
+    QCOMPARE(form.MemoLine(1), kRawLines[1]);  // invalid bytes survive the edit
+    QCOMPARE(form.MemoLine(3), std::string("end\x82X"));
+    QCOMPARE(form.MemoLine(4), Sjis("追加"));
+    QVERIFY(form.MemoText().ends_with("end\x82X\r\n" + Sjis("追加") + "\r\n"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, form.MemoLine(5));
+}
+
+void TMainFormTest::commandsHeldOffDuringAnalysis() {
+    TWindow w;
+    w.WriteSettings();
+    TMainForm& form = w.Start();
+    form.SetYieldInterval(0);
+    const auto other = w.folder.Path() / "other.txt";
+    WriteBytes(other, "Date: 1 Feb 2001\n");
+    const auto data = FileUrls({other});
+    w.seams.openAnswers.push_back(QPath(other));
+
+    bool ranInside = false;
+    QTimer::singleShot(0, &form, [&] {
+        ranInside = true;
+        QVERIFY(form.Busy());
+        for (const char* name : {"MFOpen", "MFSave", "MEPaste", "MSFile", "MSMailMagazine",
+                                 "MSHeaderDelete", "MSFont", "MSPosition"})
+            QVERIFY2(!w.Action(name)->isEnabled(), name);
+        QVERIFY(!DragEnterAccepted(&form, *data));
+        QVERIFY(!Drop(&form, *data));
+        SetClipboardText("Date: 1 Mar 2002\n");
+        form.MEPasteClick();
+        form.MFOpenClick();
+        form.MFSaveClick();
+        form.MSFontClick();
+    });
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+
+    QVERIFY(ranInside);
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QVERIFY(w.seams.openTitles.isEmpty());
+    QVERIFY(!w.seams.fontShown.has_value());
+    QVERIFY(std::filesystem::is_empty(w.MailFolder()));
+    QVERIFY(!form.Busy());
+    QVERIFY(w.Action("MEPaste")->isEnabled());
+    QVERIFY(DragEnterAccepted(&form, *data));
+}
+
+void TMainFormTest::closeWaitsForTheAnalysis() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.SetYieldInterval(0);
+    form.show();
+    bool closedInside = true;
+    QTimer::singleShot(0, &form, [&] { closedInside = form.close(); });
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    QVERIFY(!closedInside);
+    QCOMPARE(w.MemoLines(), kCleanedMail);  // the analysis ran to its end
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QTRY_VERIFY(!form.isVisible());
+}
+
+void TMainFormTest::exitClosesWithoutWriting() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.show();
+    w.Memo()->setPlainText("unsaved");
+    w.Trigger("MFExit");
+    QVERIFY(!form.isVisible());
+    QVERIFY(std::filesystem::is_empty(w.folder.Path()));
+}
+
+void TMainFormTest::fontKeys_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("bold italic") << true << true << "BoldItalic";
+    QTest::newRow("bold") << true << false << "Bold";
+    QTest::newRow("italic") << false << true << "Italic";
+    QTest::newRow("plain") << false << false << "Regular";
+}
+
+void TMainFormTest::fontKeys() {
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, style);
+    TWindow w;
+    w.Start();
+    const QFont before = w.Memo()->font();
+    QFont chosen("DejaVu Sans", 12);
+    chosen.setBold(bold);
+    chosen.setItalic(italic);
+    chosen.setUnderline(true);  // not kept
+    w.seams.fontAnswer = chosen;
+    w.Trigger("MSFont");
+    QCOMPARE(*w.seams.fontShown, before);
+    QCOMPARE(w.Memo()->font().family(), QString("DejaVu Sans"));
+    QVERIFY(!w.Memo()->font().underline());
+    QCOMPARE(SectionLines(w.folder.Ini(), "Font"),
+             (std::vector<std::string>{"Name=DejaVu Sans", "Size=12",
+                                       "Style=" + style.toStdString()}));
+
+    // The next start shows the same font.
+    w.form.reset();
+    w.Start();
+    const QFont after = w.Memo()->font();
+    QCOMPARE(after.family(), QString("DejaVu Sans"));
+    QCOMPARE(after.pointSize(), 12);
+    QCOMPARE(after.bold(), bold);
+    QCOMPARE(after.italic(), italic);
+}
+
+void TMainFormTest::fontCancelledWritesNothing() {
+    TWindow w;
+    w.Start();
+    const QFont before = w.Memo()->font();
+    w.Trigger("MSFont");
+    QVERIFY(w.seams.fontShown.has_value());
+    QCOMPARE(w.Memo()->font(), before);
+    QVERIFY(!std::filesystem::exists(w.folder.Ini()));
+}
+
+void TMainFormTest::positionKeys() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.show();
+    form.move(30, 40);
+    form.resize(500, 300);
+    QTRY_COMPARE(form.pos(), QPoint(30, 40));
+    w.Trigger("MSPosition");
+    const QRect frame = form.frameGeometry();
+    QCOMPARE(SectionLines(w.folder.Ini(), "Position"),
+             (std::vector<std::string>{"Top=" + std::to_string(frame.top()),
+                                       "Left=" + std::to_string(frame.left()),
+                                       "Width=" + std::to_string(frame.width()),
+                                       "Height=" + std::to_string(frame.height())}));
+    QCOMPARE(form.pos(), QPoint(30, 40));  // the window does not move
+}
+
+void TMainFormTest::unwritableSettingsAreReported_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("font") << "MSFont";
+    QTest::newRow("position") << "MSPosition";
+}
+
+void TMainFormTest::unwritableSettingsAreReported() {
+    QFETCH(QString, command);
+    TTestFolder folder;
+    TScriptedSeams seams;
+    seams.fontAnswer = QFont("DejaVu Sans", 11);
+    const auto ini = folder.Path() / "gone" / "scrivette.INI";  // its folder does not exist
+    TMainForm form(seams, ini, folder.Path());
+    QVERIFY(seams.errors.isEmpty());  // a missing file is no error
+    form.findChild<QAction*>(command)->trigger();
+    QCOMPARE(seams.errors.size(), 1);
+    QVERIFY2(seams.errors[0].contains("scrivette.INI"), qPrintable(seams.errors[0]));
+    QVERIFY(!std::filesystem::exists(folder.Path() / "gone"));
+}
+
+void TMainFormTest::manualFromTheProgramFolder_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("beside the program") << true;
+    QTest::newRow("missing, though in the current folder") << false;
+}
+
+void TMainFormTest::manualFromTheProgramFolder() {
+    QFETCH(bool, present);
+    TWindow w;
+    TTestFolder current;
+    WriteBytes(current.Path() / "scrivet.html", "<html></html>");
+    if (present) WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QPath(current.Path()));
+    w.Start();
+    w.Trigger("MHHtmlManual");
+    QDir::setCurrent(before);
+    const QList<QUrl> expected =
+        present ? QList<QUrl>{QUrl::fromLocalFile(QPath(w.folder.Path() / "scrivet.html"))}
+                : QList<QUrl>{};
+    QCOMPARE(w.seams.documents, expected);
+    QVERIFY(w.seams.errors.isEmpty());
+}
+
+QTEST_MAIN(TMainFormTest)
+#include "MainFormTest.moc"
