@@ -12,12 +12,43 @@ bool IsLeadAt(std::string_view text, std::size_t pos) {
     return IsLeadByte(static_cast<unsigned char>(text[pos]));
 }
 
+// The steps append to the field in place, so that a long line costs no
+// string per byte.
+
 // A double-byte character at pos, or the lone lead byte that ends the text.
-std::string ReadDoubleByte(std::string_view text, std::size_t& pos) {
-    const std::size_t length = pos + 1 < text.size() ? 2 : 1;
-    std::string unit(text.substr(pos, length));
+void AppendDoubleByte(std::string_view text, std::size_t& pos, std::string& out) {
+    out.append(text.substr(pos, 2));
     pos += 2;
-    return unit;
+}
+
+// Appends the unit at pos; true when it was a doubled quote.
+bool AppendQuotedChar(std::string_view text, char quote, std::size_t& pos, std::string& out) {
+    if (IsLeadAt(text, pos)) {
+        AppendDoubleByte(text, pos, out);
+        return false;
+    }
+    const bool doubled = text[pos] == quote && pos + 1 < text.size() && text[pos + 1] == quote;
+    out.append(text.substr(pos, doubled ? 2 : 1));
+    pos += doubled ? 2 : 1;
+    return doubled;
+}
+
+void AppendToken(std::string_view text, char quote, std::size_t& pos, std::string& field) {
+    if (text[pos] == quote) {
+        field += quote;
+        ++pos;
+        // Up to the closing quote, which is kept; an unclosed run ends with
+        // the text.
+        while (pos < text.size()) {
+            const std::size_t start = pos;
+            if (AppendQuotedChar(text, quote, pos, field)) field.pop_back();
+            if (pos == start + 1 && text[start] == quote) break;
+        }
+    } else if (IsLeadAt(text, pos)) {
+        AppendDoubleByte(text, pos, field);
+    } else {
+        field += text[pos++];
+    }
 }
 
 }  // namespace
@@ -37,31 +68,15 @@ std::string TrimRightBlank(std::string_view text) {
 std::string TrimBlank(std::string_view text) { return TrimRightBlank(TrimLeftBlank(text)); }
 
 std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos) {
-    if (IsLeadAt(text, pos)) return ReadDoubleByte(text, pos);
-    if (text[pos] == quote && pos + 1 < text.size() && text[pos + 1] == quote) {
-        pos += 2;
-        return std::string(2, quote);
-    }
-    return std::string(1, text[pos++]);
+    std::string unit;
+    AppendQuotedChar(text, quote, pos, unit);
+    return unit;
 }
 
 std::string ReadToken(std::string_view text, char quote, std::size_t& pos) {
-    if (text[pos] == quote) {
-        std::string token(1, quote);
-        ++pos;
-        // An unclosed run ends with the text.
-        while (pos < text.size()) {
-            const std::string unit = ReadQuotedChar(text, quote, pos);
-            const bool closing = unit.size() == 1 && unit[0] == quote;
-            token += unit.size() == 2 && unit[0] == quote && unit[1] == quote
-                         ? std::string(1, quote)
-                         : unit;
-            if (closing) break;
-        }
-        return token;
-    }
-    if (IsLeadAt(text, pos)) return ReadDoubleByte(text, pos);
-    return std::string(1, text[pos++]);
+    std::string token;
+    AppendToken(text, quote, pos, token);
+    return token;
 }
 
 void SplitFields(std::string_view text, char separator, char quote, LineList& fields) {
@@ -69,7 +84,7 @@ void SplitFields(std::string_view text, char separator, char quote, LineList& fi
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::string field;
-        while (pos < text.size() && text[pos] != separator) field += ReadToken(text, quote, pos);
+        while (pos < text.size() && text[pos] != separator) AppendToken(text, quote, pos, field);
         fields.Add(std::move(field));
         ++pos;  // over the separator, or past the end
     }
