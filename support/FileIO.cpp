@@ -190,27 +190,28 @@ void Flush(int fd, const std::filesystem::path& file) {
     if (sys::Fsync(fd) < 0) Fail("Cannot write file", file, errno);
 }
 
-// A new, exclusively created temporary in the folder; its descriptor.
+// A new, exclusively created temporary in the folder; its descriptor. A
+// failure raises "<what> <file>".
 int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::path& file,
-                  std::filesystem::path& temporary) {
+                  const char* what, std::filesystem::path& temporary) {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = folder / (".scrivette-" + std::to_string(::getpid()) + "-" +
                               std::to_string(serial++) + ".tmp");
         const int fd = sys::Open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST) {
-            if (fd < 0) Fail("Cannot create file", file, errno);
+            if (fd < 0) Fail(what, file, errno);
             return fd;
         }
     }
-    Fail("Cannot create file", file, EEXIST);
+    Fail(what, file, EEXIST);
 }
 
 // Where the file system has no unnamed files: a temporary name, published
 // with link(), which refuses an existing name as linkat does.
 CreateResult CreateWithTemporaryName(const std::filesystem::path& file, std::string_view content) {
     std::filesystem::path path;
-    Descriptor fd(OpenTemporary(FolderOf(file), file, path));
+    Descriptor fd(OpenTemporary(FolderOf(file), file, "Cannot create file", path));
     Temporary temporary(path);
     WriteAll(fd.get(), content, file);
     Flush(fd.get(), file);
@@ -270,6 +271,9 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
     Flush(fd.get(), file);
     if (sys::LinkDescriptor(fd.get(), file) < 0) {
         if (errno == EEXIST) return CreateResult::Exists;
+        // Without /proc the unnamed file cannot be given a name.
+        if (errno == ENOENT && !PathExists("/proc/self/fd"))
+            return CreateWithTemporaryName(file, content);
         Fail("Cannot create file", file, errno);
     }
     return CreateResult::Created;
@@ -282,7 +286,7 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
     if (replacing && ::access(file.c_str(), W_OK) < 0) Fail("Cannot write file", file, errno);
     const auto folder = FolderOf(file);
     std::filesystem::path path;
-    Descriptor fd(OpenTemporary(folder, file, path));
+    Descriptor fd(OpenTemporary(folder, file, "Cannot write file", path));
     Temporary temporary(path);
     if (replacing && sys::Fchmod(fd.get(), old.st_mode & 07777) < 0)
         Fail("Cannot write file", file, errno);
