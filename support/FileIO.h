@@ -44,10 +44,11 @@ private:
 
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
-// Several faults may be pending at once. The calls counted are those that
-// open, read, write, flush, link, rename or lock; closing descriptors and
-// removing temporaries after a failure are not. Reset() clears every fault
-// and Pending() tells whether one has not been reached yet.
+// Several faults may be pending at once. The calls counted are open, read,
+// fstat, write, fchmod, fsync, link, linkat, rename and flock; closing
+// descriptors, removing temporaries and syncing a folder after its rename
+// are not. Reset() clears every fault and Pending() tells whether one has
+// not been reached yet.
 namespace io_fault {
 void FailNthCall(int n, int err);
 void Reset();
