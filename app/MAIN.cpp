@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/ABOUT.h"
@@ -60,6 +61,11 @@ constexpr const char* kMSPosition = "\x88\xca\x92u\x95\xdb\x91\xb6(&P)";      //
 constexpr const char* kMHelp = "\xcd\xd9\xcc\xdf(&H)";                        // ﾍﾙﾌﾟ(&H)
 constexpr const char* kMHHtmlManual = "HTML\xcf\xc6\xad\xb1\xd9(&M)";         // HTMLﾏﾆｭｱﾙ(&M)
 constexpr const char* kMHAbout = "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(&A)";  // ﾊﾞｰｼﾞｮﾝ情報(&A)
+
+// The memo is filled in pieces of about this many characters.
+constexpr qsizetype kFillPieceChars = 32 * 1024;
+// The clipboard's text is encoded in pieces of this many characters.
+constexpr qsizetype kEncodePieceChars = 512 * 1024;
 
 // Japanese fixed-pitch faces, looked up when the stored face is missing.
 constexpr const char* kFixedJapaneseFaces[] = {"Noto Sans Mono CJK JP", "Source Han Code JP",
@@ -278,13 +284,25 @@ void TMainForm::SetStatus(const std::string& text) {
 
 void TMainForm::FillMemo(const LineList& lines) {
     FMemoLines = lines;
-    QString text;
+    // Filled piece by piece with yields between, so that a long mail does
+    // not stop the window; nothing of it goes on the undo stack.
+    QTextDocument* document = MMailText->document();
+    document->setUndoRedoEnabled(false);
+    MMailText->clear();
+    QTextCursor end(document);
+    QString piece;
     bool first = true;
     for (const std::string& line : lines) {
-        if (!std::exchange(first, false)) text += QLatin1Char('\n');
-        text += FromCp932(line);
+        if (!std::exchange(first, false)) piece += QLatin1Char('\n');
+        piece += FromCp932(line);
+        if (piece.size() >= kFillPieceChars) {
+            end.insertText(piece);
+            piece.clear();
+            Yield();
+        }
     }
-    MMailText->setPlainText(text);
+    end.insertText(piece);
+    document->setUndoRedoEnabled(true);
     MMailText->moveCursor(QTextCursor::Start);
     FMemoEdited = false;
     FEditedLines.reset();
@@ -406,8 +424,21 @@ void TMainForm::MEPasteClick() {
     if (Busy()) return;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
-    const std::string text = ToCp932(data->text());
-    RunInput([&] { FAnalysis.InputText(text); });
+    const QString text = data->text();
+    RunInput([&] { FAnalysis.InputText(EncodeYielding(text)); });
+}
+
+std::string TMainForm::EncodeYielding(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kEncodePieceChars, text.size() - at);
+        if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole
+        bytes += ToCp932(text.mid(at, n));
+        at += n;
+        Yield();
+    }
+    return bytes;
 }
 
 void TMainForm::FileDropFileDrop(TFileDrop*, int, const LineList& Files, int, int) {

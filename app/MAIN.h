@@ -95,6 +95,8 @@ private:
     void RunInput(const std::function<void()>& input);
     void SetBusy(bool busy);
     void ShowDialog(QDialog* dialog);
+    // The text's CP932 form, made piece by piece with yields between.
+    std::string EncodeYielding(const QString& text);
     const LineList& EditedLines() const;
 
     TDialogSeams& FSeams;
