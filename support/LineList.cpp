@@ -58,8 +58,9 @@ void LineList::SetText(std::string_view text) {
     std::size_t start = 0;
     const std::size_t n = text.size();
     while (start < n) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        std::size_t end = start;  // a plain scan: find_first_of costs a memchr per byte
+        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == n) {
             lines_.emplace_back(text.substr(start));
             return;
         }
