@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "analysis/DateLine.h"
@@ -67,32 +68,42 @@ using NkfConvertFn = void(char*, const char*);
 TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
     : state_(state), window_(window), module_(std::move(module)) {}
 
+// The input's text is split into the working lines only where it is needed
+// as lines: the conversion takes it joined, and the joined form of the split
+// text is the text with its breaks made CR LF, so the split and the join
+// are left out for it.
 void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
     window_.SetStatus(std::string(texts::kAnalyzing));
-    state_.FWorkLines.SetText(text);
+    std::string joined = JoinedText(text);
     window_.SetTitle(std::string(texts::kTitle));
-    AnalyzeText();
+    Analyze(std::move(joined));
 }
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     if (busy_) return;
     window_.SetStatus(std::string(texts::kAnalyzing));
-    state_.FWorkLines.SetText(ReadFileBytes(file));
+    std::string joined = JoinedText(ReadFileBytes(file));
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
-    AnalyzeText();
+    Analyze(std::move(joined));
 }
 
 void TMailAnalysis::AnalyzeText() {
     if (busy_) return;
     BusyGuard guard(busy_);
-    RunAnalysis();
+    RunAnalysis(std::nullopt);
 }
 
-void TMailAnalysis::RunAnalysis() {
+void TMailAnalysis::Analyze(std::string joined) {
+    state_.FWorkLines.Clear();  // the joined text stands for them
+    BusyGuard guard(busy_);
+    RunAnalysis(std::move(joined));
+}
+
+void TMailAnalysis::RunAnalysis(std::optional<std::string> input) {
     window_.Yield();
-    ConvertKanji();
+    ConvertText(input);
     if (state_.FHeaderDelete) RemoveWebMailFrame();
     CleanLines();
     try {
@@ -149,15 +160,26 @@ int32_t ConvertBufferSize(std::size_t textLength) {
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
-// A missing module, or one without both entries, leaves the text as it is.
 void TMailAnalysis::ConvertKanji() {
+    std::optional<std::string> none;
+    ConvertText(none);
+}
+
+// Converts the working lines, or the input's joined text when it has not
+// been split yet, and leaves the result in the working lines. A missing
+// module, or one without both entries, leaves the text as it is.
+void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     const Module module(module_);
     auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
-    if (!setOption || !convert) return;
+    if (!setOption || !convert) {
+        if (input) state_.FWorkLines.SetText(*input);
+        return;
+    }
     setOption(kNkfOption);
 
-    std::string text = state_.FWorkLines.Text();
+    std::string text = input ? std::move(*input) : state_.FWorkLines.Text();
+    input.reset();
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
     // Left uninitialised: only the pages the module writes are touched.
@@ -165,6 +187,57 @@ void TMailAnalysis::ConvertKanji() {
     convert(out.get(), text.c_str());
     text = std::string();
     state_.FWorkLines.SetText(std::string_view(out.get(), ::strnlen(out.get(), size)));
+}
+
+namespace {
+
+// True when every line break is CR LF, the text ends with one (or is empty)
+// and holds no NUL: the usual text of a saved mail, which joining leaves as
+// it is.
+bool IsJoined(std::string_view text) {
+    if (text.empty()) return true;
+    if (!text.ends_with("\r\n") || std::memchr(text.data(), '\0', text.size())) return false;
+    std::size_t crs = 0, lfs = 0;
+    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string_view::npos; ++at) ++crs;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos; ++at) {
+        if (at == 0 || text[at - 1] != '\r') return false;
+        ++lfs;
+    }
+    return crs == lfs;  // each LF has its CR, so no CR stands alone
+}
+
+}  // namespace
+
+std::string JoinedText(std::string&& text) {
+    if (IsJoined(text)) return std::move(text);
+    return JoinedText(std::string_view(text));
+}
+
+std::string JoinedText(std::string_view text) {
+    if (IsJoined(text)) return std::string(text);
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    std::string joined;
+    joined.reserve(text.size() + 2);
+    // The next CR and the next LF, each searched again once passed.
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
+    while (p < end) {
+        if (cr < p) cr = next(p, '\r');
+        if (lf < p) lf = next(p, '\n');
+        const char* lineEnd = std::min(cr, lf);
+        joined.append(p, lineEnd);
+        joined += "\r\n";
+        if (lineEnd == end) break;
+        p = lineEnd + (lineEnd[0] == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+    }
+    return joined;
 }
 
 void TMailAnalysis::RemoveWebMailFrame() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,9 @@ public:
     void DeleteFrameLines(int32_t h, int32_t f);
 
 private:
-    void RunAnalysis();
+    void Analyze(std::string joined);
+    void RunAnalysis(std::optional<std::string> input);
+    void ConvertText(std::optional<std::string>& input);
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
@@ -66,6 +69,11 @@ private:
     std::filesystem::path module_;
     bool busy_ = false;
 };
+
+// The text as splitting it into lines and joining them again gives it: up to
+// its first NUL, every line break made CR LF, a last line closed by one.
+std::string JoinedText(std::string_view text);
+std::string JoinedText(std::string&& text);  // reuses a text that is joined already
 
 // The conversion's output buffer: twice the text's length, which must fit a
 // 32-bit signed integer (OverflowError otherwise).

@@ -12,9 +12,22 @@ void HeadlessWindow::SetStatus(const std::string& text) {
     statusHistory_.push_back(text);
 }
 
+// Joins the lines as LineList::Text does, noting where each one lies.
 void HeadlessWindow::FillMemo(const LineList& lines) {
-    memo_ = lines.Text();
-    IndexLines();
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    memo_.clear();
+    memo_.reserve(size);
+    starts_.clear();
+    ends_.clear();
+    starts_.reserve(lines.Count());
+    ends_.reserve(lines.Count());
+    for (const std::string& line : lines) {
+        starts_.push_back(memo_.size());
+        memo_ += line;
+        ends_.push_back(memo_.size());
+        memo_ += "\r\n";
+    }
 }
 
 void HeadlessWindow::EditMemo(const std::string& text) {

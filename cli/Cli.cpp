@@ -82,7 +82,7 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
     report.mailMagazine = state.FIsMailMag;
     if (auto path = SavePath(state, window.OutputFile())) report.path = cp932::ToUtf8(*path);
     report.status = cp932::ToUtf8(window.Status());
-    report.text = cp932::ToUtf8(window.MemoText());
+    if (options.json || options.print) report.text = cp932::ToUtf8(window.MemoText());
     report.failed = report.error.has_value() || window.Status() == texts::kFailed;
     return report;
 }

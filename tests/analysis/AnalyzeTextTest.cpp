@@ -163,6 +163,30 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
 }
 
+TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
+    const std::string texts[] = {"", "A", "A\r\nB", "A\r\n", "\r\n", "X\rY\nZ", "A\n\rB",
+                                 "\r\r\n\n", std::string("A\0B\r\n", 5), "\n", "A\r", "A\r\nB\r\n", "\r\nA\n\r\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        LineList lines;
+        lines.SetText(text);
+        EXPECT_EQ(JoinedText(text), lines.Text());
+        EXPECT_EQ(JoinedText(std::string(text)), lines.Text());
+    }
+}
+
+TEST(HeadlessWindowTest, MemoLinesAreThoseOfItsText) {
+    HeadlessWindow window;
+    window.FillMemo({"a", "", "b c"});
+    EXPECT_EQ(window.MemoText(), "a\r\n\r\nb c\r\n");
+    ASSERT_EQ(window.MemoLineCount(), 3u);
+    EXPECT_EQ(window.MemoLine(2), "b c");
+    EXPECT_THROW(window.MemoLine(3), IndexError);
+    window.EditMemo("x\ry\n\nz");
+    EXPECT_EQ(window.MemoLineCount(), 4u);
+    EXPECT_EQ(window.MemoLine(3), "z");
+}
+
 TEST(FindTextColumnTest, OnlySpacesCount) {
     const struct {
         std::string line;
