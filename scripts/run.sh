@@ -10,4 +10,8 @@ if [ ! -x "$bin/scrivette" ]; then
   echo "The window program is not built yet; the command-line front end is $bin/scrivette-cli"
   exit 0
 fi
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set): the window cannot open; use the command-line front end $bin/scrivette-cli (see $bin/scrivette-cli --help)" >&2
+  exit 1
+fi
 exec "$bin/scrivette" "$@"
