@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 
 #include "app/QtText.h"
@@ -110,7 +111,9 @@ void TFMailMagazine::SetTabOrder() {
 }
 
 void TFMailMagazine::showEvent(QShowEvent* event) {
-    RunCommand(seams_, this, [this] { FormShow(); });
+    if (!event->spontaneous()) {  // not when the window comes back from being minimised
+        RunCommand(seams_, this, [this] { FormShow(); });
+    }
     TFixedDialog::showEvent(event);
 }
 

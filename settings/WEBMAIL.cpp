@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -129,7 +130,9 @@ void TFWebMail::SetTabOrder() {
 }
 
 void TFWebMail::showEvent(QShowEvent* event) {
-    RunCommand(seams_, this, [this] { FormShow(); });
+    if (!event->spontaneous()) {  // not when the window comes back from being minimised
+        RunCommand(seams_, this, [this] { FormShow(); });
+    }
     TFixedDialog::showEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <string>
 
@@ -114,7 +115,9 @@ void TFFileSetting::SetTabOrder() {
 }
 
 void TFFileSetting::showEvent(QShowEvent* event) {
-    RunCommand(seams_, this, [this] { FormShow(); });
+    if (!event->spontaneous()) {  // not when the window comes back from being minimised
+        RunCommand(seams_, this, [this] { FormShow(); });
+    }
     TFixedDialog::showEvent(event);
 }
 

@@ -84,6 +84,24 @@ private slots:
                  Child<QSpinBox>(dialog, "UDLineLimit"));
     }
 
+    void tabOrder() {
+        TMainState state;
+        TScriptedSeams seams;
+        TSettingsFolder folder;
+        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
+        // ELineLimit is the arrows' own field: one stop with UDLineLimit.
+        const QStringList expected = {"BCancel",     "BOK",          "EMailPath",     "BMailFolder",
+                                      "EExt",        "EDateFormat",  "UDLineLimit",   "CBAutoSave",
+                                      "EMailMagPath", "BMailMagPath", "CBHeaderDelete"};
+        QStringList chain;
+        QWidget* w = Child<QWidget>(dialog, "BCancel");
+        for (int i = 0; i < 100 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
+            if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
+                chain.append(w->objectName());
+        }
+        QCOMPARE(chain, expected);
+    }
+
     void showFillsControlsFromState() {
         TMainState state = StoredState();
         TScriptedSeams seams;
