@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -127,6 +128,9 @@ private slots:
     void uneditedMemoSavesItsBytes();
     void editedMemoIsReencoded();
 
+    void menuShowsItsDialog_data();
+    void menuShowsItsDialog();
+
     void commandsHeldOffDuringAnalysis();
     void closeWaitsForTheAnalysis();
     void exitClosesWithoutWriting();
@@ -184,6 +188,15 @@ void TMainFormTest::startsWithoutSettingsFile() {
     QCOMPARE(w.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(!w.Memo()->isReadOnly() && !w.Output()->isReadOnly());
     QVERIFY(w.seams.errors.isEmpty());
+
+    // The four dialogs, created hidden in their order.
+    QStringList dialogs;
+    for (QDialog* dialog : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(!dialog->isVisible());
+        dialogs.append(dialog->metaObject()->className());
+    }
+    QCOMPARE(dialogs, (QStringList{"scrivette::TFAbout", "scrivette::TFFileSetting",
+                                   "scrivette::TFMailMagazine", "scrivette::TFWebMail"}));
 }
 
 void TMainFormTest::startsWithSettingsFile() {
@@ -447,6 +460,32 @@ void TMainFormTest::editedMemoIsReencoded() {
     QCOMPARE(form.MemoLine(4), Sjis("追加"));
     QVERIFY(form.MemoText().ends_with("end\x82X\r\n" + Sjis("追加") + "\r\n"));
     QVERIFY_THROWS_EXCEPTION(std::exception, form.MemoLine(5));
+}
+
+void TMainFormTest::menuShowsItsDialog_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("file settings") << "MSFile" << "scrivette::TFFileSetting";
+    QTest::newRow("file headers") << "MSMailMagazine" << "scrivette::TFMailMagazine";
+    QTest::newRow("web mail") << "MSHeaderDelete" << "scrivette::TFWebMail";
+    QTest::newRow("about") << "MHAbout" << "scrivette::TFAbout";
+}
+
+void TMainFormTest::menuShowsItsDialog() {
+    QFETCH(QString, command);
+    QFETCH(QString, dialog);
+    TWindow w;
+    w.Start();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = modal->metaObject()->className();
+            modal->reject();
+        }
+    });
+    w.Trigger(command.toLatin1().constData());
+    QCOMPARE(shown, dialog);
+    QVERIFY(!std::filesystem::exists(w.folder.Ini()));  // closed without OK: nothing written
 }
 
 void TMainFormTest::commandsHeldOffDuringAnalysis() {
