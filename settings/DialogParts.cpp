@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "app/QtText.h"
 #include "app/Seams.h"
@@ -61,6 +62,8 @@ QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view capti
     auto* box = new QCheckBox(FromCp932(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(geometry);
+    // The platform's box and font may need more room than the layout gives.
+    box->resize(std::max(geometry.width(), box->sizeHint().width()), geometry.height());
     return box;
 }
 
