@@ -7,19 +7,18 @@
 
 #include "support/Cp932.h"
 #include "support/Errors.h"
+#include "support/stru3.h"
 
 namespace scrivette {
 
 namespace {
-
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 // Position just behind the last separator, or 0 when there is none.
 std::size_t FolderLength(std::string_view name) {
     std::size_t behind = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsLead(c)) ++i;
+        if (IsLeadByte(c)) ++i;
         else if (c == '/') behind = i + 1;
     }
     return behind;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "support/Errors.h"
+#include "support/stru3.h"
 
 namespace scrivette {
 
@@ -69,8 +70,6 @@ constexpr std::string_view kDaySuffix = "\x97\x6a\x93\xfa";  // 曜日
 constexpr std::string_view kYearMark = "\x94\x4e";           // 年
 constexpr std::string_view kDayMark = "\x93\xfa";            // 日
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-
 std::size_t RunLength(std::string_view p, std::size_t i) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
     std::size_t n = 1;
@@ -126,7 +125,7 @@ std::string FormatDateTime(std::string_view pattern, const TDate& date) {
             i = stop == pattern.size() ? stop : stop + 1;
             continue;
         }
-        if (IsLead(c)) {
+        if (IsLeadByte(c)) {
             out.append(pattern.substr(i, 2));  // a lead byte at the end stays alone
             i += 2;
             continue;

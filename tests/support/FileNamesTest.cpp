@@ -32,6 +32,7 @@ TEST(FileNamesTest, FileExistsSeesFilesNotFolders) {
     EXPECT_FALSE(FileExists(dir));
     EXPECT_FALSE(FileExists(dir + "/no-such-file"));
     std::FILE* f = std::fopen((dir + "/exists.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_TRUE(FileExists(dir + "/exists.txt"));
 }
