@@ -174,6 +174,7 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
     if (!setOption || !convert) {
         if (input) state_.FWorkLines.SetText(*input);
+        input.reset();
         return;
     }
     setOption(kNkfOption);

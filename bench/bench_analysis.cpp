@@ -115,6 +115,7 @@ void Generate(const std::filesystem::path& dir, std::size_t mb) {
 // starts small too.
 long PeakOfCli(const std::vector<std::string>& args) {
     const std::string program = (ProgramFolder() / "scrivette-cli").string();
+    std::fflush(stdout);  // or the child writes our buffered lines again
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -137,6 +138,7 @@ int PeakMemory(std::vector<std::size_t> sizes) {
     const auto dir = std::filesystem::temp_directory_path() / ("scrivette-peak-" + std::to_string(::getpid()));
     std::printf("%-12s %8s %12s %10s\n", "coding", "input", "peak RSS", "peak/input");
     for (const std::size_t mb : sizes) {
+        std::fflush(stdout);
         if (const pid_t pid = ::fork(); pid == 0) {
             Generate(dir, mb);
             std::_Exit(0);
