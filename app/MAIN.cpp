@@ -392,9 +392,12 @@ bool TMainForm::event(QEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+V is the paste command also in the memo and the output-file field:
-    // their own paste must not take the key.
-    if ((watched == MMailText || watched == EOutputFile) &&
-        event->type() == QEvent::ShortcutOverride && IsPasteKey(*static_cast<QKeyEvent*>(event))) {
+    // their own paste must not take the key, also not while the command is
+    // held off.
+    const bool keyEvent =
+        event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if ((watched == MMailText || watched == EOutputFile) && keyEvent &&
+        IsPasteKey(*static_cast<QKeyEvent*>(event))) {
         event->ignore();
         return true;
     }

@@ -173,11 +173,15 @@ void TMainFormTest::startsWithoutSettingsFile() {
 
     QCOMPARE(form.pos(), QPoint(0, 0));
     QCOMPARE(form.size(), QSize(400, 270));
-    // The stored face is not installed here: a fixed-pitch face stands in.
+    // The stored face is not installed here: an installed fixed-pitch
+    // Japanese face, or the system's fixed-pitch one, stands in.
     const QFont memoFont = w.Memo()->font();
     QCOMPARE(memoFont.pointSize(), 9);
     QVERIFY(!memoFont.bold() && !memoFont.italic());
-    QVERIFY(QFontInfo(memoFont).fixedPitch());
+    QVERIFY(!QFontDatabase::hasFamily(U("ＭＳ ゴシック")));
+    QVERIFY2(QFontDatabase::hasFamily(memoFont.family()) ||
+                 memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+             qPrintable(memoFont.family()));
 
     QCOMPARE(form.findChild<QWidget*>("Panel1")->height(), 33);
     QCOMPARE(form.findChild<QLabel*>("Label1")->pos(), QPoint(8, 10));
@@ -508,6 +512,8 @@ void TMainFormTest::commandsHeldOffDuringAnalysis() {
         QVERIFY(!DragEnterAccepted(&form, *data));
         QVERIFY(!Drop(&form, *data));
         SetClipboardText("Date: 1 Mar 2002\n");
+        QTest::keyClick(w.Output(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.Output()->text(), QString());  // the field does not paste either
         form.MEPasteClick();
         form.MFOpenClick();
         form.MFSaveClick();
