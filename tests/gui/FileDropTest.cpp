@@ -47,6 +47,7 @@ private slots:
     void attachesToTheOwnerForm();
     void reportsEveryFileWithThePointInClientCoordinates();
     void cutsLongNamesTo254Bytes();
+    void nameWithoutCp932FormIsReported();
     void withoutHandlerADropIsTakenSilently();
     void anErrorInTheHandlerGoesToTheErrorReport();
     void refusedWhileNotAccepting();
@@ -92,6 +93,20 @@ void TFileDropTest::cutsLongNamesTo254Bytes() {
     const std::string name = "/" + std::string(300, 'n');
     QVERIFY(Drop(&form, *FileUrls({name})));
     QCOMPARE(record.files, (std::vector<std::string>{name.substr(0, kMaxDropName)}));
+}
+
+void TFileDropTest::nameWithoutCp932FormIsReported() {
+    QWidget form;
+    TFileDrop drop(&form);
+    drop.Loaded();
+    TDropRecord record;
+    Record(drop, record);
+    QStringList reported;
+    drop.OnError = [&reported](const std::exception& e) { reported.append(e.what()); };
+    QVERIFY(Drop(&form, *FileUrls({"/mail/caf\xc3\xa9.txt"})));  // é has no CP932 form
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(record.num, -1);  // never a silently different name
+    QVERIFY(drop.Attached());
 }
 
 void TFileDropTest::withoutHandlerADropIsTakenSilently() {
