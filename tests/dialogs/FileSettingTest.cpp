@@ -19,7 +19,7 @@ private:
     // A state as a settings file with all seven keys loads it.
     static TMainState StoredState() {
         TMainState state;
-        state.FDefaultPath = "/home/u/mail/";
+        state.FDefaultPath = "/home/u/\x80mail\xfd/";  // bytes that are no CP932 character
         state.FMailMagPath = Sjis("/home/u/表示/");
         state.FExtension = ".TXT";
         state.FDateFormat = "yymmdd";
@@ -118,7 +118,7 @@ private slots:
 
     void okWithoutChangesWritesTheLoadedValues() {
         TSettingsFolder folder;
-        const std::string stored = "[File]\r\nDefaultPath=/home/u/mail/\r\n" +
+        const std::string stored = "[File]\r\nDefaultPath=/home/u/\x80mail\xfd/\r\n" +
                                    Sjis("MailMagPath=/home/u/表示/\r\n") +
                                    "Extension=.TXT\r\n[Format]\r\nDate=yymmdd\r\nLineLimit=37\r\n"
                                    "[Setting]\r\nAutoSave=1\r\nHeaderDelete=0\r\n"
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const std::vector<std::string> expected = {
-            "[File]",     "DefaultPath=/home/u/mail/", Sjis("MailMagPath=/home/u/表示/"),
+            "[File]",     "DefaultPath=/home/u/\x80mail\xfd/", Sjis("MailMagPath=/home/u/表示/"),
             "Extension=.TXT", "[Format]", "Date=yymmdd", "LineLimit=37", "[Setting]",
             "AutoSave=1", "HeaderDelete=0", "[Font]", "Name=Sans"};
         QCOMPARE(Bytes(folder.Lines()), Bytes(expected));
@@ -156,7 +156,7 @@ private slots:
         Child<QPushButton>(dialog, "BOK")->click();
 
         QVERIFY(seams.errors.isEmpty());
-        std::vector<std::string> expected = {"[File]", "DefaultPath=/home/u/mail/",
+        std::vector<std::string> expected = {"[File]", "DefaultPath=/home/u/\x80mail\xfd/",
                                              Sjis("MailMagPath=/home/u/表示/"),
                                              Sjis("Extension=.ﾒｰﾙ"), "[Format]", "Date=",
                                              "LineLimit=0", "[Setting]", "AutoSave=0",
@@ -196,7 +196,7 @@ private slots:
         ExpectSameSettings(state, StoredState());
         QCOMPARE(Bytes(folder.Bytes()), QByteArray("[File]\r\nExtension=.TXT\r\n"));
         dialog.show();  // the next showing shows the stored values
-        QCOMPARE(Child<QLineEdit>(dialog, "EMailPath")->text(), QString("/home/u/mail/"));
+        QCOMPARE(Child<QLineEdit>(dialog, "EMailPath")->text(), FromCp932("/home/u/\x80mail\xfd/"));
         QCOMPARE(Child<QLineEdit>(dialog, "EExt")->text(), QString(".TXT"));
         QCOMPARE(Child<QSpinBox>(dialog, "UDLineLimit")->value(), 37);
         QVERIFY(!Child<QCheckBox>(dialog, "CBHeaderDelete")->isChecked());

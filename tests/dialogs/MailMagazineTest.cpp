@@ -222,6 +222,33 @@ private slots:
         QVERIFY(d.state.FMailMagFlags == LineList{"false"});
     }
 
+    // Columns of unequal length come only from a hand-edited file; a row
+    // missing in a column shows empty and its deletion leaves the others whole.
+    void shortColumnsFromAHandEditedFile() {
+        TSettingsFolder folder;
+        folder.Write("[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
+                     "MailMagazine=true,false\r\n");
+        TMainState state;
+        LoadSettings(folder.Ini(), state);
+        TScriptedSeams seams;
+        TFMailMagazine dialog(state, folder.Ini(), seams, nullptr);
+        dialog.show();
+        auto* box = Child<QComboBox>(dialog, "CBMailTitle");
+        box->setCurrentIndex(2);
+        dialog.CBMailTitleChange();
+        QVERIFY(Child<QLineEdit>(dialog, "EDeleteHeader")->text().isEmpty());
+        QVERIFY(!Child<QCheckBox>(dialog, "CBDelMailMag")->isChecked());
+        Child<QPushButton>(dialog, "BDelete")->click();
+        box->setCurrentIndex(1);
+        dialog.CBMailTitleChange();
+        Child<QPushButton>(dialog, "BDelete")->click();
+        QVERIFY(seams.errors.isEmpty());
+        Child<QPushButton>(dialog, "BOK")->click();
+        QVERIFY(state.FFindStrings == LineList{"a"});
+        QVERIFY(state.FFileHeaders == LineList{"ha"});
+        QVERIFY(state.FMailMagFlags == LineList{"true"});
+    }
+
     void deleteWithoutSelectionIsRefused_data() {
         QTest::addColumn<bool>("afterADeletion");
         QTest::newRow("right after showing") << false;
