@@ -18,7 +18,8 @@ private slots:
         TFAbout about(nullptr);
         QCOMPARE(Bytes(ToCp932(about.windowTitle())), Bytes(Sjis("ﾊﾞｰｼﾞｮﾝ情報")));
         QCOMPARE(about.size(), QSize(257, 140));
-        QVERIFY(!Child<QLabel>(about, "Label2")->text().isEmpty());
+        QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "Label2")->text())),
+                 Bytes(Sjis("Scrivette 0.1.0 (C) Scrivette 開発者")));
         QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
     }
 

@@ -70,6 +70,7 @@ private slots:
         TScriptedSeams seams;
         TSettingsFolder folder;
         TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
+        QCOMPARE(Bytes(ToCp932(dialog.font().family())), Bytes(Sjis("ＭＳ Ｐゴシック")));
         QCOMPARE(dialog.minimumSize(), QSize(338, 242));
         QCOMPARE(dialog.maximumSize(), QSize(338, 242));
         QVERIFY(Child<QLineEdit>(dialog, "EMailPath")->isReadOnly());
@@ -259,6 +260,10 @@ private slots:
         QCOMPARE(Bytes(ToCp932(Child<QLineEdit>(dialog, field.constData())->text())),
                  Bytes(expected));
         QCOMPARE(seams.errors.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(Bytes(ToCp932(seams.errors[0])),
+                     Bytes(Sjis("このフォルダ名はShift_JISで表せません: /srv/〓")));
+        }
         // The picker starts in the field's folder, without its separator.
         QCOMPARE(seams.folderStarts, QStringList{button == "BMailFolder" ? "/old/mail" : "/old/mag"});
         const QByteArray title = button == "BMailFolder" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";

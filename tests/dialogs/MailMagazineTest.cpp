@@ -265,6 +265,8 @@ private slots:
         d.Get<QPushButton>("BDelete")->click();
 
         QCOMPARE(d.seams.errors.size(), 1);
+        QCOMPARE(Bytes(ToCp932(d.seams.errors[0])),
+                 Bytes(Sjis("行が選択されていません (リストのインデックス -1 は範囲外です)")));
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.Entries(), before);
         d.Get<QPushButton>("BOK")->click();  // the copies are still whole
