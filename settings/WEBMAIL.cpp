@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "app/QtText.h"
@@ -59,7 +60,7 @@ TFWebMail::TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSe
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 378, 168);
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
+    PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
     CreateAddPage();
     CreateDeletePage();
     SetTabOrder();
