@@ -1,0 +1,67 @@
+// The analysis of any text, without a conversion module: it ends with an
+// empty working list and one of its own status texts, and leaves cleaned
+// lines in the memo. The date-line parser on every line either gives a
+// valid date or raises one of its two errors.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "analysis/Analysis.h"
+#include "analysis/DateLine.h"
+#include "analysis/HeadlessWindow.h"
+#include "analysis/Texts.h"
+#include "support/Errors.h"
+
+using namespace scrivette;
+
+namespace {
+
+void CheckDateLines(const LineList& lines) {
+    for (const std::string& line : lines) {
+        const uint8_t kind = DateLineKind(line);
+        if (kind > 2) std::abort();
+        if (kind == 0) continue;
+        try {
+            const TDate date = ParseMailDate(kind, line);
+            if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1) std::abort();
+        } catch (const ConvertError&) {
+        } catch (const RangeError&) {
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    TMainState state;
+    state.FExtension = ".TXT";
+    state.FDateFormat = "YYMMDD";
+    state.FLineLimit = 10;
+    state.FHeaderDelete = true;
+    state.FFindStrings = {"[ML]", "a"};
+    state.FFileHeaders = {"ML_", "A_"};
+    state.FMailMagFlags = {"true", "false"};
+    state.FServiceNames = {"w", "x"};
+    state.FHeaderLines = {"2", "0"};
+    state.FFooterLines = {"1", "3"};
+    state.FServiceStrings = {"Web", "\x81\x40"};
+    state.FDefaultPath = "/nonexistent/";
+    state.FMailMagPath = "/nonexistent/";
+    HeadlessWindow window;
+    TMailAnalysis analysis(state, window, "");
+    analysis.InputText(text);
+
+    if (!state.FWorkLines.Empty() || analysis.Busy()) std::abort();
+    if (window.Status() != "" && window.Status() != texts::kFailed) std::abort();
+    for (std::size_t i = 0; i < window.MemoLineCount(); ++i) {
+        const std::string line = window.MemoLine(i);
+        if (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20) std::abort();
+    }
+    if (size < 4096) {
+        LineList lines;
+        lines.SetText(text);
+        CheckDateLines(lines);
+    }
+    return 0;
+}
