@@ -1,6 +1,6 @@
 // The CP932 codec loses no byte: decoding then encoding gives the input back
-// (a code CP932 has twice comes back in the form Windows writes, which
-// decodes to the same character), and the UTF-8 it writes is always valid.
+// (a code CP932 has twice comes back in the form Windows writes, another code
+// of the same character), and the UTF-8 it writes is always valid.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,9 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace scrivette::cp932;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
+    // Character by character: each encodes to the bytes it was decoded from,
+    // or, for a code CP932 has twice, to another code of the same character.
     const std::u32string text = Decode(bytes);
-    const std::string back = Encode(text);
-    if (back.size() != bytes.size() || Decode(back) != text || Encode(Decode(back)) != back) std::abort();
+    std::size_t at = 0;
+    for (char32_t c : text) {
+        const bool oneByte = c < 0x80 || (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff) || (c >= 0xff61 && c <= 0xff9f);
+        const std::string from = bytes.substr(at, oneByte ? 1 : 2);
+        at += from.size();
+        const std::string to = Encode(std::u32string(1, c));
+        if (to != from && (oneByte || Decode(to) != std::u32string(1, c) || Decode(from) != std::u32string(1, c)))
+            std::abort();
+    }
+    if (at != bytes.size() || Encode(text).size() != bytes.size()) std::abort();
 
     const std::string utf8 = ToUtf8(bytes);
     if (!ValidUtf8(utf8)) std::abort();

@@ -7,6 +7,7 @@
 
 #include "nkf32/Coding.h"
 #include "nkf32/Mime.h"
+#include "nkf32/Validate.h"
 #include "support/tables/Cp932Tables.h"
 
 namespace scrivette::nkf {
@@ -14,13 +15,15 @@ namespace scrivette::nkf {
 namespace {
 
 namespace tables = cp932::tables;
-using Byte = const unsigned char*;
 
 constexpr unsigned char kEsc = 0x1b, kSo = 0x0e, kSi = 0x0f;
 constexpr std::uint16_t kGeta = 0x81ac;  // 〓
 
 // Thrown when the output buffer is full; the caller then falls back.
 struct Full {};
+// Thrown when the main text turns out invalid in the coding detection took
+// from its start: the text is then Shift_JIS after all.
+struct NotThisCoding {};
 
 class Writer {
 public:
@@ -41,9 +44,13 @@ public:
     }
     void Geta() { Code(kGeta); }
     std::size_t Size() const { return static_cast<std::size_t>(p_ - begin_); }
+    std::size_t Room() const { return static_cast<std::size_t>(end_ - p_); }
+
+    // For the fast loops, which check the room once for a stretch of input.
+    char* Cursor() const { return p_; }
+    void MoveTo(char* p) { p_ = p; }
 
 private:
-    std::size_t Room() const { return static_cast<std::size_t>(end_ - p_); }
     char* p_;
     char* begin_;
     char* end_;
@@ -62,15 +69,40 @@ constexpr std::array<bool, 256> StopTable(bool jis) {
 constexpr auto kStop = StopTable(false);
 constexpr auto kStopJis = StopTable(true);
 
-// A JIS X 0208 row/cell pair (0x21..0x7E each) as its Shift_JIS code, or
-// "〓" when CP932 has no character there.
-std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) {
-    unsigned s1 = ((j1 - 0x21u) >> 1) + 0x81;
-    if (s1 > 0x9f) s1 += 0x40;
-    const unsigned s2 = (j1 & 1) ? j2 + 0x1f + (j2 >= 0x60) : j2 + 0x7e;
-    return tables::DecodePair(static_cast<unsigned char>(s1), static_cast<unsigned char>(s2))
-               ? static_cast<std::uint16_t>(s1 << 8 | s2)
-               : kGeta;
+bool Jis94(unsigned char b) { return b >= 0x21 && b <= 0x7e; }
+
+// Which JIS X 0208 row/cell pairs CP932 has a character for, one bit each.
+class JisCells {
+public:
+    JisCells() {
+        for (unsigned j1 = 0x21; j1 <= 0x7e; ++j1)
+            for (unsigned j2 = 0x21; j2 <= 0x7e; ++j2) {
+                const std::uint16_t code = Arithmetic(j1, j2);
+                if (tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff))
+                    bits_[Index(j1, j2) / 64] |= std::uint64_t{1} << (Index(j1, j2) % 64);
+            }
+    }
+    bool Has(unsigned j1, unsigned j2) const { return bits_[Index(j1, j2) / 64] >> (Index(j1, j2) % 64) & 1; }
+
+    // The Shift_JIS code of a row/cell pair (0x21..0x7E each).
+    static std::uint16_t Arithmetic(unsigned j1, unsigned j2) {
+        unsigned s1 = ((j1 - 0x21) >> 1) + 0x81;
+        if (s1 > 0x9f) s1 += 0x40;
+        const unsigned s2 = (j1 & 1) ? j2 + 0x1f + (j2 >= 0x60) : j2 + 0x7e;
+        return static_cast<std::uint16_t>(s1 << 8 | s2);
+    }
+
+private:
+    static unsigned Index(unsigned j1, unsigned j2) { return (j1 - 0x21) * 94 + (j2 - 0x21); }
+    std::uint64_t bits_[(94 * 94 + 63) / 64] = {};
+};
+
+// A JIS X 0208 pair as its CP932 code, or "〓" where CP932 has none. ISO-2022-JP
+// and EUC-JP carry these row/cell codes, which map onto Shift_JIS by arithmetic.
+const JisCells kJisCells;
+
+inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) {
+    return kJisCells.Has(j1, j2) ? JisCells::Arithmetic(j1, j2) : kGeta;
 }
 
 std::uint16_t Jis0212ToCp932(unsigned char j1, unsigned char j2) {
@@ -83,8 +115,6 @@ std::uint16_t UnicodeToCp932(char32_t c) {
     return code ? code : kGeta;
 }
 
-bool Jis94(unsigned char b) { return b >= 0x21 && b <= 0x7e; }
-
 // Writes one text in one coding. The main text (mime true) also has its
 // encoded words decoded; the decoded words themselves are written with
 // mime false.
@@ -93,17 +123,16 @@ public:
     Decoder(Coding coding, Writer& out, bool mime) : coding_(coding), out_(out), mime_(mime) {}
 
     void Run(Byte p, Byte end) {
-        if (coding_ == Coding::Utf8 && end - p >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;
-        while (p < end) {
-            p = AsciiRun(p, end);
-            if (p == end) break;
-            if (*p == '=' && mime_ && InAscii()) {
-                if (Byte behind = MimeRun(p, end)) {
-                    p = behind;
-                    continue;
-                }
-            }
-            p = One(p, end);
+        switch (coding_) {
+        case Coding::ShiftJis: return Loop(p, end, [this](Byte q, Byte e) { return ShiftJis(q, e); }, NoFastPath);
+        case Coding::EucJp: return Loop(p, end, [this](Byte q, Byte e) { return EucJp(q, e); }, FastEucJp);
+        case Coding::Iso2022Jp:
+            return Loop(p, end, [this](Byte q, Byte e) { return Iso2022Jp(q, e); },
+                        [this](Byte q, Byte e, char*& o) { return FastIso2022Jp(q, e, o); });
+        case Coding::Utf8:
+            if (end - p >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;  // the BOM
+            return Loop(p, end, [this](Byte q, Byte e) { return Utf8(q, e); }, FastUtf8);
+        case Coding::Latin1: return Loop(p, end, [this](Byte q, Byte) { return Latin1(q); }, NoFastPath);
         }
     }
 
@@ -112,13 +141,86 @@ private:
 
     bool InAscii() const { return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_); }
 
-    Byte AsciiRun(Byte p, Byte end) {
-        if (!InAscii()) return p;
+    // Plain ASCII runs are copied whole; step writes one character (or one
+    // byte that is no part of one) and returns what follows it. Where the
+    // room left holds the rest of the input, fast converts the common
+    // characters without checking the room each time (it writes at most one
+    // byte per byte it reads) and stops at anything else.
+    template <typename Step, typename Fast>
+    void Loop(Byte p, Byte end, Step step, Fast fast) {
         const auto& stop = coding_ == Coding::Iso2022Jp ? kStopJis : kStop;
-        Byte q = p;
-        while (q < end && !stop[*q]) ++q;
-        out_.Bytes(p, static_cast<std::size_t>(q - p));
-        return q;
+        while (p < end) {
+            if (out_.Room() >= static_cast<std::size_t>(end - p)) {
+                char* o = out_.Cursor();
+                p = fast(p, end, o);
+                out_.MoveTo(o);
+                if (p == end) break;
+            }
+            if (!stop[*p] && InAscii()) {
+                Byte q = p + 1;
+                while (q < end && !stop[*q]) ++q;
+                out_.Bytes(p, static_cast<std::size_t>(q - p));
+                p = q;
+                continue;
+            }
+            if (*p == '=' && mime_ && InAscii()) {
+                if (Byte behind = MimeRun(p, end)) {
+                    p = behind;
+                    continue;
+                }
+            }
+            p = step(p, end);
+        }
+    }
+
+    static Byte NoFastPath(Byte p, Byte, char*&) { return p; }
+
+    static Byte FastEucJp(Byte p, Byte end, char*& o) {
+        while (p < end) {
+            const unsigned char b = *p;
+            if (b < 0x80 && b != '=') {
+                *o++ = static_cast<char>(b);
+                ++p;
+                continue;
+            }
+            if (b < 0xa1 || b == 0xff || end - p < 2 || p[1] < 0xa1 || p[1] == 0xff) break;
+            const std::uint16_t code = JisToCp932(b & 0x7f, p[1] & 0x7f);
+            if (code == kGeta) break;  // the careful path tells an empty row from a gap
+            o = tables::PutCode(o, code);
+            p += 2;
+        }
+        return p;
+    }
+
+    static Byte FastUtf8(Byte p, Byte end, char*& o) {
+        while (p < end) {
+            const unsigned char b = *p;
+            if (b < 0x80 && b != '=') {
+                *o++ = static_cast<char>(b);
+                ++p;
+                continue;
+            }
+            // The three-byte form of the BMP, kana and kanji among it.
+            if (b < 0xe1 || b > 0xef || b == 0xed || end - p < 3 || (p[1] & 0xc0) != 0x80 || (p[2] & 0xc0) != 0x80)
+                break;
+            const char32_t c = char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
+            o = tables::PutCode(o, UnicodeToCp932(c));
+            p += 3;
+        }
+        return p;
+    }
+
+    Byte FastIso2022Jp(Byte p, Byte end, char*& o) const {
+        if (shifted_) return p;
+        if (set_ == Set::Ascii) {
+            while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
+        } else if (set_ == Set::Kanji) {
+            while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
+                o = tables::PutCode(o, JisToCp932(p[0], p[1]));
+                p += 2;
+            }
+        }
+        return p;
     }
 
     // Decodes the run of encoded words at p; nullptr when there is none.
@@ -133,15 +235,8 @@ private:
         return run.end;
     }
 
-    // One character, or one byte that is no part of one; returns what follows.
-    Byte One(Byte p, Byte end) {
-        switch (coding_) {
-        case Coding::ShiftJis: return ShiftJis(p, end);
-        case Coding::EucJp: return EucJp(p, end);
-        case Coding::Iso2022Jp: return Iso2022Jp(p, end);
-        case Coding::Utf8: return Utf8(p, end);
-        case Coding::Latin1: out_.Code(*p < 0x80 ? *p : UnicodeToCp932(*p)); return p + 1;
-        }
+    Byte Latin1(Byte p) {
+        out_.Code(*p < 0x80 ? *p : UnicodeToCp932(*p));
         return p + 1;
     }
 
@@ -155,6 +250,7 @@ private:
 
     Byte EucJp(Byte p, Byte end) {
         const unsigned char b = *p;
+        if (mime_ && b >= 0x80 && !StepEucJp(p, end)) throw NotThisCoding{};
         const std::ptrdiff_t left = end - p;
         if (b == 0x8e && left >= 2 && p[1] >= 0xa1 && p[1] <= 0xdf) {
             out_.Byte1(p[1]);
@@ -190,7 +286,7 @@ private:
             out_.Byte1(b);
             return p + 1;
         }
-        if (b >= 0x80 || b < 0x21) {
+        if (!Jis94(b)) {  // controls, space, DEL and other 8-bit bytes stay
             out_.Byte1(b);
             return p + 1;
         }
@@ -223,6 +319,10 @@ private:
             {"\x1b$(B", Set::Kanji},      {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
             {"\x1b$(O", Set::Kanji},      {"\x1b$(D", Set::Kanji0212},
         };
+        if (end - p >= 3 && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {  // the usual pair
+            set_ = p[1] == '$' ? Set::Kanji : Set::Ascii;
+            return p + 3;
+        }
         const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
         if (rest.substr(0, 3) == "\x1b)I") return p + 3;  // katakana for SO: the only set SO selects
         for (const Sequence& s : kSequences) {
@@ -251,6 +351,7 @@ private:
             if (b == 0xf0) lo = 0x90;
             if (b == 0xf4) hi = 0x8f;
         } else {
+            if (b >= 0x80 && mime_) throw NotThisCoding{};
             if (b < 0x80) out_.Byte1(b);
             else out_.Geta();
             return p + 1;
@@ -258,6 +359,7 @@ private:
         Byte q = p + 1;
         for (int i = 0; i < more; ++i, ++q) {
             if (q == end || *q < (i == 0 ? lo : 0x80) || *q > (i == 0 ? hi : 0xbf)) {
+                if (mime_) throw NotThisCoding{};
                 out_.Geta();  // one "〓" for the malformed start
                 return q;
             }
@@ -280,10 +382,17 @@ std::size_t Convert(std::string_view in, char* out, std::size_t capacity) {
     if (capacity == 0) return 0;
     const auto* begin = reinterpret_cast<Byte>(in.data());
     try {
-        Writer writer(out, capacity - 1);
-        Decoder(Detect(in), writer, true).Run(begin, begin + in.size());
-        out[writer.Size()] = '\0';
-        return writer.Size();
+        const auto run = [&](Coding coding) {
+            Writer writer(out, capacity - 1);
+            Decoder(coding, writer, true).Run(begin, begin + in.size());
+            out[writer.Size()] = '\0';
+            return writer.Size();
+        };
+        try {
+            return run(Detect(in));
+        } catch (const NotThisCoding&) {
+            return run(Coding::ShiftJis);
+        }
     } catch (...) {  // the result does not fit, or no memory for a MIME word
     }
     const std::size_t n = std::min(in.size(), capacity - 1);

@@ -1,8 +1,10 @@
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "nkf32/Coding.h"
+#include "nkf32/Validate.h"
 #include "support/tables/Cp932Tables.h"
 
 namespace scrivette::nkf {
@@ -11,68 +13,22 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1b, kSo = 0x0e;
 
-// A validator steps over one character at p and returns the position behind
-// it, or nullptr when the bytes there are no character of its coding.
-using Byte = const unsigned char*;
-
-Byte StepShiftJis(Byte p, Byte end) {
-    const unsigned char b = *p;
-    if (b < 0x80) return p + 1;
-    if (cp932::tables::IsLead(b))
-        return end - p >= 2 && cp932::tables::DecodePair(b, p[1]) ? p + 2 : nullptr;
-    return cp932::tables::kDecodeSingle[b - 0x80] ? p + 1 : nullptr;
-}
-
-bool EucByte(unsigned char b) { return b >= 0xa1 && b <= 0xfe; }
-
-Byte StepEucJp(Byte p, Byte end) {
-    const unsigned char b = *p;
-    if (b < 0x80) return p + 1;
-    if (b == 0x8e) return end - p >= 2 && p[1] >= 0xa1 && p[1] <= 0xdf ? p + 2 : nullptr;
-    if (b == 0x8f) return end - p >= 3 && EucByte(p[1]) && EucByte(p[2]) ? p + 3 : nullptr;
-    // JIS X 0208 leaves rows 9 to 12, 14 and 15 empty (row 13 holds the NEC
-    // specials): those leads are far likelier Shift_JIS half-width katakana.
-    if (!EucByte(b) || (b >= 0xa9 && b <= 0xaf && b != 0xad)) return nullptr;
-    return end - p >= 2 && EucByte(p[1]) ? p + 2 : nullptr;
-}
-
-Byte StepUtf8(Byte p, Byte end) {
-    const unsigned char b = *p;
-    if (b < 0x80) return p + 1;
-    int more;
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (b >= 0xc2 && b <= 0xdf) {
-        more = 1;
-    } else if (b >= 0xe0 && b <= 0xef) {
-        more = 2;
-        if (b == 0xe0) lo = 0xa0;
-        if (b == 0xed) hi = 0x9f;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-        more = 3;
-        if (b == 0xf0) lo = 0x90;
-        if (b == 0xf4) hi = 0x8f;
-    } else {
-        return nullptr;
-    }
-    if (end - p <= more || p[1] < lo || p[1] > hi) return nullptr;
-    for (int i = 2; i <= more; ++i)
-        if ((p[i] & 0xc0) != 0x80) return nullptr;
-    return p + 1 + more;
-}
-
 // One candidate coding, followed character by character through the text.
 struct Track {
     Byte (*step)(Byte, Byte);
     Byte next;  // where its next character starts; nullptr once ruled out
 
-    // Steps over the characters that start before p; true when one starts at p.
-    bool Reach(Byte p, Byte end) {
-        while (next && next < p) next = step(next, end);
+    // Catches up with p, the next 8-bit byte (or the end); true when a
+    // character starts there. Everything between the last 8-bit byte and p is
+    // ASCII, one valid character a byte in every coding, so it is skipped
+    // whole.
+    bool Reach(Byte p) {
+        if (next && next < p) next = p;
         return next == p;
     }
     // Steps over the character at p too.
     void Over(Byte p, Byte end) {
-        if (Reach(p, end)) next = step(p, end);
+        if (Reach(p)) next = step(p, end);
     }
 };
 
@@ -83,45 +39,69 @@ bool IsDesignation(Byte p, Byte end) {
     return (p[1] == '(' && (p[2] == 'I' || p[2] == 'J')) || (p[1] == ')' && p[2] == 'I');
 }
 
+// Whether the text designates a JIS set or shifts out to katakana.
+bool HasDesignation(Byte p, Byte end) {
+    if (std::memchr(p, kSo, static_cast<std::size_t>(end - p))) return true;
+    while (const void* esc = std::memchr(p, kEsc, static_cast<std::size_t>(end - p))) {
+        p = static_cast<Byte>(esc);
+        if (IsDesignation(p, end)) return true;
+        ++p;
+    }
+    return false;
+}
+
+// The first byte at or after p that is 0x80 or above, or end; eight bytes
+// at a time.
+Byte SkipAscii(Byte p, Byte end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080u) break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80) ++p;
+    return p;
+}
+
 }  // namespace
 
 Coding Detect(std::string_view text) {
     Byte p = reinterpret_cast<Byte>(text.data());
+    Byte const begin = p;
     Byte const end = p + text.size();
     if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") return Coding::Utf8;
 
     Track sjis{StepShiftJis, p}, euc{StepEucJp, p}, utf8{StepUtf8, p};
-    bool designation = false, high = false, onlyKanaHigh = true;
+    bool high = false, onlyKanaHigh = true;
     // EUC-JP characters of the symbol, hiragana and katakana rows (leads
     // 0xA1..0xA5): most of any Japanese text, rare as aligned pairs of
     // half-width katakana punctuation in Shift_JIS.
     std::uint64_t eucPairs = 0, eucKanaPairs = 0;
-    for (; p < end; ++p) {
+    for (; (p = SkipAscii(p, end)) < end; ++p) {
         const unsigned char b = *p;
-        if (b < 0x80) {
-            if (!designation) designation = b == kSo || (b == kEsc && IsDesignation(p, end));
-            continue;
-        }
         high = true;
         if (b < 0xa1 || b > 0xdf) onlyKanaHigh = false;
         sjis.Over(p, end);
         utf8.Over(p, end);
-        if (euc.Reach(p, end)) {
+        if (euc.Reach(p)) {
             euc.next = StepEucJp(p, end);
             if (euc.next == p + 2 && b != 0x8e) {
                 ++eucPairs;
                 if (b <= 0xa5) ++eucKanaPairs;
             }
         }
-        // Shift_JIS is the answer once the others are out; EUC-JP and UTF-8
-        // are only taken when the whole text is valid in them.
+        // Shift_JIS is the answer once the others are out. Once it is out
+        // itself, the one of EUC-JP and UTF-8 left is taken; the decoder
+        // checks the rest of the text and falls back to Shift_JIS.
         if (!euc.next && !utf8.next && !onlyKanaHigh) return Coding::ShiftJis;
+        if (!sjis.next && !euc.next) return Coding::Utf8;
+        if (!sjis.next && !utf8.next) return Coding::EucJp;
     }
-    sjis.Reach(end, end);
-    euc.Reach(end, end);
-    utf8.Reach(end, end);
-    if (designation && onlyKanaHigh) return Coding::Iso2022Jp;  // also 8-bit katakana
+    if (onlyKanaHigh && HasDesignation(begin, end)) return Coding::Iso2022Jp;  // also 8-bit katakana
     if (!high) return Coding::ShiftJis;
+    sjis.Reach(end);
+    euc.Reach(end);
+    utf8.Reach(end);
     if (utf8.next) return Coding::Utf8;
     if (euc.next && !sjis.next) return Coding::EucJp;
     // Text that reads wholly as half-width katakana is Shift_JIS.

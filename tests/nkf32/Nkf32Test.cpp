@@ -108,8 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Codings, Conversion, testing::Values(
     Case{"jis unassigned row", "\x1b$B)!\x1b(B", "\x81\xac"},
     Case{"jis x 0212", "\x1b$(DTc\x1b(B", "\xfa\x5c"},  // 纊
     Case{"jis shift state ends with the line", "\x1b$BF|\r\nab", "\x93\xfa\r\nab"},
+    Case{"jis delete byte inside kanji", "\x1b$(D\x7f\x1b$BF|\x7f\x1b(B", "\x7f\x93\xfa\x7f"},
     Case{"jis lone byte", "\x1b$BF|F\x1b(B", "\x93\xfa\x81\xac"},
     Case{"utf-8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ok", kNihongo + " ok"},
+    // Detection stops once only one coding is left; a later byte invalid in it
+    // makes the text Shift_JIS after all.
+    Case{"euc start of a sjis text", "\xb0\xa1\xfd\xa1 \x93\xfa", "\xb0\xa1\xfd\xa1 \x93\xfa"},
+    Case{"utf-8 start of a sjis text", "\xc3\xa0 =?utf-8?B?5pel?= \x82\xa0", "\xc3\xa0 \x93\xfa \x82\xa0"},
     Case{"utf-8 with bom", "\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", kNihongo},
     Case{"utf-8 katakana and nec specials", "\xef\xbd\xb6\xe2\x91\xa0\xe3\x88\xb1", "\xb6\x87\x40\x87\x8a"},  // ｶ①㈱
     Case{"utf-8 jis-style characters",

@@ -1,0 +1,111 @@
+// Throughput of the conversion module on generated mails of 1, 10 and 100 MB
+// in each input coding. The mails are built at run time: Japanese lines
+// (kanji, hiragana, katakana, punctuation) and ASCII lines, converted from
+// UTF-8 to the coding with the C library's iconv.
+//
+//   bench_nkf                          the generated mails
+//   bench_nkf --nkf_file=PATH [...]    also one mail file as it is
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "nkf32/nkf32.h"
+
+namespace {
+
+std::string Recode(const std::string& utf8, const char* coding) {
+    if (std::strcmp(coding, "UTF-8") == 0) return utf8;
+    iconv_t cd = iconv_open(coding, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + coding);
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* to = out.data();
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    const std::size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv(cd, nullptr, nullptr, &to, &outLeft);  // back to ASCII at the end
+    iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot write ") + coding);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A mail of about megabytes MB in UTF-8, every line ended by CR LF.
+std::string Utf8Mail(std::size_t megabytes) {
+    const std::string japanese =
+        "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe3\x80\x82"  // こんにちは。
+        "\xe6\x9c\xac\xe6\x97\xa5\xe3\x81\xae\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xaf"   // 本日の会議は
+        "\xe5\x8d\x81\xe6\x99\x82\xe3\x81\x8b\xe3\x82\x89\xe3\x81\xa7\xe3\x81\x99"   // 十時からです
+        "\xe3\x80\x81\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x82\x92\xe7\xa2\xba"   // 、メールを確
+        "\xe8\xaa\x8d\xe3\x81\x97\xe3\x81\xa6\xe4\xb8\x8b\xe3\x81\x95\xe3\x81\x84"   // 認して下さい
+        "\xe3\x80\x82\r\n";                                                          // 。
+    const std::string ascii = "The meeting starts at ten; please check the attached schedule.\r\n";
+    std::string mail;
+    mail.reserve(megabytes << 20);
+    while (mail.size() < (megabytes << 20)) mail += japanese + japanese + ascii;
+    return mail;
+}
+
+const std::string& Mail(const char* coding, std::size_t megabytes) {
+    static std::map<std::pair<std::string, std::size_t>, std::string> cache;
+    auto& mail = cache[{coding, megabytes}];
+    if (mail.empty()) mail = Recode(Utf8Mail(megabytes), coding);
+    return mail;
+}
+
+void Convert(benchmark::State& state, const std::string& mail) {
+    std::vector<char> out(2 * mail.size());
+    SetNkfOption(109);
+    for (auto _ : state) {
+        NkfConvert(out.data(), mail.c_str());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_NkfConvert(benchmark::State& state, const char* coding) {
+    Convert(state, Mail(coding, static_cast<std::size_t>(state.range(0))));
+}
+
+BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --nkf_file=PATH: one more benchmark on that file's bytes.
+    std::vector<char*> rest;
+    static std::deque<std::string> mails;  // stable addresses for the lambdas
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--nkf_file=", 11) != 0) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::string path = argv[i] + 11;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bench_nkf: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        const std::string& mail = mails.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        benchmark::RegisterBenchmark(("NkfConvert/file:" + path).c_str(),
+                                     [&mail](benchmark::State& state) { Convert(state, mail); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
