@@ -117,9 +117,7 @@ TMainForm::TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
     };
     FileDrop->OnError = [this](const std::exception& error) { ReportError(FSeams, this, error); };
 
-    // A settings file that cannot be read is reported; the window starts
-    // with what was read.
-    RunCommand(FSeams, this, [this] { FormCreate(); });
+    FormCreate();
     FileDrop->Loaded();
     CreateDialogs();
 }
@@ -127,7 +125,10 @@ TMainForm::TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
 TMainForm::~TMainForm() { FormDestroy(); }
 
 void TMainForm::FormCreate() {
-    const TLoadedSettings loaded = LoadSettings(FIniFile, FState);
+    // A settings file that cannot be read is reported, and the window
+    // starts with the defaults.
+    TLoadedSettings loaded;
+    RunCommand(FSeams, this, [&] { loaded = LoadSettings(FIniFile, FState); });
     ApplyMemoFont(loaded.Font);
     ApplyBounds(loaded.Bounds);
 }

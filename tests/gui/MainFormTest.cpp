@@ -108,6 +108,7 @@ private slots:
 
     void startsWithoutSettingsFile();
     void startsWithSettingsFile();
+    void startsWhenSettingsCannotBeRead();
     void menuCaptions_data();
     void menuCaptions();
 
@@ -219,6 +220,18 @@ void TMainFormTest::startsWithSettingsFile() {
     QCOMPARE(form.size(), QSize(500, 300));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
     QCOMPARE(w.Status(), QString());
+}
+
+void TMainFormTest::startsWhenSettingsCannotBeRead() {
+    TWindow w;
+    std::filesystem::create_directory(w.folder.Ini());  // a folder where the file should be
+    TMainForm& form = w.Start();
+    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(form.State().FExtension, std::string(".TXT"));
+    QCOMPARE(form.State().FLineLimit, 10);
+    QCOMPARE(form.size(), QSize(400, 270));
+    QCOMPARE(w.Memo()->font().pointSize(), 9);
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
 }
 
 void TMainFormTest::menuCaptions_data() {
