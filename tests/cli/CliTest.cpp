@@ -206,6 +206,13 @@ TEST_F(CliTest, ProgramFindsItsModuleAndSettingsBesideItself) {
     EXPECT_EQ(run("/nonexistent/mail.txt " + plain, out), kFailed);
     EXPECT_THAT(out, HasSubstr(Fixture("plain.txt") + "\t" + Mail("980105A.TXT") + "\t\n"));
     EXPECT_EQ(run("--frobnicate", out), kUsage);
+
+    for (const char* coding : {"euc-jp", "iso-2022-jp", "utf-8"}) {
+        SCOPED_TRACE(coding);
+        const std::string mail = Fixture((std::string("magazine-") + coding + ".txt").c_str());
+        EXPECT_EQ(run("--print '" + mail + "'", out), kOk);
+        EXPECT_EQ(out, mail + "\t" + Mag("ML_981224.TXT") + "\t\n" + kMagazineText);
+    }
 }
 
 }  // namespace
