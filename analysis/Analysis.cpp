@@ -108,7 +108,7 @@ void TMailAnalysis::RunAnalysis(std::optional<std::string> input) {
     CleanLines();
     try {
         FinishAnalysis();
-    } catch (const Error&) {
+    } catch (const std::exception&) {
         window_.SetStatus(std::string(texts::kFailed));
     }
     state_.FWorkLines.Clear();

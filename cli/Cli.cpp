@@ -65,7 +65,7 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
     TMainState state = settings;
     state.FWorkLines.Clear();
     state.FIsMailMag = false;
-    if (!options.save) state.FAutoSave = false;
+    state.FAutoSave = options.save;  // --save saves as automatic saving does; else a dry run
     HeadlessWindow window;
     Report report;
     report.file = file;

@@ -85,6 +85,11 @@ protected:
         WriteFileSettings(ini_, state);
         WriteFileHeaderTable(ini_, state);
         WriteWebMailTable(ini_, state);
+        settings_ = state;
+    }
+    void AutoSave(bool on) {
+        settings_.FAutoSave = on;
+        WriteFileSettings(ini_, settings_);
     }
     ~CliTest() override { std::filesystem::remove_all(root_); }
 
@@ -106,6 +111,7 @@ protected:
 
     std::filesystem::path root_;
     std::filesystem::path ini_;
+    TMainState settings_;
     std::ostringstream out_;
     std::ostringstream err_;
 };
@@ -127,6 +133,7 @@ TEST_F(CliTest, DryRunReportsAndWritesNothing) {
 }
 
 TEST_F(CliTest, SaveWritesEachMailAsAutomaticSavingDoes) {
+    AutoSave(false);  // --save saves whatever the settings say
     EXPECT_EQ(Run({"--save", Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("plain.txt")}), kOk);
     EXPECT_THAT(out_.str(), HasSubstr(Mail("980105.TXT") + "\t保存完了\n"));
     EXPECT_THAT(out_.str(), HasSubstr(Mail("980105A.TXT") + "\t保存完了\n"));
