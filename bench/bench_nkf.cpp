@@ -1,5 +1,6 @@
 // Throughput of the conversion module on generated mails of 1, 10 and 100 MB
-// in each input coding. The mails are built at run time: Japanese lines
+// in each input coding, and of the CP932 codec that the window uses on
+// pastes of that size. The mails are built at run time: Japanese lines
 // (kanji, hiragana, katakana, punctuation) and ASCII lines, converted from
 // UTF-8 to the coding with the C library's iconv.
 //
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "nkf32/nkf32.h"
+#include "support/Cp932.h"
 
 namespace {
 
@@ -79,6 +81,28 @@ BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")->Arg(1)->Arg(10)->Arg(100)->
 BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_Cp932ToUtf8(benchmark::State& state) {
+    const std::string& mail = Mail("CP932", static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::cp932::ToUtf8(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_Cp932FromUtf8(benchmark::State& state) {
+    const std::string& mail = Mail("UTF-8", static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::cp932::FromUtf8(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_Cp932DecodeEncode(benchmark::State& state) {
+    const std::string& mail = Mail("CP932", static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::cp932::Encode(scrivette::cp932::Decode(mail)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+BENCHMARK(BM_Cp932ToUtf8)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cp932FromUtf8)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cp932DecodeEncode)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "support/Cp932.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "support/tables/Cp932Tables.h"
 
 namespace scrivette::cp932 {
@@ -14,17 +17,31 @@ constexpr char32_t kReplacement = 0xfffd;
 
 bool IsEscape(char32_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff; }
 
-// Calls take(code point, valid) for every character of CP932 bytes; a byte
-// that is no part of a character is passed as its escape with valid false.
-template <typename Take>
-void ForEachChar(std::string_view bytes, Take take) {
+// The end of the run of ASCII bytes at p, eight bytes at a time.
+const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080u) break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80) ++p;
+    return p;
+}
+
+// Calls ascii(run) for every run of ASCII bytes and take(code point, valid)
+// for every other character of CP932 bytes; a byte that is no part of a
+// character is passed as its escape with valid false.
+template <typename Ascii, typename Take>
+void ForEachChar(std::string_view bytes, Ascii ascii, Take take) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            take(char32_t{b}, true);
-            ++p;
+            const unsigned char* q = AsciiEnd(p, end);
+            ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
+            p = q;
             continue;
         }
         if (IsLead(b) && end - p >= 2) {
@@ -58,18 +75,19 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Calls take(code point, valid) for every character of UTF-8 text. A
-// malformed sequence (its longest valid-looking start, at least one byte)
-// is passed once with valid false.
-template <typename Take>
-void ForEachUtf8(std::string_view utf8, Take take) {
+// Calls ascii(run) for every run of ASCII and take(code point, valid) for
+// every other character of UTF-8 text. A malformed sequence (its longest
+// valid-looking start, at least one byte) is passed once with valid false.
+template <typename Ascii, typename Take>
+void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            take(char32_t{b}, true);
-            ++p;
+            const unsigned char* q = AsciiEnd(p, end);
+            ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
+            p = q;
             continue;
         }
         int more = 0;
@@ -134,7 +152,9 @@ bool RoundTrips(char32_t c) {
 std::u32string Decode(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
-    ForEachChar(bytes, [&](char32_t c, bool) { out += c; });
+    ForEachChar(
+        bytes, [&](std::string_view run) { out.append(run.begin(), run.end()); },
+        [&](char32_t c, bool) { out += c; });
     return out;
 }
 
@@ -151,16 +171,20 @@ std::string Encode(std::u32string_view text) {
 std::string ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
-    ForEachChar(bytes, [&](char32_t c, bool valid) { AppendUtf8(out, valid ? c : kReplacement); });
+    ForEachChar(
+        bytes, [&](std::string_view run) { out += run; },
+        [&](char32_t c, bool valid) { AppendUtf8(out, valid ? c : kReplacement); });
     return out;
 }
 
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    ForEachUtf8(utf8, [&](char32_t c, bool valid) {
-        if (!valid || !AppendCp932(out, c)) out += kGeta;
-    });
+    ForEachUtf8(
+        utf8, [&](std::string_view run) { out += run; },
+        [&](char32_t c, bool valid) {
+            if (!valid || !AppendCp932(out, c)) out += kGeta;
+        });
     return out;
 }
 
@@ -168,10 +192,12 @@ std::optional<std::string> ToUtf8Strict(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     bool ok = true;
-    ForEachChar(bytes, [&](char32_t c, bool valid) {
-        ok = ok && valid;
-        if (ok) AppendUtf8(out, c);
-    });
+    ForEachChar(
+        bytes, [&](std::string_view run) { out += run; },
+        [&](char32_t c, bool valid) {
+            ok = ok && valid;
+            if (ok) AppendUtf8(out, c);
+        });
     if (!ok) return std::nullopt;
     return out;
 }
@@ -180,10 +206,12 @@ std::optional<std::string> FromUtf8Strict(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     bool ok = true;
-    ForEachUtf8(utf8, [&](char32_t c, bool valid) {
-        ok = ok && valid && RoundTrips(c);
-        if (ok) AppendCp932(out, c);
-    });
+    ForEachUtf8(
+        utf8, [&](std::string_view run) { out += run; },
+        [&](char32_t c, bool valid) {
+            ok = ok && valid && RoundTrips(c);
+            if (ok) AppendCp932(out, c);
+        });
     if (!ok) return std::nullopt;
     return out;
 }
