@@ -141,6 +141,7 @@ bool RoundTrips(char32_t c) {
     if (c < 0x80) return true;
     const std::uint16_t code = CodeOf(c);
     if (code == 0) return false;
+    if (code < 0x80) return false;  // U+00A5 and U+203E on JIS Roman bytes
     const char16_t back = code >= 0x100 ? DecodePair(static_cast<unsigned char>(code >> 8),
                                                      static_cast<unsigned char>(code & 0xff))
                                         : tables::kDecodeSingle[code - 0x80];
