@@ -254,17 +254,25 @@ void TMainForm::ApplyMemoFont(const TFontSetting& stored) {
 
 void TMainForm::ApplyBounds(const TWindowBounds& bounds) {
     FBounds = bounds;
+    FFramePending = true;
     move(bounds.Left, bounds.Top);
     resize(bounds.Width, bounds.Height);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The stored size is the outer one; take off the frame once it is known.
-    if (!std::exchange(FFirstShow, false)) return;
+    FitFrameOnce();
+}
+
+void TMainForm::FitFrameOnce() {
+    // The stored size is the outer one. The desktop tells the frame only
+    // once the window is shown, at times a little later: the first time it
+    // is known, the inner size is made to fit.
+    if (!FFramePending || !isVisible()) return;
     const QSize frame = frameGeometry().size() - size();
-    if (frame.width() > 0 || frame.height() > 0)
-        resize(FBounds.Width - frame.width(), FBounds.Height - frame.height());
+    if (frame.isNull()) return;
+    FFramePending = false;
+    resize(FBounds.Width - frame.width(), FBounds.Height - frame.height());
 }
 
 // ---- The window operations ----
@@ -388,6 +396,7 @@ bool TMainForm::event(QEvent* event) {
     // The status line reports the last command; hovering the menu must not
     // wipe it.
     if (event->type() == QEvent::StatusTip) return true;
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrameOnce();
     return QMainWindow::event(event);
 }
 

@@ -90,6 +90,7 @@ private:
                         void (TMainForm::*handler)());
     void ApplyMemoFont(const TFontSetting& font);
     void ApplyBounds(const TWindowBounds& bounds);
+    void FitFrameOnce();
     // Runs one input with the commands held off; a close asked for meanwhile
     // is carried out afterwards.
     void RunInput(const std::function<void()>& input);
@@ -146,7 +147,7 @@ private:
     QString FOutputShown;
 
     TWindowBounds FBounds;
-    bool FFirstShow = true;
+    bool FFramePending = false;
     bool FBusy = false;
     bool FClosePending = false;
     QElapsedTimer FYieldTimer;

@@ -217,9 +217,11 @@ void TMainFormTest::startsWithSettingsFile() {
     QCOMPARE(memoFont.pointSize(), 14);
     QVERIFY(memoFont.italic() && !memoFont.bold());
     QCOMPARE(form.pos(), QPoint(30, 40));
-    QCOMPARE(form.size(), QSize(500, 300));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
     QCOMPARE(w.Status(), QString());
+    // The stored bounds are the outer ones, frame included.
+    form.show();
+    QTRY_COMPARE(form.frameGeometry(), QRect(30, 40, 500, 300));
 }
 
 void TMainFormTest::startsWhenSettingsCannotBeRead() {
