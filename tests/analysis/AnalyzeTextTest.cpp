@@ -16,8 +16,13 @@ const std::string kFailed(texts::kFailed);
 const std::string kAnalyzing(texts::kAnalyzing);
 
 TEST_F(AnalysisTest, WorkedExample) {
+    int yields = 0;
+    window.OnYield([&] { ++yields; });
     Analyze({"", "    x", "  y  ", "", "   "});
     EXPECT_THAT(Memo(), ElementsAre("  x", "y"));
+    // Once at the start, per non-empty line of the indentation pass, per
+    // line of the cut-and-trim pass and per memo line the date search reads.
+    EXPECT_EQ(yields, 1 + 3 + 5 + 2);
     EXPECT_EQ(window.Status(), "");
     EXPECT_TRUE(state.FWorkLines.Empty());
 }
