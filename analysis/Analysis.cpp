@@ -122,7 +122,7 @@ void TMailAnalysis::CleanLines() {
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
         if (lines[i].empty()) continue;
-        column = std::min(column, FindTextColumn(lines[i]));
+        if (column > 1) column = std::min(column, FindTextColumn(lines[i]));
         window_.Yield();
     }
     const auto indent = static_cast<std::size_t>(column - 1);
