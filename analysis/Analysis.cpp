@@ -127,11 +127,11 @@ void TMailAnalysis::CleanLines() {
     }
     const auto indent = static_cast<std::size_t>(column - 1);
     for (std::size_t i = 0; i < count; ++i) {
-        std::string& line = lines.At(i);
-        line.erase(0, std::min(indent, line.size()));
+        std::string_view line = lines[i];
+        line.remove_prefix(std::min(indent, line.size()));
         std::size_t end = line.size();
         while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
-        line.resize(end);
+        lines.Set(i, line.substr(0, end));  // a part of the line itself: no copy
         window_.Yield();
     }
 }
@@ -251,7 +251,7 @@ void TMailAnalysis::RemoveWebMailFrame() {
             continue;
         search.clear();
         CollectFrameLines(h, f, search);
-        const std::string& service = state_.FServiceStrings.At(i);
+        const std::string_view service = state_.FServiceStrings.At(i);
         for (std::string_view line : search) {
             if (!Contains(line, service)) continue;
             DeleteFrameLines(h, f);
@@ -295,7 +295,7 @@ std::string TMailAnalysis::ClassifyMail() {
         const std::string line = window_.MemoLine(static_cast<std::size_t>(i));
         for (std::size_t j = 0; j < state_.FFindStrings.Count(); ++j) {
             if (!Contains(line, state_.FFindStrings[j])) continue;
-            std::string header = state_.FFileHeaders.At(j);
+            std::string header(state_.FFileHeaders.At(j));
             state_.FIsMailMag = state_.FMailMagFlags.At(j) == "true";
             return header;
         }

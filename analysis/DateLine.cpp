@@ -54,7 +54,7 @@ TDate ParseMailDate(uint8_t kind, std::string_view line) {
     LineList tokens;
     SplitFields(TrimBlank(line), ' ', '"', tokens);
     uint16_t year = 0, month = 0, day = 0;
-    for (const std::string& token : tokens) {
+    for (std::string_view token : tokens) {
         if (kind == 1) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {

@@ -15,14 +15,14 @@ void HeadlessWindow::SetStatus(const std::string& text) {
 // Joins the lines as LineList::Text does, noting where each one lies.
 void HeadlessWindow::FillMemo(const LineList& lines) {
     std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
+    for (std::string_view line : lines) size += line.size() + 2;
     memo_.clear();
     memo_.reserve(size);
     starts_.clear();
     ends_.clear();
     starts_.reserve(lines.Count());
     ends_.reserve(lines.Count());
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         starts_.push_back(memo_.size());
         memo_ += line;
         ends_.push_back(memo_.size());

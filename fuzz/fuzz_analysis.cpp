@@ -17,7 +17,7 @@ using namespace scrivette;
 namespace {
 
 void CheckDateLines(const LineList& lines) {
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const uint8_t kind = DateLineKind(line);
         if (kind > 2) std::abort();
         if (kind == 0) continue;

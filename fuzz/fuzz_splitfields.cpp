@@ -28,7 +28,10 @@ void Check(std::string_view text, char separator, char quote) {
         if (c == quote || scrivette::IsLeadByte(static_cast<unsigned char>(c))) plain = false;
     if (!plain) return;
     std::string joined;
-    for (const auto& field : fields) joined += field + separator;
+    for (std::string_view field : fields) {
+        joined += field;
+        joined += separator;
+    }
     if (!text.empty() && text.back() != separator) joined.pop_back();
     if (joined != text) std::abort();
 }

@@ -91,7 +91,7 @@ std::size_t SelectedRow(const QComboBox& box) {
 
 void FillEntries(QComboBox& box, const LineList& lines) {
     QStringList entries;
-    for (const std::string& line : lines) entries.append(FromCp932(line));
+    for (std::string_view line : lines) entries.append(FromCp932(line));
     box.clear();
     box.addItems(entries);
     box.setCurrentIndex(-1);  // adding to an empty box selects its first entry

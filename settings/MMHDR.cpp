@@ -31,7 +31,7 @@ constexpr const char* kFalse = "false";
 // Line i of the list, or the empty text past its end (columns of unequal
 // length come only from a hand-edited settings file).
 std::string EntryOrEmpty(const LineList& list, std::size_t i) {
-    return i < list.Count() ? list[i] : std::string();
+    return i < list.Count() ? std::string(list[i]) : std::string();
 }
 
 void DeleteIfPresent(LineList& list, std::size_t i) {

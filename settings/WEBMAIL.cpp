@@ -33,7 +33,7 @@ constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr int kMaxLines = 100;
 
 std::string EntryOrEmpty(const LineList& list, std::size_t i) {
-    return i < list.Count() ? list[i] : std::string();
+    return i < list.Count() ? std::string(list[i]) : std::string();
 }
 
 void DeleteIfPresent(LineList& list, std::size_t i) {

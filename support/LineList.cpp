@@ -1,6 +1,7 @@
 #include "support/LineList.h"
 
 #include <cstring>
+#include <functional>
 
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -14,63 +15,100 @@ namespace {
 }
 }  // namespace
 
-const std::string& LineList::At(std::size_t i) const {
-    if (i >= lines_.size()) ThrowIndex(i, lines_.size());
-    return lines_[i];
+LineList::LineList(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) Add(line);
 }
 
-std::string& LineList::At(std::size_t i) {
-    if (i >= lines_.size()) ThrowIndex(i, lines_.size());
-    return lines_[i];
+std::string_view LineList::At(std::size_t i) const {
+    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
+    return std::string_view(store_).substr(spans_[i].offset, spans_[i].size);
 }
+
+// A line that already lies in the store is referred to where it is; any
+// other is appended. Appending never moves a line the caller passed in,
+// since that line is not in the store.
+LineList::Span LineList::Store(std::string_view line) {
+    const char* begin = store_.data();
+    const char* end = begin + store_.size();
+    const std::less<const char*> before;
+    if (!line.empty() && !before(line.data(), begin) && !before(end, line.data() + line.size()))
+        return Span{static_cast<std::size_t>(line.data() - begin), line.size()};
+    const Span span{store_.size(), line.size()};
+    store_.append(line);
+    return span;
+}
+
+void LineList::Set(std::size_t i, std::string_view line) {
+    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
+    spans_[i] = Store(line);
+}
+
+void LineList::Add(std::string_view line) { spans_.push_back(Store(line)); }
 
 void LineList::Delete(std::size_t i) {
-    if (i >= lines_.size()) ThrowIndex(i, lines_.size());
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void LineList::DeleteFirst() {
-    if (lines_.empty()) ThrowIndex(0, 0);
-    lines_.pop_front();
+    if (spans_.empty()) ThrowIndex(0, 0);
+    spans_.pop_front();
 }
 
 void LineList::DeleteLast() {
-    if (lines_.empty()) ThrowIndex(0, 0);
-    lines_.pop_back();
+    if (spans_.empty()) ThrowIndex(0, 0);
+    spans_.pop_back();
+}
+
+void LineList::Clear() {
+    spans_.clear();
+    store_ = std::string();
 }
 
 std::string LineList::Text() const {
     std::size_t size = 0;
-    for (const auto& line : lines_) size += line.size() + 2;
+    for (const Span& span : spans_) size += span.size + 2;
     std::string text;
     text.reserve(size);
-    for (const auto& line : lines_) {
-        text += line;
+    for (const Span& span : spans_) {
+        text.append(store_, span.offset, span.size);
         text += "\r\n";
     }
     return text;
 }
 
-void LineList::SetText(std::string_view text) {
-    lines_.clear();
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<const char*>(nul) - text.data());
+void LineList::SetText(std::string_view text) { SetText(std::string(text)); }
+
+void LineList::SetText(std::string&& text) {
+    store_ = std::move(text);
+    if (const void* nul = std::memchr(store_.data(), '\0', store_.size()))
+        store_.resize(static_cast<const char*>(nul) - store_.data());
+    SplitStore();
+}
+
+// Cuts the store into lines at CR LF, lone CR and lone LF; a break at the
+// very end adds no line.
+void LineList::SplitStore() {
+    spans_.clear();
+    const char* const data = store_.data();
+    const std::size_t n = store_.size();
     std::size_t start = 0;
-    const std::size_t n = text.size();
     while (start < n) {
-        std::size_t end = start;  // a plain scan: find_first_of costs a memchr per byte
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        if (end == n) {
-            lines_.emplace_back(text.substr(start));
-            return;
-        }
-        lines_.emplace_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1);
+        std::size_t end = start;  // a plain scan beats a search for two bytes here
+        while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+        spans_.push_back(Span{start, end - start});
+        if (end == n) break;
+        start = end + ((data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? 2 : 1);
     }
 }
 
-void LineList::LoadFromFile(const std::filesystem::path& file) {
-    SetText(ReadFileBytes(file));
+void LineList::LoadFromFile(const std::filesystem::path& file) { SetText(ReadFileBytes(file)); }
+
+bool LineList::operator==(const LineList& other) const {
+    if (Count() != other.Count()) return false;
+    for (std::size_t i = 0; i < Count(); ++i)
+        if (At(i) != other.At(i)) return false;
+    return true;
 }
 
 }  // namespace scrivette

@@ -2,10 +2,15 @@
 // An ordered list of byte strings that keeps duplicates and insertion order.
 // Joining writes every line followed by CR LF; splitting breaks at CR LF,
 // lone CR and lone LF and stops at the text's first NUL byte.
+//
+// The lines live side by side in one block of bytes, so that a mail of a
+// million lines costs one allocation, not a million; a line replaced by a
+// part of itself (a view into the list) is stored without a copy.
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -14,38 +19,75 @@ namespace scrivette {
 class LineList {
 public:
     LineList() = default;
-    LineList(std::initializer_list<std::string> lines) : lines_(lines) {}
+    LineList(std::initializer_list<std::string_view> lines);
 
-    std::size_t Count() const { return lines_.size(); }
-    bool Empty() const { return lines_.empty(); }
+    std::size_t Count() const { return spans_.size(); }
+    bool Empty() const { return spans_.empty(); }
 
-    // Line i from 0; an index past the end raises an IndexError.
-    const std::string& At(std::size_t i) const;
-    std::string& At(std::size_t i);
-    const std::string& operator[](std::size_t i) const { return At(i); }
-    void Set(std::size_t i, std::string line) { At(i) = std::move(line); }
+    // Line i from 0; an index past the end raises an IndexError. The view
+    // lasts until the list is next changed.
+    std::string_view At(std::size_t i) const;
+    std::string_view operator[](std::size_t i) const { return At(i); }
 
-    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    void Set(std::size_t i, std::string_view line);
+    void Add(std::string_view line);
     void Delete(std::size_t i);
     // Deleting at either end costs the same whatever the list's length.
     void DeleteFirst();
     void DeleteLast();
-    void Clear() { lines_.clear(); }
-    void Assign(const LineList& other) { lines_ = other.lines_; }
+    void Clear();
+    void Assign(const LineList& other) { *this = other; }
 
     // Every line followed by CR LF; the empty list gives the empty text.
     std::string Text() const;
     // Replaces the content by the lines of the text up to its first NUL.
     void SetText(std::string_view text);
+    void SetText(std::string&& text);  // keeps the text's bytes without a copy
     // All bytes of the file as one text, split as above; raises a FileError.
     void LoadFromFile(const std::filesystem::path& file);
 
-    auto begin() const { return lines_.begin(); }
-    auto end() const { return lines_.end(); }
-    bool operator==(const LineList&) const = default;
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const LineList* list, std::size_t i) : list_(list), i_(i) {}
+        std::string_view operator*() const { return list_->At(i_); }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++i_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+    private:
+        const LineList* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, spans_.size()}; }
+    bool operator==(const LineList& other) const;
 
 private:
-    std::deque<std::string> lines_;
+    struct Span {
+        std::size_t offset;
+        std::size_t size;
+    };
+
+    Span Store(std::string_view line);
+    void SplitStore();
+
+    std::string store_;        // the bytes of every line, and of replaced ones
+    std::deque<Span> spans_;   // where each line stands in store_
 };
 
 }  // namespace scrivette

@@ -127,7 +127,7 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
     while (line != lines.end() && *line != header) ++line;
     if (line == lines.end()) return std::string(defaultValue);
     for (++line; line != lines.end(); ++line) {
-        if (line->starts_with('[')) break;
+        if ((*line).starts_with('[')) break;
         if (IsKeyLine(key, *line)) return ValueOfLine(*line);
     }
     return std::string(defaultValue);

@@ -25,7 +25,7 @@ protected:
     static LineList TenLines(const std::vector<int>& marked) {
         LineList lines;
         for (int i = 0; i < 10; ++i) lines.Add("L" + std::to_string(i));
-        for (int i : marked) lines.At(static_cast<std::size_t>(i)) += " SVC";
+        for (int i : marked) lines.Set(static_cast<std::size_t>(i), std::string(lines[static_cast<std::size_t>(i)]) + " SVC");
         return lines;
     }
     static LineList Lines(const std::vector<int>& numbers, const LineList& from) {

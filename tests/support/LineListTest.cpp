@@ -80,3 +80,27 @@ TEST(LineListTest, ReadsAFileAsBytes) {
 
 }  // namespace
 }  // namespace scrivette
+
+namespace scrivette {
+namespace {
+
+TEST(LineListTest, ReplacesALineByAPartOfItself) {
+    LineList list{"  abc  ", "x"};
+    list.Set(0, list[0].substr(2, 3));
+    list.Add(list[1]);
+    list.Set(1, "longer than the short-string buffer of a std::string");
+    EXPECT_EQ(list, (LineList{"abc", "longer than the short-string buffer of a std::string", "x"}));
+    EXPECT_EQ(list.Text(), "abc\r\nlonger than the short-string buffer of a std::string\r\nx\r\n");
+}
+
+TEST(LineListTest, CopiesAreIndependent) {
+    LineList a{"one"};
+    LineList b = a;
+    b.Set(0, "two");
+    a.Add("three");
+    EXPECT_EQ(a, (LineList{"one", "three"}));
+    EXPECT_EQ(b, (LineList{"two"}));
+}
+
+}  // namespace
+}  // namespace scrivette
