@@ -292,16 +292,17 @@ void TMainForm::SetStatus(const std::string& text) {
 }
 
 void TMainForm::FillMemo(const LineList& lines) {
-    FMemoLines = lines;
     // Filled piece by piece with yields between, so that a long mail does
     // not stop the window; nothing of it goes on the undo stack.
+    FMemoLines.Clear();
     QTextDocument* document = MMailText->document();
     document->setUndoRedoEnabled(false);
     MMailText->clear();
     QTextCursor end(document);
     QString piece;
     bool first = true;
-    for (std::string_view line : lines) {
+    for (const std::string& line : lines) {
+        FMemoLines.Add(line);
         if (!std::exchange(first, false)) piece += QLatin1Char('\n');
         piece += FromCp932(line);
         if (piece.size() >= kFillPieceChars) {
@@ -338,7 +339,7 @@ std::size_t TMainForm::MemoLineCount() const {
 }
 
 std::string TMainForm::MemoLine(std::size_t i) const {
-    return std::string(FMemoEdited ? EditedLines().At(i) : FMemoLines.At(i));
+    return FMemoEdited ? EditedLines().At(i) : FMemoLines.At(i);
 }
 
 std::string TMainForm::MemoText() const {
@@ -455,7 +456,7 @@ std::string TMainForm::EncodeYielding(const QString& text) {
 }
 
 void TMainForm::FileDropFileDrop(TFileDrop*, int, const LineList& Files, int, int) {
-    const std::string first(Files.At(0));
+    const std::string first = Files.At(0);
     RunInput([&] { FAnalysis.InputFile(NativePath(first)); });
 }
 
