@@ -71,38 +71,44 @@ constexpr auto kStopJis = StopTable(true);
 
 bool Jis94(unsigned char b) { return b >= 0x21 && b <= 0x7e; }
 
-// Which JIS X 0208 row/cell pairs CP932 has a character for, one bit each.
+// The CP932 code of every JIS X 0208 row/cell pair ("〓" where CP932 has no
+// character), worked out once by the arithmetic that maps JIS rows onto
+// Shift_JIS, so that converting a pair is one lookup.
 class JisCells {
 public:
     JisCells() {
         for (unsigned j1 = 0x21; j1 <= 0x7e; ++j1)
             for (unsigned j2 = 0x21; j2 <= 0x7e; ++j2) {
                 const std::uint16_t code = Arithmetic(j1, j2);
-                if (tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff))
-                    bits_[Index(j1, j2) / 64] |= std::uint64_t{1} << (Index(j1, j2) % 64);
+                codes_[Index(j1, j2)] =
+                    tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff) ? code : kGeta;
             }
     }
-    bool Has(unsigned j1, unsigned j2) const { return bits_[Index(j1, j2) / 64] >> (Index(j1, j2) % 64) & 1; }
+    std::uint16_t Code(unsigned j1, unsigned j2) const { return codes_[Index(j1, j2)]; }
 
-    // The Shift_JIS code of a row/cell pair (0x21..0x7E each).
+private:
     static std::uint16_t Arithmetic(unsigned j1, unsigned j2) {
         unsigned s1 = ((j1 - 0x21) >> 1) + 0x81;
         if (s1 > 0x9f) s1 += 0x40;
         const unsigned s2 = (j1 & 1) ? j2 + 0x1f + (j2 >= 0x60) : j2 + 0x7e;
         return static_cast<std::uint16_t>(s1 << 8 | s2);
     }
-
-private:
     static unsigned Index(unsigned j1, unsigned j2) { return (j1 - 0x21) * 94 + (j2 - 0x21); }
-    std::uint64_t bits_[(94 * 94 + 63) / 64] = {};
+    std::uint16_t codes_[94 * 94] = {};
 };
 
-// A JIS X 0208 pair as its CP932 code, or "〓" where CP932 has none. ISO-2022-JP
-// and EUC-JP carry these row/cell codes, which map onto Shift_JIS by arithmetic.
 const JisCells kJisCells;
 
-inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) {
-    return kJisCells.Has(j1, j2) ? JisCells::Arithmetic(j1, j2) : kGeta;
+// A JIS X 0208 pair (0x21..0x7E each) as its CP932 code, or "〓". ISO-2022-JP
+// and EUC-JP carry these row/cell codes.
+inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) { return kJisCells.Code(j1, j2); }
+
+// Writes a double-byte code; unlike PutCode the output position does not
+// wait for the code, so consecutive characters convert in parallel.
+inline char* PutPair(char* o, std::uint16_t code) {
+    o[0] = static_cast<char>(code >> 8);
+    o[1] = static_cast<char>(code & 0xff);
+    return o + 2;
 }
 
 std::uint16_t Jis0212ToCp932(unsigned char j1, unsigned char j2) {
@@ -175,7 +181,8 @@ private:
 
     static Byte NoFastPath(Byte p, Byte, char*&) { return p; }
 
-    static Byte FastEucJp(Byte p, Byte end, char*& o) {
+    static Byte FastEucJp(Byte p, Byte end, char*& out) {
+        char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
             if (b < 0x80 && b != '=') {
@@ -186,13 +193,15 @@ private:
             if (b < 0xa1 || b == 0xff || end - p < 2 || p[1] < 0xa1 || p[1] == 0xff) break;
             const std::uint16_t code = JisToCp932(b & 0x7f, p[1] & 0x7f);
             if (code == kGeta) break;  // the careful path tells an empty row from a gap
-            o = tables::PutCode(o, code);
+            o = PutPair(o, code);
             p += 2;
         }
+        out = o;
         return p;
     }
 
-    static Byte FastUtf8(Byte p, Byte end, char*& o) {
+    static Byte FastUtf8(Byte p, Byte end, char*& out) {
+        char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
             if (b < 0x80 && b != '=') {
@@ -207,19 +216,22 @@ private:
             o = tables::PutCode(o, UnicodeToCp932(c));
             p += 3;
         }
+        out = o;
         return p;
     }
 
-    Byte FastIso2022Jp(Byte p, Byte end, char*& o) const {
+    Byte FastIso2022Jp(Byte p, Byte end, char*& out) const {
         if (shifted_) return p;
+        char* o = out;  // a local, so that the byte stores cannot alias it
         if (set_ == Set::Ascii) {
             while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
         } else if (set_ == Set::Kanji) {
             while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
-                o = tables::PutCode(o, JisToCp932(p[0], p[1]));
+                o = PutPair(o, JisToCp932(p[0], p[1]));
                 p += 2;
             }
         }
+        out = o;
         return p;
     }
 
