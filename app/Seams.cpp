@@ -1,8 +1,10 @@
 #include "app/Seams.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <exception>
 
@@ -26,10 +28,14 @@ std::optional<QString> TSystemSeams::FolderName(QWidget* parent, const QString& 
 }
 
 std::optional<QFont> TSystemSeams::ChooseFont(QWidget* parent, const QFont& initial) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok) return std::nullopt;
-    return font;
+    QFontDialog dialog(initial, parent);
+    // Qt's own dialog, so that its effects (underline, strike-out), which
+    // the memo does not keep, can be left out.
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+        if (group->findChild<QCheckBox*>() != nullptr) group->hide();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFont();
 }
 
 void TSystemSeams::ShowError(QWidget* parent, const QString& text) {

@@ -1,0 +1,62 @@
+// The error report and the real font dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <stdexcept>
+
+#include "app/Seams.h"
+#include "support/Errors.h"
+#include "tests/gui/GuiKit.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+class TSeamsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void errorReportShowsTheText_data();
+    void errorReportShowsTheText();
+    void fontDialogOffersNoEffects();
+};
+
+void TSeamsTest::errorReportShowsTheText_data() {
+    QTest::addColumn<std::function<void()>>("command");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("no error") << std::function<void()>([] {}) << QStringList{};
+    // Core messages are CP932: "ファイル" in its CP932 bytes.
+    QTest::newRow("core error, CP932 text")
+        << std::function<void()>([] { throw FileError("\x83t\x83@\x83""C\x83\x8b x"); })
+        << QStringList{QString::fromUtf8("ファイル x")};
+    QTest::newRow("other error") << std::function<void()>([] {
+        throw std::runtime_error("plain");
+    }) << QStringList{"plain"};
+}
+
+void TSeamsTest::errorReportShowsTheText() {
+    QFETCH(std::function<void()>, command);
+    QFETCH(QStringList, shown);
+    TScriptedSeams seams;
+    RunCommand(seams, nullptr, command);
+    QCOMPARE(seams.errors, shown);
+}
+
+void TSeamsTest::fontDialogOffersNoEffects() {
+    TSystemSeams seams;
+    int visibleChecks = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        visibleChecks = 0;
+        for (QCheckBox* check : dialog->findChildren<QCheckBox*>())
+            if (check->isVisibleTo(dialog)) ++visibleChecks;
+        dialog->reject();
+    });
+    QCOMPARE(seams.ChooseFont(nullptr, QFont("DejaVu Sans", 9)), std::optional<QFont>());
+    QCOMPARE(visibleChecks, 0);
+}
+
+QTEST_MAIN(TSeamsTest)
+#include "SeamsTest.moc"
