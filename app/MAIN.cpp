@@ -301,7 +301,7 @@ void TMainForm::FillMemo(const LineList& lines) {
     QTextCursor end(document);
     QString piece;
     bool first = true;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         FMemoLines.Add(line);
         if (!std::exchange(first, false)) piece += QLatin1Char('\n');
         piece += FromCp932(line);
@@ -339,7 +339,7 @@ std::size_t TMainForm::MemoLineCount() const {
 }
 
 std::string TMainForm::MemoLine(std::size_t i) const {
-    return FMemoEdited ? EditedLines().At(i) : FMemoLines.At(i);
+    return std::string(FMemoEdited ? EditedLines().At(i) : FMemoLines.At(i));
 }
 
 std::string TMainForm::MemoText() const {
@@ -456,7 +456,7 @@ std::string TMainForm::EncodeYielding(const QString& text) {
 }
 
 void TMainForm::FileDropFileDrop(TFileDrop*, int, const LineList& Files, int, int) {
-    const std::string first = Files.At(0);
+    const std::string first(Files.At(0));
     RunInput([&] { FAnalysis.InputFile(NativePath(first)); });
 }
 
