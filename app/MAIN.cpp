@@ -38,29 +38,33 @@ namespace scrivette {
 namespace {
 
 // Fixed texts, CP932.
-constexpr const char* kOpenTitle = "\xd2\xb0\xd9\xcc\xa7\xb2\xd9\x82\xf0\x8aJ\x82\xad";  // ﾒｰﾙﾌｧｲﾙを開く
+constexpr const char* kOpenTitle =
+    "\xd2\xb0\xd9\xcc\xa7\xb2\xd9\x82\xf0\x8aJ\x82\xad";  // ﾒｰﾙﾌｧｲﾙを開く
 constexpr const char* kTextFilter = "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.TXT)";  // ﾃｷｽﾄﾌｧｲﾙ (*.TXT)
-constexpr const char* kAllFilter = "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)";  // 全てのﾌｧｲﾙ (*.*)
+constexpr const char* kAllFilter =
+    "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)";  // 全てのﾌｧｲﾙ (*.*)
 constexpr const char* kOutputLabel = "\x8fo\x97\xcd\xcc\xa7\xb2\xd9\x96\xbc";  // 出力ﾌｧｲﾙ名
 constexpr const char* kWindowFace = "\x82l\x82r \x82o\x83S\x83V\x83\x62\x83N";  // ＭＳ Ｐゴシック
 constexpr const char* kTitle = "Scrivette";
 
-constexpr const char* kMFile = "\xcc\xa7\xb2\xd9(&F)";                        // ﾌｧｲﾙ(&F)
-constexpr const char* kMFOpen = "\x8aJ\x82\xad(&O)...";                       // 開く(&O)...
-constexpr const char* kMFSave = "\x95\xdb\x91\xb6(&S)";                       // 保存(&S)
-constexpr const char* kMFExit = "\x8fI\x97\xb9(&X)";                          // 終了(&X)
-constexpr const char* kMEdit = "\x95\xd2\x8fW(&E)";                           // 編集(&E)
-constexpr const char* kMEPaste = "\x93\x5c\x82\xe8\x95t\x82\xaf(&P)";         // 貼り付け(&P)
-constexpr const char* kMSetting = "\x90\xdd\x92\xe8(&S)";                     // 設定(&S)
-constexpr const char* kMSFile = "\xcc\xa7\xb2\xd9\x90\xdd\x92\xe8(&F)...";    // ﾌｧｲﾙ設定(&F)...
+constexpr const char* kMFile = "\xcc\xa7\xb2\xd9(&F)";                      // ﾌｧｲﾙ(&F)
+constexpr const char* kMFOpen = "\x8aJ\x82\xad(&O)...";                     // 開く(&O)...
+constexpr const char* kMFSave = "\x95\xdb\x91\xb6(&S)";                     // 保存(&S)
+constexpr const char* kMFExit = "\x8fI\x97\xb9(&X)";                        // 終了(&X)
+constexpr const char* kMEdit = "\x95\xd2\x8fW(&E)";                         // 編集(&E)
+constexpr const char* kMEPaste = "\x93\x5c\x82\xe8\x95t\x82\xaf(&P)";       // 貼り付け(&P)
+constexpr const char* kMSetting = "\x90\xdd\x92\xe8(&S)";                   // 設定(&S)
+constexpr const char* kMSFile = "\xcc\xa7\xb2\xd9\x90\xdd\x92\xe8(&F)...";  // ﾌｧｲﾙ設定(&F)...
 constexpr const char* kMSMailMagazine =
-    "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8(&H)...";                 // ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...
-constexpr const char* kMSHeaderDelete = "Web\xd2\xb0\xd9\x90\xdd\x92\xe8(&W)...";  // Webﾒｰﾙ設定(&W)...
-constexpr const char* kMSFont = "\xcc\xab\xdd\xc4\x90\xdd\x92\xe8(&T)...";    // ﾌｫﾝﾄ設定(&T)...
-constexpr const char* kMSPosition = "\x88\xca\x92u\x95\xdb\x91\xb6(&P)";      // 位置保存(&P)
-constexpr const char* kMHelp = "\xcd\xd9\xcc\xdf(&H)";                        // ﾍﾙﾌﾟ(&H)
-constexpr const char* kMHHtmlManual = "HTML\xcf\xc6\xad\xb1\xd9(&M)";         // HTMLﾏﾆｭｱﾙ(&M)
-constexpr const char* kMHAbout = "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(&A)";  // ﾊﾞｰｼﾞｮﾝ情報(&A)
+    "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8(&H)...";  // ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...
+constexpr const char* kMSHeaderDelete =
+    "Web\xd2\xb0\xd9\x90\xdd\x92\xe8(&W)...";  // Webﾒｰﾙ設定(&W)...
+constexpr const char* kMSFont = "\xcc\xab\xdd\xc4\x90\xdd\x92\xe8(&T)...";  // ﾌｫﾝﾄ設定(&T)...
+constexpr const char* kMSPosition = "\x88\xca\x92u\x95\xdb\x91\xb6(&P)";  // 位置保存(&P)
+constexpr const char* kMHelp = "\xcd\xd9\xcc\xdf(&H)";                    // ﾍﾙﾌﾟ(&H)
+constexpr const char* kMHHtmlManual = "HTML\xcf\xc6\xad\xb1\xd9(&M)";     // HTMLﾏﾆｭｱﾙ(&M)
+constexpr const char* kMHAbout =
+    "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(&A)";  // ﾊﾞｰｼﾞｮﾝ情報(&A)
 
 // The memo is filled in pieces of about this many characters.
 constexpr qsizetype kFillPieceChars = 32 * 1024;
@@ -87,8 +91,7 @@ TFontSetting FontSettingOf(const QFont& font) {
 }
 
 bool IsPasteKey(const QKeyEvent& key) {
-    return key.key() == Qt::Key_V &&
-           (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    return key.key() == Qt::Key_V && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 std::filesystem::path LocalPath(const QString& name) {
@@ -185,9 +188,8 @@ QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* captio
                                void (TMainForm::*handler)()) {
     QAction* action = menu->addAction(FromCp932(caption));
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [this, handler] {
-        RunCommand(FSeams, this, [this, handler] { (this->*handler)(); });
-    });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand(FSeams, this, [this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -227,8 +229,7 @@ void TMainForm::CreateMenu() {
     MSPosition = AddCommand(MSetting, "MSPosition", kMSPosition, &TMainForm::MSPositionClick);
 
     MHelp = addMenu("MHelp", kMHelp);
-    MHHtmlManual =
-        AddCommand(MHelp, "MHHtmlManual", kMHHtmlManual, &TMainForm::MHHtmlManualClick);
+    MHHtmlManual = AddCommand(MHelp, "MHHtmlManual", kMHHtmlManual, &TMainForm::MHHtmlManualClick);
     N3 = addSeparator(MHelp, "N3");
     MHAbout = AddCommand(MHelp, "MHAbout", kMHAbout, &TMainForm::MHAboutClick);
 }
@@ -291,7 +292,7 @@ void TMainForm::SetStatus(const std::string& text) {
         StatusBar->showMessage(FromCp932(text));
 }
 
-void TMainForm::FillMemo(const LineList& lines) {
+void TMainForm::FillMemo(LineList lines) {
     // Filled piece by piece with yields between, so that a long mail does
     // not stop the window; nothing of it goes on the undo stack.
     FMemoLines.Clear();
@@ -369,8 +370,8 @@ bool TMainForm::Busy() const { return FBusy || FAnalysis.Busy(); }
 
 void TMainForm::SetBusy(bool busy) {
     FBusy = busy;
-    for (QAction* action : {MFOpen, MFSave, MEPaste, MSFile, MSMailMagazine, MSHeaderDelete, MSFont,
-                            MSPosition})
+    for (QAction* action :
+         {MFOpen, MFSave, MEPaste, MSFile, MSMailMagazine, MSHeaderDelete, MSFont, MSPosition})
         action->setEnabled(!busy);
     MMailText->setReadOnly(busy);
     if (FileDrop != nullptr) FileDrop->SetAccept(!busy);
@@ -428,8 +429,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::MFOpenClick() {
     if (Busy()) return;
-    const std::optional<QString> name = FSeams.OpenFileName(
-        this, FromCp932(kOpenTitle), FromCp932(kTextFilter) + QStringLiteral(";;") + FromCp932(kAllFilter));
+    const std::optional<QString> name =
+        FSeams.OpenFileName(this, FromCp932(kOpenTitle),
+                            FromCp932(kTextFilter) + QStringLiteral(";;") + FromCp932(kAllFilter));
     if (!name) return;
     RunInput([&] { FAnalysis.InputFile(LocalPath(*name)); });
 }

@@ -45,7 +45,7 @@ public:
     // The window operations.
     void SetTitle(const std::string& title) override;
     void SetStatus(const std::string& text) override;
-    void FillMemo(const LineList& lines) override;
+    void FillMemo(LineList lines) override;
     std::size_t MemoLineCount() const override;
     std::string MemoLine(std::size_t i) const override;
     std::string MemoText() const override;

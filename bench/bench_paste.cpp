@@ -61,7 +61,8 @@ double CliMs(const QString& mailFile, const QString& ini) {
         process.waitForFinished(-1);
         best = std::min(best, Ms(timer));
         if (process.exitCode() != 0) {
-            std::fprintf(stderr, "scrivette-cli failed: %s\n", process.readAllStandardError().constData());
+            std::fprintf(stderr, "scrivette-cli failed: %s\n",
+                         process.readAllStandardError().constData());
             std::exit(1);
         }
     }

@@ -51,8 +51,7 @@ void TFileDrop::SetControl(QWidget* control) {
     disconnect(FControlNotice);
     FControl = control;
     if (control != nullptr)
-        FControlNotice = connect(control, &QObject::destroyed, this,
-                                 [this] { Notification(); });
+        FControlNotice = connect(control, &QObject::destroyed, this, [this] { Notification(); });
     AttachWindow();
 }
 
@@ -89,31 +88,31 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFileDrop::HookWndProc(QEvent* event) {
     switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (FAccept && HasLocalFiles(drag->mimeData()))
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!FAccept || !HasLocalFiles(drop->mimeData())) {
-            drop->ignore();
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (FAccept && HasLocalFiles(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
-        drop->acceptProposedAction();
-        try {
-            HandleDrop(*drop);
-        } catch (const std::exception& e) {
-            ReportError(e);
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!FAccept || !HasLocalFiles(drop->mimeData())) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            try {
+                HandleDrop(*drop);
+            } catch (const std::exception& e) {
+                ReportError(e);
+            }
+            return true;
         }
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 

@@ -1,6 +1,6 @@
 // The drop component on plain widgets.
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 #include <memory>
 #include <string>
 #include <vector>

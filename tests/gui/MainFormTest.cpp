@@ -34,15 +34,16 @@ const char* const kMail =
     "    Date: Mon, 5 Jan 1998 12:34:56 +0900   \n"
     "\n"
     "    \xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99\n";  // 本文です
-const QStringList kCleanedMail = {"From: someone@example.com",
-                                  "Date: Mon, 5 Jan 1998 12:34:56 +0900", "",
-                                  QString::fromUtf8("\xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99")};
+const QStringList kCleanedMail = {
+    "From: someone@example.com", "Date: Mon, 5 Jan 1998 12:34:56 +0900", "",
+    QString::fromUtf8("\xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99")};
 const char* const kProposedName = "980105";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The section's key lines as the settings file holds them now.
-std::vector<std::string> SectionLines(const std::filesystem::path& ini, const std::string& section) {
+std::vector<std::string> SectionLines(const std::filesystem::path& ini,
+                                      const std::string& section) {
     std::vector<std::string> lines;
     bool inside = false;
     std::string line;
@@ -53,8 +54,10 @@ std::vector<std::string> SectionLines(const std::filesystem::path& ini, const st
             continue;
         }
         if (!line.empty()) {
-            if (line.front() == '[') inside = line == "[" + section + "]";
-            else if (inside) lines.push_back(line);
+            if (line.front() == '[')
+                inside = line == "[" + section + "]";
+            else if (inside)
+                lines.push_back(line);
         }
         line.clear();
     }
@@ -184,6 +187,8 @@ void TMainFormTest::startsWithoutSettingsFile() {
                  memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
              qPrintable(memoFont.family()));
 
+    QCOMPARE(form.font().family(), U("ＭＳ Ｐゴシック"));
+    QCOMPARE(form.font().pointSize(), 9);
     QCOMPARE(form.findChild<QWidget*>("Panel1")->height(), 33);
     QCOMPARE(form.findChild<QLabel*>("Label1")->pos(), QPoint(8, 10));
     QCOMPARE(form.findChild<QLabel*>("Label1")->text(), U("出力ﾌｧｲﾙ名"));
@@ -240,13 +245,20 @@ void TMainFormTest::menuCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     const char* const rows[][2] = {
-        {"MFile", "ﾌｧｲﾙ(&F)"},          {"MFOpen", "開く(&O)..."},
-        {"MFSave", "保存(&S)"},          {"MFExit", "終了(&X)"},
-        {"MEdit", "編集(&E)"},           {"MEPaste", "貼り付け(&P)"},
-        {"MSetting", "設定(&S)"},        {"MSFile", "ﾌｧｲﾙ設定(&F)..."},
-        {"MSMailMagazine", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."}, {"MSHeaderDelete", "Webﾒｰﾙ設定(&W)..."},
-        {"MSFont", "ﾌｫﾝﾄ設定(&T)..."},   {"MSPosition", "位置保存(&P)"},
-        {"MHelp", "ﾍﾙﾌﾟ(&H)"},           {"MHHtmlManual", "HTMLﾏﾆｭｱﾙ(&M)"},
+        {"MFile", "ﾌｧｲﾙ(&F)"},
+        {"MFOpen", "開く(&O)..."},
+        {"MFSave", "保存(&S)"},
+        {"MFExit", "終了(&X)"},
+        {"MEdit", "編集(&E)"},
+        {"MEPaste", "貼り付け(&P)"},
+        {"MSetting", "設定(&S)"},
+        {"MSFile", "ﾌｧｲﾙ設定(&F)..."},
+        {"MSMailMagazine", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."},
+        {"MSHeaderDelete", "Webﾒｰﾙ設定(&W)..."},
+        {"MSFont", "ﾌｫﾝﾄ設定(&T)..."},
+        {"MSPosition", "位置保存(&P)"},
+        {"MHelp", "ﾍﾙﾌﾟ(&H)"},
+        {"MHHtmlManual", "HTMLﾏﾆｭｱﾙ(&M)"},
         {"MHAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
     };
     for (const auto& row : rows) QTest::newRow(row[0]) << QString(row[0]) << U(row[1]);
@@ -484,10 +496,14 @@ void TMainFormTest::editedMemoIsReencoded() {
 void TMainFormTest::menuShowsItsDialog_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("file settings") << "MSFile" << "scrivette::TFFileSetting";
-    QTest::newRow("file headers") << "MSMailMagazine" << "scrivette::TFMailMagazine";
-    QTest::newRow("web mail") << "MSHeaderDelete" << "scrivette::TFWebMail";
-    QTest::newRow("about") << "MHAbout" << "scrivette::TFAbout";
+    QTest::newRow("file settings") << "MSFile"
+                                   << "scrivette::TFFileSetting";
+    QTest::newRow("file headers") << "MSMailMagazine"
+                                  << "scrivette::TFMailMagazine";
+    QTest::newRow("web mail") << "MSHeaderDelete"
+                              << "scrivette::TFWebMail";
+    QTest::newRow("about") << "MHAbout"
+                           << "scrivette::TFAbout";
 }
 
 void TMainFormTest::menuShowsItsDialog() {
@@ -600,9 +616,9 @@ void TMainFormTest::fontKeys() {
     QCOMPARE(*w.seams.fontShown, before);
     QCOMPARE(w.Memo()->font().family(), QString("DejaVu Sans"));
     QVERIFY(!w.Memo()->font().underline());
-    QCOMPARE(SectionLines(w.folder.Ini(), "Font"),
-             (std::vector<std::string>{"Name=DejaVu Sans", "Size=12",
-                                       "Style=" + style.toStdString()}));
+    QCOMPARE(
+        SectionLines(w.folder.Ini(), "Font"),
+        (std::vector<std::string>{"Name=DejaVu Sans", "Size=12", "Style=" + style.toStdString()}));
 
     // The next start shows the same font.
     w.form.reset();
@@ -633,11 +649,11 @@ void TMainFormTest::positionKeys() {
     QTRY_COMPARE(form.pos(), QPoint(30, 40));
     w.Trigger("MSPosition");
     const QRect frame = form.frameGeometry();
-    QCOMPARE(SectionLines(w.folder.Ini(), "Position"),
-             (std::vector<std::string>{"Top=" + std::to_string(frame.top()),
-                                       "Left=" + std::to_string(frame.left()),
-                                       "Width=" + std::to_string(frame.width()),
-                                       "Height=" + std::to_string(frame.height())}));
+    QCOMPARE(
+        SectionLines(w.folder.Ini(), "Position"),
+        (std::vector<std::string>{
+            "Top=" + std::to_string(frame.top()), "Left=" + std::to_string(frame.left()),
+            "Width=" + std::to_string(frame.width()), "Height=" + std::to_string(frame.height())}));
     QCOMPARE(form.pos(), QPoint(30, 40));  // the window does not move
 }
 

@@ -27,12 +27,13 @@ void TSeamsTest::errorReportShowsTheText_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("no error") << std::function<void()>([] {}) << QStringList{};
     // Core messages are CP932: "ファイル" in its CP932 bytes.
-    QTest::newRow("core error, CP932 text")
-        << std::function<void()>([] { throw FileError("\x83t\x83@\x83""C\x83\x8b x"); })
-        << QStringList{QString::fromUtf8("ファイル x")};
-    QTest::newRow("other error") << std::function<void()>([] {
-        throw std::runtime_error("plain");
-    }) << QStringList{"plain"};
+    QTest::newRow("core error, CP932 text") << std::function<void()>([] {
+        throw FileError(
+            "\x83t\x83@\x83"
+            "C\x83\x8b x");
+    }) << QStringList{QString::fromUtf8("ファイル x")};
+    QTest::newRow("other error") << std::function<void()>([] { throw std::runtime_error("plain"); })
+                                 << QStringList{"plain"};
 }
 
 void TSeamsTest::errorReportShowsTheText() {
