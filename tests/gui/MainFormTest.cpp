@@ -118,6 +118,7 @@ private slots:
     void pasteKeyRunsThePasteCommand_data();
     void pasteKeyRunsThePasteCommand();
     void pasteWithoutTextChangesNothing();
+    void pasteOfBlankLinesFails();
 
     void opensTheChosenFile();
     void openCancelledChangesNothing();
@@ -314,6 +315,18 @@ void TMainFormTest::pasteWithoutTextChangesNothing() {
     QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
     QCOMPARE(w.Memo()->toPlainText(), QString("kept"));
     QVERIFY(w.seams.errors.isEmpty());
+}
+
+void TMainFormTest::pasteOfBlankLinesFails() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    form.SetTitle("Scrivette [a.txt]");
+    SetClipboardText("  \n\t\n");
+    w.Trigger("MEPaste");
+    QCOMPARE(w.Status(), U("処理できませんでした"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QVERIFY(w.seams.errors.isEmpty());
+    QVERIFY(!form.Busy());
 }
 
 void TMainFormTest::opensTheChosenFile() {
