@@ -16,6 +16,7 @@
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
+#include "support/HugePages.h"
 
 namespace scrivette {
 
@@ -141,7 +142,7 @@ void TMailAnalysis::FinishAnalysis() {
     LineList& lines = state_.FWorkLines;
     while (lines.At(0).empty()) lines.DeleteFirst();  // IndexError once none is left
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
-    window_.FillMemo(lines);
+    window_.FillMemo(std::move(lines));
     lines.Clear();  // the memo holds the text from here on
     FindDateLine();
     if (state_.FAutoSave) SaveMemo();
@@ -185,6 +186,7 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     state_.FWorkLines.Clear();
     // Left uninitialised: only the pages the module writes are touched.
     std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
+    AdviseHugePages(out.get(), size);
     convert(out.get(), text.c_str());
     text = std::string();
     state_.FWorkLines.SetText(std::string_view(out.get(), ::strnlen(out.get(), size)));

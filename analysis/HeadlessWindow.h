@@ -1,7 +1,7 @@
 #pragma once
 // The window operations without a window: for the tests, the command-line
-// front end and the benchmarks. The memo is held as one text with the
-// offsets of its lines, so filling it costs one copy of the text.
+// front end and the benchmarks. The memo keeps the lines it is filled with,
+// so filling it costs no copy.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,10 +17,10 @@ public:
 
     void SetTitle(const std::string& title) override { title_ = title; }
     void SetStatus(const std::string& text) override;
-    void FillMemo(const LineList& lines) override;
-    std::size_t MemoLineCount() const override { return starts_.size(); }
-    std::string MemoLine(std::size_t i) const override;
-    std::string MemoText() const override { return memo_; }
+    void FillMemo(LineList lines) override;
+    std::size_t MemoLineCount() const override { return lines_.Count(); }
+    std::string MemoLine(std::size_t i) const override { return std::string(lines_.At(i)); }
+    std::string MemoText() const override { return edited_ ? editedText_ : lines_.Text(); }
     std::string OutputFile() const override { return outputFile_; }
     void SetOutputFile(const std::string& name) override { outputFile_ = name; }
     void Yield() override {
@@ -37,14 +37,12 @@ public:
     void OnYield(std::function<void()> handler) { onYield_ = std::move(handler); }
 
 private:
-    void IndexLines();
-
     std::string title_;
     std::string status_;
     std::vector<std::string> statusHistory_;
-    std::string memo_;
-    std::vector<std::size_t> starts_;  // where each memo line begins
-    std::vector<std::size_t> ends_;    // where it ends, before its break
+    LineList lines_;           // the memo's lines
+    bool edited_ = false;      // typed in: the text is the user's, lines split from it
+    std::string editedText_;
     std::string outputFile_;
     std::function<void()> onYield_;
 };

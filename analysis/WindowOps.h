@@ -15,7 +15,8 @@ public:
     virtual void SetTitle(const std::string& title) = 0;
     virtual void SetStatus(const std::string& text) = 0;
     // Replaces the memo's whole content and puts its caret at the start.
-    virtual void FillMemo(const LineList& lines) = 0;
+    // Taken by value: the analysis hands its lines over without a copy.
+    virtual void FillMemo(LineList lines) = 0;
     virtual std::size_t MemoLineCount() const = 0;
     virtual std::string MemoLine(std::size_t i) const = 0;  // IndexError past the end
     virtual std::string MemoText() const = 0;

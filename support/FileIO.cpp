@@ -14,6 +14,7 @@
 
 #include "support/Cp932.h"
 #include "support/Errors.h"
+#include "support/HugePages.h"
 
 namespace scrivette {
 
@@ -237,7 +238,10 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
     struct stat st {};
     if (sys::Fstat(fd.get(), &st) < 0) Fail("Cannot read file", file, errno);
     std::string bytes;
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode)) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        AdviseHugePages(bytes.data(), bytes.capacity());
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);

@@ -1,27 +1,22 @@
 #include "support/LineList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "support/Errors.h"
 #include "support/FileIO.h"
+#include "support/HugePages.h"
 
 namespace scrivette {
-
-namespace {
-[[noreturn]] void ThrowIndex(std::size_t i, std::size_t count) {
-    throw IndexError("List index out of bounds (" + std::to_string(i) + "), count " +
-                     std::to_string(count));
-}
-}  // namespace
 
 LineList::LineList(std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) Add(line);
 }
 
-std::string_view LineList::At(std::size_t i) const {
-    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
-    return std::string_view(store_).substr(spans_[i].offset, spans_[i].size);
+void LineList::ThrowIndex(std::size_t i) const {
+    throw IndexError("List index out of bounds (" + std::to_string(i) + "), count " +
+                     std::to_string(spans_.size()));
 }
 
 // A line that already lies in the store is referred to where it is; any
@@ -39,24 +34,24 @@ LineList::Span LineList::Store(std::string_view line) {
 }
 
 void LineList::Set(std::size_t i, std::string_view line) {
-    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
+    if (i >= spans_.size()) ThrowIndex(i);
     spans_[i] = Store(line);
 }
 
 void LineList::Add(std::string_view line) { spans_.push_back(Store(line)); }
 
 void LineList::Delete(std::size_t i) {
-    if (i >= spans_.size()) ThrowIndex(i, spans_.size());
+    if (i >= spans_.size()) ThrowIndex(i);
     spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void LineList::DeleteFirst() {
-    if (spans_.empty()) ThrowIndex(0, 0);
+    if (spans_.empty()) ThrowIndex(0);
     spans_.pop_front();
 }
 
 void LineList::DeleteLast() {
-    if (spans_.empty()) ThrowIndex(0, 0);
+    if (spans_.empty()) ThrowIndex(0);
     spans_.pop_back();
 }
 
@@ -77,7 +72,13 @@ std::string LineList::Text() const {
     return text;
 }
 
-void LineList::SetText(std::string_view text) { SetText(std::string(text)); }
+void LineList::SetText(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    AdviseHugePages(bytes.data(), bytes.capacity());
+    bytes.assign(text);
+    SetText(std::move(bytes));
+}
 
 void LineList::SetText(std::string&& text) {
     store_ = std::move(text);
@@ -87,18 +88,26 @@ void LineList::SetText(std::string&& text) {
 }
 
 // Cuts the store into lines at CR LF, lone CR and lone LF; a break at the
-// very end adds no line.
+// very end adds no line. The next CR and the next LF are each searched again
+// only once passed, so the whole text costs about two fast scans.
 void LineList::SplitStore() {
     spans_.clear();
     const char* const data = store_.data();
-    const std::size_t n = store_.size();
-    std::size_t start = 0;
-    while (start < n) {
-        std::size_t end = start;  // a plain scan beats a search for two bytes here
-        while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
-        spans_.push_back(Span{start, end - start});
-        if (end == n) break;
-        start = end + ((data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? 2 : 1);
+    const char* const end = data + store_.size();
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* cr = next(data, '\r');
+    const char* lf = next(data, '\n');
+    for (const char* p = data; p < end;) {
+        if (cr < p) cr = next(p, '\r');
+        if (lf < p) lf = next(p, '\n');
+        const char* lineEnd = std::min(cr, lf);
+        spans_.push_back(Span{static_cast<std::size_t>(p - data),
+                              static_cast<std::size_t>(lineEnd - p)});
+        if (lineEnd == end) break;
+        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
     }
 }
 

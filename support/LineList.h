@@ -26,7 +26,10 @@ public:
 
     // Line i from 0; an index past the end raises an IndexError. The view
     // lasts until the list is next changed.
-    std::string_view At(std::size_t i) const;
+    std::string_view At(std::size_t i) const {
+        if (i >= spans_.size()) ThrowIndex(i);
+        return {store_.data() + spans_[i].offset, spans_[i].size};
+    }
     std::string_view operator[](std::size_t i) const { return At(i); }
 
     void Set(std::size_t i, std::string_view line);
@@ -83,6 +86,7 @@ private:
         std::size_t size;
     };
 
+    [[noreturn]] void ThrowIndex(std::size_t i) const;
     Span Store(std::string_view line);
     void SplitStore();
 
