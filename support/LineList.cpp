@@ -16,7 +16,7 @@ LineList::LineList(std::initializer_list<std::string_view> lines) {
 
 void LineList::ThrowIndex(std::size_t i) const {
     throw IndexError("List index out of bounds (" + std::to_string(i) + "), count " +
-                     std::to_string(spans_.size()));
+                     std::to_string(Count()));
 }
 
 // A line that already lies in the store is referred to where it is; any
@@ -34,39 +34,40 @@ LineList::Span LineList::Store(std::string_view line) {
 }
 
 void LineList::Set(std::size_t i, std::string_view line) {
-    if (i >= spans_.size()) ThrowIndex(i);
-    spans_[i] = Store(line);
+    if (i >= Count()) ThrowIndex(i);
+    spans_[first_ + i] = Store(line);
 }
 
 void LineList::Add(std::string_view line) { spans_.push_back(Store(line)); }
 
 void LineList::Delete(std::size_t i) {
-    if (i >= spans_.size()) ThrowIndex(i);
-    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i >= Count()) ThrowIndex(i);
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first_ + i));
 }
 
 void LineList::DeleteFirst() {
-    if (spans_.empty()) ThrowIndex(0);
-    spans_.pop_front();
+    if (Empty()) ThrowIndex(0);
+    ++first_;
 }
 
 void LineList::DeleteLast() {
-    if (spans_.empty()) ThrowIndex(0);
+    if (Empty()) ThrowIndex(0);
     spans_.pop_back();
 }
 
 void LineList::Clear() {
-    spans_.clear();
+    spans_ = std::vector<Span>();
+    first_ = 0;
     store_ = std::string();
 }
 
 std::string LineList::Text() const {
     std::size_t size = 0;
-    for (const Span& span : spans_) size += span.size + 2;
+    for (std::size_t i = first_; i < spans_.size(); ++i) size += spans_[i].size + 2;
     std::string text;
     text.reserve(size);
-    for (const Span& span : spans_) {
-        text.append(store_, span.offset, span.size);
+    for (std::size_t i = first_; i < spans_.size(); ++i) {
+        text.append(store_, spans_[i].offset, spans_[i].size);
         text += "\r\n";
     }
     return text;
@@ -89,9 +90,10 @@ void LineList::SetText(std::string&& text) {
 
 // Cuts the store into lines at CR LF, lone CR and lone LF; a break at the
 // very end adds no line. The next CR and the next LF are each searched again
-// only once passed, so the whole text costs about two fast scans.
-void LineList::SplitStore() {
-    spans_.clear();
+// only once passed, so a pass over the whole text costs about two fast
+// scans: one to count the lines, one to note them.
+template <typename OnLine>
+void LineList::ForEachLine(OnLine onLine) const {
     const char* const data = store_.data();
     const char* const end = data + store_.size();
     auto next = [end](const char* from, char c) {
@@ -104,11 +106,20 @@ void LineList::SplitStore() {
         if (cr < p) cr = next(p, '\r');
         if (lf < p) lf = next(p, '\n');
         const char* lineEnd = std::min(cr, lf);
-        spans_.push_back(Span{static_cast<std::size_t>(p - data),
-                              static_cast<std::size_t>(lineEnd - p)});
+        onLine(Span{static_cast<std::size_t>(p - data), static_cast<std::size_t>(lineEnd - p)});
         if (lineEnd == end) break;
         p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
     }
+}
+
+void LineList::SplitStore() {
+    std::size_t count = 0;
+    ForEachLine([&count](Span) { ++count; });
+    spans_ = std::vector<Span>();
+    first_ = 0;
+    spans_.reserve(count);
+    AdviseHugePages(spans_.data(), count * sizeof(Span));
+    ForEachLine([this](Span span) { spans_.push_back(span); });
 }
 
 void LineList::LoadFromFile(const std::filesystem::path& file) { SetText(ReadFileBytes(file)); }

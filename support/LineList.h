@@ -7,12 +7,12 @@
 // million lines costs one allocation, not a million; a line replaced by a
 // part of itself (a view into the list) is stored without a copy.
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scrivette {
 
@@ -21,14 +21,15 @@ public:
     LineList() = default;
     LineList(std::initializer_list<std::string_view> lines);
 
-    std::size_t Count() const { return spans_.size(); }
-    bool Empty() const { return spans_.empty(); }
+    std::size_t Count() const { return spans_.size() - first_; }
+    bool Empty() const { return Count() == 0; }
 
     // Line i from 0; an index past the end raises an IndexError. The view
     // lasts until the list is next changed.
     std::string_view At(std::size_t i) const {
-        if (i >= spans_.size()) ThrowIndex(i);
-        return {store_.data() + spans_[i].offset, spans_[i].size};
+        if (i >= Count()) ThrowIndex(i);
+        const Span& span = spans_[first_ + i];
+        return {store_.data() + span.offset, span.size};
     }
     std::string_view operator[](std::size_t i) const { return At(i); }
 
@@ -77,7 +78,7 @@ public:
     };
 
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, spans_.size()}; }
+    const_iterator end() const { return {this, Count()}; }
     bool operator==(const LineList& other) const;
 
 private:
@@ -88,10 +89,13 @@ private:
 
     [[noreturn]] void ThrowIndex(std::size_t i) const;
     Span Store(std::string_view line);
+    template <typename OnLine>
+    void ForEachLine(OnLine onLine) const;
     void SplitStore();
 
     std::string store_;        // the bytes of every line, and of replaced ones
-    std::deque<Span> spans_;   // where each line stands in store_
+    std::vector<Span> spans_;  // where each line stands in store_
+    std::size_t first_ = 0;    // spans_ before it are deleted lines
 };
 
 }  // namespace scrivette
