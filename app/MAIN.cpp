@@ -295,15 +295,14 @@ void TMainForm::SetStatus(const std::string& text) {
 void TMainForm::FillMemo(LineList lines) {
     // Filled piece by piece with yields between, so that a long mail does
     // not stop the window; nothing of it goes on the undo stack.
-    FMemoLines.Clear();
+    FMemoLines = std::move(lines);
     QTextDocument* document = MMailText->document();
     document->setUndoRedoEnabled(false);
     MMailText->clear();
     QTextCursor end(document);
     QString piece;
     bool first = true;
-    for (std::string_view line : lines) {
-        FMemoLines.Add(line);
+    for (std::string_view line : FMemoLines) {
         if (!std::exchange(first, false)) piece += QLatin1Char('\n');
         piece += FromCp932(line);
         if (piece.size() >= kFillPieceChars) {
