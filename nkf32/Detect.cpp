@@ -5,6 +5,7 @@
 
 #include "nkf32/Coding.h"
 #include "nkf32/Validate.h"
+#include "support/AsciiRun.h"
 #include "support/tables/Cp932Tables.h"
 
 namespace scrivette::nkf {
@@ -50,19 +51,6 @@ bool HasDesignation(Byte p, Byte end) {
     return false;
 }
 
-// The first byte at or after p that is 0x80 or above, or end; eight bytes
-// at a time.
-Byte SkipAscii(Byte p, Byte end) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080u) break;
-        p += 8;
-    }
-    while (p < end && *p < 0x80) ++p;
-    return p;
-}
-
 }  // namespace
 
 Coding Detect(std::string_view text) {
@@ -77,7 +65,7 @@ Coding Detect(std::string_view text) {
     // 0xA1..0xA5): most of any Japanese text, rare as aligned pairs of
     // half-width katakana punctuation in Shift_JIS.
     std::uint64_t eucPairs = 0, eucKanaPairs = 0;
-    for (; (p = SkipAscii(p, end)) < end; ++p) {
+    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
         const unsigned char b = *p;
         high = true;
         if (b < 0xa1 || b > 0xdf) onlyKanaHigh = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/AsciiRun.h"
 #include "support/tables/Cp932Tables.h"
 
 namespace scrivette::cp932 {
@@ -17,18 +18,6 @@ constexpr char32_t kReplacement = 0xfffd;
 
 bool IsEscape(char32_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff; }
 
-// The end of the run of ASCII bytes at p, eight bytes at a time.
-const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080u) break;
-        p += 8;
-    }
-    while (p < end && *p < 0x80) ++p;
-    return p;
-}
-
 // Calls ascii(run) for every run of ASCII bytes and take(code point, valid)
 // for every other character of CP932 bytes; a byte that is no part of a
 // character is passed as its escape with valid false.
@@ -39,7 +28,7 @@ void ForEachChar(std::string_view bytes, Ascii ascii, Take take) {
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            const unsigned char* q = AsciiEnd(p, end);
+            const unsigned char* q = AsciiRunEnd(p, end);
             ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
             p = q;
             continue;
@@ -85,7 +74,7 @@ void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take) {
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            const unsigned char* q = AsciiEnd(p, end);
+            const unsigned char* q = AsciiRunEnd(p, end);
             ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
             p = q;
             continue;
