@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <algorithm>
 
 #include "app/QtText.h"
@@ -23,6 +24,14 @@ constexpr const char* kNoRowSelected =
     "\x8ds\x82\xaa\x91I\x91\xf0\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1 "
     "(\x83\x8a\x83X\x83g\x82\xcc\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X -1 "
     "\x82\xcd\x94\xcd\x88\xcd\x8aO\x82\xc5\x82\xb7)";  // 行が選択されていません (リストのインデックス -1 は範囲外です)
+
+// The control with its name, at its place.
+template <class TControl>
+TControl* Placed(TControl* control, const char* name, const QRect& geometry) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
 }  // namespace
 
 QFont WindowFont() {
@@ -41,17 +50,12 @@ QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, in
 }
 
 QLineEdit* AddEdit(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    return edit;
+    return Placed(new QLineEdit(parent), name, geometry);
 }
 
 QPushButton* AddButton(QWidget* parent, const char* name, std::string_view caption,
                        const QRect& geometry) {
-    auto* button = new QPushButton(FromCp932(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
+    auto* button = Placed(new QPushButton(FromCp932(caption), parent), name, geometry);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -59,9 +63,7 @@ QPushButton* AddButton(QWidget* parent, const char* name, std::string_view capti
 
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view caption,
                        const QRect& geometry) {
-    auto* box = new QCheckBox(FromCp932(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
+    auto* box = Placed(new QCheckBox(FromCp932(caption), parent), name, geometry);
     // The platform's box and font may need more room than the layout gives.
     box->resize(std::max(geometry.width(), box->sizeHint().width()), geometry.height());
     return box;
@@ -83,6 +85,32 @@ QLineEdit* EditOf(QSpinBox* upDown) {
     return upDown->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QComboBox* AddComboBox(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* box = Placed(new QComboBox(parent), name, geometry);
+    box->setEditable(false);
+    return box;
+}
+
+QWidget* AddPanel(QWidget* parent, const char* name, const QRect& geometry) {
+    return Placed(new QWidget(parent), name, geometry);
+}
+
+QTabWidget* AddPageControl(QWidget* parent, const char* name, const QRect& geometry) {
+    return Placed(new QTabWidget(parent), name, geometry);
+}
+
+QWidget* AddPage(QTabWidget* pages, const char* name, std::string_view caption) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, FromCp932(caption));
+    return page;
+}
+
+void ChainTabOrder(std::initializer_list<QWidget*> order) {
+    const auto* controls = order.begin();
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
 std::size_t SelectedRow(const QComboBox& box) {
     const int row = box.currentIndex();
     if (row < 0) throw IndexError(kNoRowSelected);
@@ -95,6 +123,14 @@ void FillEntries(QComboBox& box, const LineList& lines) {
     box.clear();
     box.addItems(entries);
     box.setCurrentIndex(-1);  // adding to an empty box selects its first entry
+}
+
+std::string EntryOrEmpty(const LineList& column, std::size_t i) {
+    return i < column.Count() ? std::string(column[i]) : std::string();
+}
+
+void DeleteIfPresent(LineList& column, std::size_t i) {
+    if (i < column.Count()) column.Delete(i);
 }
 
 void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
@@ -131,6 +167,21 @@ void CentreOnScreen(QWidget& window) {
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
+}
+
+TSettingsDialog::TSettingsDialog(TMainState& state, std::filesystem::path iniFile,
+                                 TDialogSeams& seams, QWidget* parent, std::string_view caption,
+                                 int width, int height)
+    : TFixedDialog(parent, caption, width, height),
+      state_(state),
+      iniFile_(std::move(iniFile)),
+      seams_(seams) {}
+
+void TSettingsDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {  // not when the window comes back from being minimised
+        RunCommand(seams_, this, [this] { FormShow(); });
+    }
+    TFixedDialog::showEvent(event);
 }
 
 }  // namespace scrivette

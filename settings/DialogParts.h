@@ -1,12 +1,16 @@
 #pragma once
 // Building blocks of the fixed-layout dialogs: the window font, controls
-// placed at their pixel positions with their names, and a dialog base that
-// keeps Enter and Esc from pressing any button.
+// placed at their pixel positions with their names, a dialog base that
+// keeps Enter and Esc from pressing any button, and the base of the
+// settings dialogs.
 #include <QDialog>
 #include <QFont>
 #include <QRect>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "support/LineList.h"
@@ -19,11 +23,13 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QSpinBox;
+class QTabWidget;
 class QWidget;
 
 namespace scrivette {
 
 class TDialogSeams;
+struct TMainState;
 
 // The window font of every window: "ＭＳ Ｐゴシック", 9 points.
 QFont WindowFont();
@@ -42,11 +48,27 @@ QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view capti
 QSpinBox* AddUpDown(QWidget* parent, const char* upDownName, const char* editName, int maximum,
                     const QRect& geometry);
 QLineEdit* EditOf(QSpinBox* upDown);
+// A drop-down box without a typing area.
+QComboBox* AddComboBox(QWidget* parent, const char* name, const QRect& geometry);
+// A plain area that holds other controls.
+QWidget* AddPanel(QWidget* parent, const char* name, const QRect& geometry);
+QTabWidget* AddPageControl(QWidget* parent, const char* name, const QRect& geometry);
+// A new last page of the page control, with its tab caption.
+QWidget* AddPage(QTabWidget* pages, const char* name, std::string_view caption);
+
+// Tab moves from each control to the next one of the list.
+void ChainTabOrder(std::initializer_list<QWidget*> order);
 
 // The row selected in the box; no selection raises an IndexError.
 std::size_t SelectedRow(const QComboBox& box);
 // Replaces the box's entries by the list's lines and selects none.
 void FillEntries(QComboBox& box, const LineList& lines);
+
+// Rows of the tables edited by the dialogs. Columns of unequal length come
+// only from a hand-edited settings file: a row past a column's end reads
+// as the empty text there, and its deletion leaves that column as it is.
+std::string EntryOrEmpty(const LineList& column, std::size_t i);
+void DeleteIfPresent(LineList& column, std::size_t i);
 
 // Runs the handler through the error report whenever the button is pressed.
 void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
@@ -64,5 +86,23 @@ protected:
 };
 
 void CentreOnScreen(QWidget& window);
+
+// A dialog that edits the main window state and writes its own group of
+// the settings file. Each real showing, not the return from being
+// minimised, runs FormShow through the error report.
+class TSettingsDialog : public TFixedDialog {
+public:
+    TSettingsDialog(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+                    QWidget* parent, std::string_view caption, int width, int height);
+
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    TMainState& state_;
+    const std::filesystem::path iniFile_;
+    TDialogSeams& seams_;
+};
 
 }  // namespace scrivette

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 
 #include "app/QtText.h"
@@ -28,28 +27,13 @@ constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
 
-// Line i of the list, or the empty text past its end (columns of unequal
-// length come only from a hand-edited settings file).
-std::string EntryOrEmpty(const LineList& list, std::size_t i) {
-    return i < list.Count() ? std::string(list[i]) : std::string();
-}
-
-void DeleteIfPresent(LineList& list, std::size_t i) {
-    if (i < list.Count()) list.Delete(i);
-}
-
 }  // namespace
 
 TFMailMagazine::TFMailMagazine(TMainState& state, std::filesystem::path iniFile,
                                TDialogSeams& seams, QWidget* parent)
-    : TFixedDialog(parent, kCaption, 309, 180),
-      state_(state),
-      iniFile_(std::move(iniFile)),
-      seams_(seams) {
+    : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 309, 180) {
     setObjectName(QStringLiteral("FMailMagazine"));
-    PCMailMagazine = new QTabWidget(this);
-    PCMailMagazine->setObjectName(QStringLiteral("PCMailMagazine"));
-    PCMailMagazine->setGeometry(0, 0, 309, 139);
+    PCMailMagazine = AddPageControl(this, "PCMailMagazine", {0, 0, 309, 139});
     CreateAddPage();
     CreateDeletePage();
     CreatePanel();
@@ -67,9 +51,7 @@ TFMailMagazine::TFMailMagazine(TMainState& state, std::filesystem::path iniFile,
 }
 
 void TFMailMagazine::CreateAddPage() {
-    TSAdd = new QWidget;
-    TSAdd->setObjectName(QStringLiteral("TSAdd"));
-    PCMailMagazine->addTab(TSAdd, FromCp932(kAddTab));
+    TSAdd = AddPage(PCMailMagazine, "TSAdd", kAddTab);
     Label1 = AddLabel(TSAdd, "Label1", kTitleLabel, 8, 16);
     EMailTitle = AddEdit(TSAdd, "EMailTitle", {80, 12, 209, 20});
     Label2 = AddLabel(TSAdd, "Label2", kHeaderLabel, 8, 56);
@@ -79,14 +61,9 @@ void TFMailMagazine::CreateAddPage() {
 }
 
 void TFMailMagazine::CreateDeletePage() {
-    TSDelete = new QWidget;
-    TSDelete->setObjectName(QStringLiteral("TSDelete"));
-    PCMailMagazine->addTab(TSDelete, FromCp932(kDeleteTab));
+    TSDelete = AddPage(PCMailMagazine, "TSDelete", kDeleteTab);
     Label3 = AddLabel(TSDelete, "Label3", kTitleLabel, 8, 16);
-    CBMailTitle = new QComboBox(TSDelete);
-    CBMailTitle->setObjectName(QStringLiteral("CBMailTitle"));
-    CBMailTitle->setEditable(false);
-    CBMailTitle->setGeometry(80, 12, 209, 20);
+    CBMailTitle = AddComboBox(TSDelete, "CBMailTitle", {80, 12, 209, 20});
     Label4 = AddLabel(TSDelete, "Label4", kHeaderLabel, 8, 56);
     EDeleteHeader = AddEdit(TSDelete, "EDeleteHeader", {80, 52, 89, 20});
     EDeleteHeader->setReadOnly(true);
@@ -96,25 +73,14 @@ void TFMailMagazine::CreateDeletePage() {
 }
 
 void TFMailMagazine::CreatePanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 139, 309, 41);
+    Panel1 = AddPanel(this, "Panel1", {0, 139, 309, 41});
     BOK = AddButton(Panel1, "BOK", kOK, {144, 8, 75, 25});
     BCancel = AddButton(Panel1, "BCancel", kCancel, {224, 8, 75, 25});
 }
 
 void TFMailMagazine::SetTabOrder() {
-    QWidget* order[] = {PCMailMagazine, EMailTitle,    EAddHeader, BAdd,
-                        CBAddMailMag,   CBMailTitle,   EDeleteHeader, BDelete,
-                        CBDelMailMag,   BCancel,       BOK};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-}
-
-void TFMailMagazine::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {  // not when the window comes back from being minimised
-        RunCommand(seams_, this, [this] { FormShow(); });
-    }
-    TFixedDialog::showEvent(event);
+    ChainTabOrder({PCMailMagazine, EMailTitle, EAddHeader, BAdd, CBAddMailMag, CBMailTitle,
+                   EDeleteHeader, BDelete, CBDelMailMag, BCancel, BOK});
 }
 
 void TFMailMagazine::FormShow() {

@@ -18,21 +18,18 @@ namespace scrivette {
 
 class TDialogSeams;
 
-class TFMailMagazine : public TFixedDialog {
+class TFMailMagazine : public TSettingsDialog {
     Q_OBJECT
 public:
     TFMailMagazine(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
                    QWidget* parent);
 
-    void FormShow();
+    void FormShow() override;
     void BAddClick();
     void CBMailTitleChange();
     void BDeleteClick();
     void BOKClick();
     void BCancelClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateAddPage();
@@ -41,10 +38,6 @@ private:
     void SetTabOrder();
     void DiscardCopies();
     void ShowNoRow();
-
-    TMainState& state_;
-    std::filesystem::path iniFile_;
-    TDialogSeams& seams_;
 
     // The working copies of the table's three columns.
     LineList FMailTitles;

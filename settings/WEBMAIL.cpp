@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,14 +31,6 @@ constexpr std::string_view kOK = "OK";
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr int kMaxLines = 100;
 
-std::string EntryOrEmpty(const LineList& list, std::size_t i) {
-    return i < list.Count() ? std::string(list[i]) : std::string();
-}
-
-void DeleteIfPresent(LineList& list, std::size_t i) {
-    if (i < list.Count()) list.Delete(i);
-}
-
 QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) {
     QLineEdit* edit = AddEdit(parent, name, geometry);
     edit->setReadOnly(true);
@@ -51,15 +42,10 @@ QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) 
 
 TFWebMail::TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
                      QWidget* parent)
-    : TFixedDialog(parent, kCaption, 378, 205),
-      state_(state),
-      iniFile_(std::move(iniFile)),
-      seams_(seams) {
+    : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
     setObjectName(QStringLiteral("FWebMail"));
     CreatePanel();
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(0, 0, 378, 168);
+    PageControl1 = AddPageControl(this, "PageControl1", {0, 0, 378, 168});
     PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
     CreateAddPage();
     CreateDeletePage();
@@ -77,17 +63,13 @@ TFWebMail::TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSe
 }
 
 void TFWebMail::CreatePanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 168, 378, 37);
+    Panel1 = AddPanel(this, "Panel1", {0, 168, 378, 37});
     BOK = AddButton(Panel1, "BOK", kOK, {208, 6, 75, 25});
     BCancel = AddButton(Panel1, "BCancel", kCancel, {296, 6, 75, 25});
 }
 
 void TFWebMail::CreateAddPage() {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, FromCp932(kAddTab));
+    TabSheet1 = AddPage(PageControl1, "TabSheet1", kAddTab);
     Label1 = AddLabel(TabSheet1, "Label1", kNameLabel, 8, 20);
     EWebMailName = AddEdit(TabSheet1, "EWebMailName", {104, 16, 161, 20});
     Label2 = AddLabel(TabSheet1, "Label2", kHeaderLabel, 8, 52);
@@ -102,16 +84,12 @@ void TFWebMail::CreateAddPage() {
 }
 
 void TFWebMail::CreateDeletePage() {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromCp932(kDeleteTab));
+    TabSheet2 = AddPage(PageControl1, "TabSheet2", kDeleteTab);
     Label5 = AddLabel(TabSheet2, "Label5", kNameLabel, 8, 20);
-    CBWebMailName = new QComboBox(TabSheet2);
-    CBWebMailName->setObjectName(QStringLiteral("CBWebMailName"));
+    CBWebMailName = AddComboBox(TabSheet2, "CBWebMailName", {104, 16, 161, 20});
     CBWebMailName->setEditable(true);
     CBWebMailName->setInsertPolicy(QComboBox::NoInsert);  // typed text is never a row
     CBWebMailName->setCompleter(nullptr);
-    CBWebMailName->setGeometry(104, 16, 161, 20);
     Label6 = AddLabel(TabSheet2, "Label6", kHeaderLabel, 8, 52);
     EDHeaderLine = AddDisplay(TabSheet2, "EDHeaderLine", {64, 48, 41, 20});
     Label7 = AddLabel(TabSheet2, "Label7", kFooterLabel, 160, 52);
@@ -123,18 +101,9 @@ void TFWebMail::CreateDeletePage() {
 
 // The edit fields and the arrows of the counts are one stop each here.
 void TFWebMail::SetTabOrder() {
-    QWidget* order[] = {BOK,           BCancel,         PageControl1,    EWebMailName,
-                        UDHeaderLine,  UDFooterLine,    EWebMailString,  BAdd,
-                        EDHeaderLine,  EDFooterLine,    EDWebMailString, CBWebMailName,
-                        BDelete};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-}
-
-void TFWebMail::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {  // not when the window comes back from being minimised
-        RunCommand(seams_, this, [this] { FormShow(); });
-    }
-    TFixedDialog::showEvent(event);
+    ChainTabOrder({BOK, BCancel, PageControl1, EWebMailName, UDHeaderLine, UDFooterLine,
+                   EWebMailString, BAdd, EDHeaderLine, EDFooterLine, EDWebMailString,
+                   CBWebMailName, BDelete});
 }
 
 // Only the copies and the name box are renewed; the fields of both pages

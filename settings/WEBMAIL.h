@@ -19,21 +19,18 @@ namespace scrivette {
 
 class TDialogSeams;
 
-class TFWebMail : public TFixedDialog {
+class TFWebMail : public TSettingsDialog {
     Q_OBJECT
 public:
     TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
               QWidget* parent);
 
-    void FormShow();
+    void FormShow() override;
     void BAddClick();
     void CBWebMailNameChange();
     void BDeleteClick();
     void BOKClick();
     void BCancelClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateAddPage();
@@ -43,10 +40,6 @@ private:
     void ShowNoRow();
     // Typing in the name box selects no row; the typed text stays.
     void NameTyped();
-
-    TMainState& state_;
-    std::filesystem::path iniFile_;
-    TDialogSeams& seams_;
 
     // The working copies of the table's four columns, kept between showings.
     LineList FWebMailNames;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <string>
 
@@ -70,10 +69,7 @@ QString StartFolder(const std::string& field) {
 
 TFFileSetting::TFFileSetting(TMainState& state, std::filesystem::path iniFile,
                              TDialogSeams& seams, QWidget* parent)
-    : TFixedDialog(parent, kCaption, 338, 242),
-      state_(state),
-      iniFile_(std::move(iniFile)),
-      seams_(seams) {
+    : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 338, 242) {
     setObjectName(QStringLiteral("FFileSetting"));
     CreateControls();
     SetTabOrder();
@@ -108,17 +104,8 @@ void TFFileSetting::CreateControls() {
 
 // The edit field and the arrows of the line limit are one stop here.
 void TFFileSetting::SetTabOrder() {
-    QWidget* order[] = {BCancel,     BOK,        EMailPath,    BMailFolder,
-                        EExt,        EDateFormat, UDLineLimit, CBAutoSave,
-                        EMailMagPath, BMailMagPath, CBHeaderDelete};
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-}
-
-void TFFileSetting::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {  // not when the window comes back from being minimised
-        RunCommand(seams_, this, [this] { FormShow(); });
-    }
-    TFixedDialog::showEvent(event);
+    ChainTabOrder({BCancel, BOK, EMailPath, BMailFolder, EExt, EDateFormat, UDLineLimit,
+                   CBAutoSave, EMailMagPath, BMailMagPath, CBHeaderDelete});
 }
 
 void TFFileSetting::FormShow() {

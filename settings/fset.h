@@ -16,20 +16,17 @@ namespace scrivette {
 
 class TDialogSeams;
 
-class TFFileSetting : public TFixedDialog {
+class TFFileSetting : public TSettingsDialog {
     Q_OBJECT
 public:
     TFFileSetting(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
                   QWidget* parent);
 
-    void FormShow();
+    void FormShow() override;
     void BMailFolderClick();
     void BMailMagPathClick();
     void BOKClick();
     void BCancelClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
@@ -37,10 +34,6 @@ private:
     // Lets the user pick a folder for the field; the field keeps its value
     // when the user cancels or the folder has no CP932 name.
     void PickFolder(QLineEdit* field, std::string_view title);
-
-    TMainState& state_;
-    std::filesystem::path iniFile_;
-    TDialogSeams& seams_;
 
     QLabel* Label1 = nullptr;
     QLineEdit* EMailPath = nullptr;
