@@ -17,6 +17,7 @@
 #include "support/FileIO.h"
 #include "support/FileNames.h"
 #include "support/HugePages.h"
+#include "support/LineBreaks.h"
 
 namespace scrivette {
 
@@ -194,19 +195,11 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
 
 namespace {
 
-// True when every line break is CR LF, the text ends with one (or is empty)
-// and holds no NUL: the usual text of a saved mail, which joining leaves as
-// it is.
+// The text as joining its lines would give it: every line followed by CR LF,
+// nothing from the first NUL on. The usual text of a saved mail is that
+// already, and is taken as it is.
 bool IsJoined(std::string_view text) {
-    if (text.empty()) return true;
-    if (!text.ends_with("\r\n") || std::memchr(text.data(), '\0', text.size())) return false;
-    std::size_t crs = 0, lfs = 0;
-    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string_view::npos; ++at) ++crs;
-    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos; ++at) {
-        if (at == 0 || text[at - 1] != '\r') return false;
-        ++lfs;
-    }
-    return crs == lfs;  // each LF has its CR, so no CR stands alone
+    return !std::memchr(text.data(), '\0', text.size()) && EndsEveryLineWithCrLf(text);
 }
 
 }  // namespace
@@ -220,26 +213,12 @@ std::string JoinedText(std::string_view text) {
     if (IsJoined(text)) return std::string(text);
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
         text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    auto next = [end](const char* from, char c) {
-        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return at ? static_cast<const char*>(at) : end;
-    };
     std::string joined;
     joined.reserve(text.size() + 2);
-    // The next CR and the next LF, each searched again once passed.
-    const char* cr = next(p, '\r');
-    const char* lf = next(p, '\n');
-    while (p < end) {
-        if (cr < p) cr = next(p, '\r');
-        if (lf < p) lf = next(p, '\n');
-        const char* lineEnd = std::min(cr, lf);
-        joined.append(p, lineEnd);
+    ForEachLine(text, [&joined](std::string_view line) {
+        joined += line;
         joined += "\r\n";
-        if (lineEnd == end) break;
-        p = lineEnd + (lineEnd[0] == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
-    }
+    });
     return joined;
 }
 

@@ -1,12 +1,12 @@
 #include "support/LineList.h"
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/HugePages.h"
+#include "support/LineBreaks.h"
 
 namespace scrivette {
 
@@ -88,38 +88,17 @@ void LineList::SetText(std::string&& text) {
     SplitStore();
 }
 
-// Cuts the store into lines at CR LF, lone CR and lone LF; a break at the
-// very end adds no line. The next CR and the next LF are each searched again
-// only once passed, so a pass over the whole text costs about two fast
-// scans: one to count the lines, one to note them.
-template <typename OnLine>
-void LineList::ForEachLine(OnLine onLine) const {
-    const char* const data = store_.data();
-    const char* const end = data + store_.size();
-    auto next = [end](const char* from, char c) {
-        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return at ? static_cast<const char*>(at) : end;
-    };
-    const char* cr = next(data, '\r');
-    const char* lf = next(data, '\n');
-    for (const char* p = data; p < end;) {
-        if (cr < p) cr = next(p, '\r');
-        if (lf < p) lf = next(p, '\n');
-        const char* lineEnd = std::min(cr, lf);
-        onLine(Span{static_cast<std::size_t>(p - data), static_cast<std::size_t>(lineEnd - p)});
-        if (lineEnd == end) break;
-        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
-    }
-}
-
 void LineList::SplitStore() {
     std::size_t count = 0;
-    ForEachLine([&count](Span) { ++count; });
+    ForEachLine(store_, [&count](std::string_view) { ++count; });
     spans_ = std::vector<Span>();
     first_ = 0;
     spans_.reserve(count);
     AdviseHugePages(spans_.data(), count * sizeof(Span));
-    ForEachLine([this](Span span) { spans_.push_back(span); });
+    const char* const data = store_.data();
+    ForEachLine(store_, [this, data](std::string_view line) {
+        spans_.push_back(Span{static_cast<std::size_t>(line.data() - data), line.size()});
+    });
 }
 
 void LineList::LoadFromFile(const std::filesystem::path& file) { SetText(ReadFileBytes(file)); }

@@ -89,8 +89,6 @@ private:
 
     [[noreturn]] void ThrowIndex(std::size_t i) const;
     Span Store(std::string_view line);
-    template <typename OnLine>
-    void ForEachLine(OnLine onLine) const;
     void SplitStore();
 
     std::string store_;        // the bytes of every line, and of replaced ones

@@ -1,0 +1,65 @@
+#pragma once
+// The line-break scan shared by the line list and the analysis: lines end at
+// CR LF, a lone CR or a lone LF, and a break at the very end of the text
+// adds no line. Mail lines are short, so the scan reads eight bytes at a
+// time instead of calling a search per line.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace scrivette {
+
+// The first CR or LF at or after p, or end.
+inline const char* FindLineBreak(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        // A byte of cr or lf is zero exactly where the word holds CR or LF.
+        const std::uint64_t found =
+            (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+        if (found) {
+            // The lowest flagged byte is exact; flags above it may be false,
+            // which does not matter for the first one.
+            if constexpr (std::endian::native == std::endian::little)
+                return p + __builtin_ctzll(found) / 8;
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// Calls onLine(line) for every line of the text, without its break.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine onLine) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = FindLineBreak(p, end);
+        onLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+        if (lineEnd == end) break;
+        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+    }
+}
+
+// True when every break of the text is CR LF and the text ends with one (or
+// is empty): joining its lines gives it back unchanged.
+inline bool EndsEveryLineWithCrLf(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = FindLineBreak(p, end);
+        if (lineEnd == end || *lineEnd != '\r' || lineEnd + 1 == end || lineEnd[1] != '\n')
+            return false;
+        p = lineEnd + 2;
+    }
+    return true;
+}
+
+}  // namespace scrivette
