@@ -1,9 +1,12 @@
 #pragma once
 // What the dialog tests share: scripted dialogs and message box, a
-// temporary settings file, and looks at widgets and files.
+// temporary settings file, a settings dialog with all it works on, tables
+// of cases that recur, and looks at widgets and files.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +19,8 @@
 
 #include "app/QtText.h"
 #include "app/Seams.h"
+#include "settings/MainState.h"
+#include "settings/SettingsFile.h"
 #include "support/Cp932.h"
 #include "support/FileIO.h"
 
@@ -49,12 +54,22 @@ public:
 // The CP932 form of a readable (UTF-8) text.
 inline std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8); }
 
+// The text of these lines, each ended by CR LF.
+inline std::string CrLfText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 // A folder for one test with the settings file's name in it.
 class TSettingsFolder {
 public:
     TSettingsFolder() : ini_(Path() / "scrivette.INI") {}
     std::filesystem::path Path() const { return dir_.path().toStdString(); }
     const std::filesystem::path& Ini() const { return ini_; }
+    // Root may write anywhere, so a settings file that cannot be written is
+    // one in a folder that does not exist.
+    std::filesystem::path Unwritable() const { return Path() / "missing" / "scrivette.INI"; }
     void Write(const std::string& text) const { ReplaceFileAtomically(ini_, text); }
     std::string Bytes() const { return PathExists(ini_) ? ReadFileBytes(ini_) : std::string(); }
     // The file's section and key lines in order, blank lines left out.
@@ -109,6 +124,91 @@ inline std::vector<std::string> Section(const std::string& name,
     std::vector<std::string> lines{"[" + name + "]"};
     lines.insert(lines.end(), keys);
     return lines;
+}
+
+enum class TIniPlace { kWritable, kUnwritable };
+
+// A settings dialog, not yet shown, on a state, scripted seams and a
+// settings folder of its own.
+template <class TDialog>
+class TDialogRig {
+public:
+    explicit TDialogRig(TMainState initial = {}, TIniPlace place = TIniPlace::kWritable)
+        : state(std::move(initial)),
+          dialog(state, place == TIniPlace::kWritable ? folder.Ini() : folder.Unwritable(), seams,
+                 nullptr) {}
+
+    template <class T>
+    T* Get(const char* name) const {
+        return Child<T>(dialog, name);
+    }
+    void Click(const char* button) const { Get<QPushButton>(button)->click(); }
+    QStringList Entries(const char* box) const {
+        QStringList entries;
+        auto* list = Get<QComboBox>(box);
+        for (int i = 0; i < list->count(); ++i) entries.append(list->itemText(i));
+        return entries;
+    }
+    // The settings file of that text, loaded into the state as at start-up;
+    // then the dialog is shown.
+    void LoadAndShow(const std::string& text) {
+        folder.Write(text);
+        LoadSettings(folder.Ini(), state);
+        dialog.show();
+    }
+    // Leaves the dialog by its Cancel button or by the close box.
+    void Cancel(bool closeBox) {
+        if (closeBox)
+            dialog.close();
+        else
+            Click("BCancel");
+    }
+    // A settings file that could not be written: its name in the one
+    // message, and the dialog still open for another try.
+    void ExpectWriteReported() const {
+        QCOMPARE(seams.errors.size(), 1);
+        QVERIFY(seams.errors[0].contains("scrivette.INI"));
+        QVERIFY(dialog.isVisible());
+    }
+
+    TSettingsFolder folder;
+    TMainState state;
+    TScriptedSeams seams;
+    TDialog dialog;
+};
+
+// Rows of the caption tables; an empty name stands for the window.
+struct TCaption {
+    const char* name;
+    const char* readable;
+};
+inline void CaptionRows(std::initializer_list<TCaption> captions) {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("readable");
+    for (const TCaption& caption : captions) {
+        QTest::newRow(*caption.name ? caption.name : "window")
+            << QString::fromLatin1(caption.name) << QByteArray(caption.readable);
+    }
+}
+// The caption of the current row against the CP932 form of its readable text.
+inline void CompareCaption(const QWidget& dialog) {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, readable);
+    QCOMPARE(Bytes(CaptionOf(dialog, name)), Bytes(Sjis(readable.constData())));
+}
+
+// The two ways to leave a dialog without OK, for TDialogRig::Cancel.
+inline void CancelRows() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("close box") << true;
+}
+
+// The moments a deletion may find no row selected.
+inline void NoSelectionRows() {
+    QTest::addColumn<bool>("afterADeletion");
+    QTest::newRow("right after showing") << false;
+    QTest::newRow("right after a deletion") << true;
 }
 
 }  // namespace scrivette::test

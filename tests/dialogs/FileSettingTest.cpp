@@ -12,6 +12,8 @@
 using namespace scrivette;
 using namespace scrivette::test;
 
+using TFileDialog = TDialogRig<TFFileSetting>;
+
 class FileSettingTest : public QObject {
     Q_OBJECT
 
@@ -40,62 +42,48 @@ private:
 
 private slots:
     void captions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("readable");
-        QTest::newRow("window") << QString() << QByteArray("ﾌｧｲﾙ設定ダイアログ");
-        QTest::newRow("Label1") << "Label1" << QByteArray("ﾒｰﾙ保存ﾌｫﾙﾀﾞ：");
-        QTest::newRow("Label5") << "Label5" << QByteArray("ﾒｰﾙﾏｶﾞｼﾞﾝﾌｫﾙﾀﾞ ：");
-        QTest::newRow("Label2") << "Label2" << QByteArray("ﾒｰﾙ拡張子：");
-        QTest::newRow("Label3") << "Label3" << QByteArray("日付ﾌｫｰﾏｯﾄ：");
-        QTest::newRow("Label4") << "Label4" << QByteArray("ﾒｰﾙ種別判断行数：");
-        QTest::newRow("BMailFolder") << "BMailFolder" << QByteArray("設定");
-        QTest::newRow("BMailMagPath") << "BMailMagPath" << QByteArray("設定");
-        QTest::newRow("CBAutoSave") << "CBAutoSave" << QByteArray("解析後自動保存");
-        QTest::newRow("CBHeaderDelete") << "CBHeaderDelete" << QByteArray("Web ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除");
-        QTest::newRow("BOK") << "BOK" << QByteArray("OK");
-        QTest::newRow("BCancel") << "BCancel" << QByteArray("ｷｬﾝｾﾙ");
+        CaptionRows({{"", "ﾌｧｲﾙ設定ダイアログ"},
+                     {"Label1", "ﾒｰﾙ保存ﾌｫﾙﾀﾞ："},
+                     {"Label5", "ﾒｰﾙﾏｶﾞｼﾞﾝﾌｫﾙﾀﾞ ："},
+                     {"Label2", "ﾒｰﾙ拡張子："},
+                     {"Label3", "日付ﾌｫｰﾏｯﾄ："},
+                     {"Label4", "ﾒｰﾙ種別判断行数："},
+                     {"BMailFolder", "設定"},
+                     {"BMailMagPath", "設定"},
+                     {"CBAutoSave", "解析後自動保存"},
+                     {"CBHeaderDelete", "Web ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除"},
+                     {"BOK", "OK"},
+                     {"BCancel", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, readable);
-        TMainState state;
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        QCOMPARE(Bytes(CaptionOf(dialog, name)), Bytes(Sjis(readable.constData())));
+        TFileDialog d;
+        CompareCaption(d.dialog);
     }
 
     void fixedLayout() {
-        TMainState state;
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        QCOMPARE(Bytes(ToCp932(dialog.font().family())), Bytes(Sjis("ＭＳ Ｐゴシック")));
-        QCOMPARE(dialog.minimumSize(), QSize(338, 242));
-        QCOMPARE(dialog.maximumSize(), QSize(338, 242));
-        QVERIFY(Child<QLineEdit>(dialog, "EMailPath")->isReadOnly());
-        QVERIFY(Child<QLineEdit>(dialog, "EMailMagPath")->isReadOnly());
-        QVERIFY(!Child<QLineEdit>(dialog, "EExt")->isReadOnly());
-        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        TFileDialog d;
+        QCOMPARE(Bytes(ToCp932(d.dialog.font().family())), Bytes(Sjis("ＭＳ Ｐゴシック")));
+        QCOMPARE(d.dialog.minimumSize(), QSize(338, 242));
+        QCOMPARE(d.dialog.maximumSize(), QSize(338, 242));
+        QVERIFY(d.Get<QLineEdit>("EMailPath")->isReadOnly());
+        QVERIFY(d.Get<QLineEdit>("EMailMagPath")->isReadOnly());
+        QVERIFY(!d.Get<QLineEdit>("EExt")->isReadOnly());
+        for (QPushButton* button : d.dialog.findChildren<QPushButton*>()) {
             QVERIFY2(!button->autoDefault() && !button->isDefault(),
                      qPrintable(button->objectName()));
         }
         // The line limit's field is the arrows' own field.
-        QCOMPARE(Child<QLineEdit>(dialog, "ELineLimit")->parentWidget(),
-                 Child<QSpinBox>(dialog, "UDLineLimit"));
+        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->parentWidget(), d.Get<QSpinBox>("UDLineLimit"));
     }
 
     void tabOrder() {
-        TMainState state;
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
+        TFileDialog d;
         // ELineLimit is the arrows' own field: one stop with UDLineLimit.
         const QStringList expected = {"BCancel",     "BOK",          "EMailPath",     "BMailFolder",
                                       "EExt",        "EDateFormat",  "UDLineLimit",   "CBAutoSave",
                                       "EMailMagPath", "BMailMagPath", "CBHeaderDelete"};
         QStringList chain;
-        QWidget* w = Child<QWidget>(dialog, "BCancel");
+        QWidget* w = d.Get<QWidget>("BCancel");
         for (int i = 0; i < 100 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
             if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
                 chain.append(w->objectName());
@@ -104,113 +92,84 @@ private slots:
     }
 
     void showFillsControlsFromState() {
-        TMainState state = StoredState();
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        QCOMPARE(Bytes(ToCp932(Child<QLineEdit>(dialog, "EMailMagPath")->text())),
-                 Bytes(state.FMailMagPath));
-        QCOMPARE(Child<QLineEdit>(dialog, "EDateFormat")->text(), QString("yymmdd"));
-        QCOMPARE(Child<QLineEdit>(dialog, "ELineLimit")->text(), QString("37"));
-        QVERIFY(Child<QCheckBox>(dialog, "CBAutoSave")->isChecked());
-        QVERIFY(!Child<QCheckBox>(dialog, "CBHeaderDelete")->isChecked());
+        TFileDialog d(StoredState());
+        d.dialog.show();
+        QCOMPARE(Bytes(ToCp932(d.Get<QLineEdit>("EMailMagPath")->text())),
+                 Bytes(d.state.FMailMagPath));
+        QCOMPARE(d.Get<QLineEdit>("EDateFormat")->text(), QString("yymmdd"));
+        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->text(), QString("37"));
+        QVERIFY(d.Get<QCheckBox>("CBAutoSave")->isChecked());
+        QVERIFY(!d.Get<QCheckBox>("CBHeaderDelete")->isChecked());
     }
 
     void okWithoutChangesWritesTheLoadedValues() {
-        TSettingsFolder folder;
-        const std::string stored = "[File]\r\nDefaultPath=/home/u/\x80mail\xfd/\r\n" +
-                                   Sjis("MailMagPath=/home/u/表示/\r\n") +
-                                   "Extension=.TXT\r\n[Format]\r\nDate=yymmdd\r\nLineLimit=37\r\n"
-                                   "[Setting]\r\nAutoSave=1\r\nHeaderDelete=0\r\n"
-                                   "[Font]\r\nName=Sans\r\n";
-        folder.Write(stored);
-        TMainState state;
-        LoadSettings(folder.Ini(), state);
-        TScriptedSeams seams;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, "BOK")->click();
-
-        QVERIFY(seams.errors.isEmpty());
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        const std::vector<std::string> expected = {
+        const std::vector<std::string> stored = {
             "[File]",     "DefaultPath=/home/u/\x80mail\xfd/", Sjis("MailMagPath=/home/u/表示/"),
             "Extension=.TXT", "[Format]", "Date=yymmdd", "LineLimit=37", "[Setting]",
             "AutoSave=1", "HeaderDelete=0", "[Font]", "Name=Sans"};
-        QCOMPARE(Bytes(folder.Lines()), Bytes(expected));
-        ExpectSameSettings(state, StoredState());
+        TFileDialog d;
+        d.LoadAndShow(CrLfText(stored));
+        d.Click("BOK");
+
+        QVERIFY(d.seams.errors.isEmpty());
+        QVERIFY(!d.dialog.isVisible());
+        QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(stored));
+        ExpectSameSettings(d.state, StoredState());
     }
 
     void okWritesTheEditedControlsInOrder() {
-        TMainState state = StoredState();
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QLineEdit>(dialog, "EExt")->setText(QString::fromUtf8(".ﾒｰﾙ"));
-        Child<QLineEdit>(dialog, "EDateFormat")->setText(QString());
-        Child<QSpinBox>(dialog, "UDLineLimit")->setValue(0);
-        Child<QCheckBox>(dialog, "CBAutoSave")->setChecked(false);
-        Child<QCheckBox>(dialog, "CBHeaderDelete")->setChecked(true);
-        Child<QPushButton>(dialog, "BOK")->click();
+        TFileDialog d(StoredState());
+        d.dialog.show();
+        d.Get<QLineEdit>("EExt")->setText(QString::fromUtf8(".ﾒｰﾙ"));
+        d.Get<QLineEdit>("EDateFormat")->setText(QString());
+        d.Get<QSpinBox>("UDLineLimit")->setValue(0);
+        d.Get<QCheckBox>("CBAutoSave")->setChecked(false);
+        d.Get<QCheckBox>("CBHeaderDelete")->setChecked(true);
+        d.Click("BOK");
 
-        QVERIFY(seams.errors.isEmpty());
+        QVERIFY(d.seams.errors.isEmpty());
         std::vector<std::string> expected = {"[File]", "DefaultPath=/home/u/\x80mail\xfd/",
                                              Sjis("MailMagPath=/home/u/表示/"),
                                              Sjis("Extension=.ﾒｰﾙ"), "[Format]", "Date=",
                                              "LineLimit=0", "[Setting]", "AutoSave=0",
                                              "HeaderDelete=1"};
-        QCOMPARE(Bytes(folder.Lines()), Bytes(expected));
-        QCOMPARE(Bytes(state.FExtension), Bytes(Sjis(".ﾒｰﾙ")));
-        QCOMPARE(Bytes(state.FDateFormat), QByteArray());
-        QCOMPARE(state.FLineLimit, 0);
-        QVERIFY(!state.FAutoSave);
-        QVERIFY(state.FHeaderDelete);
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(expected));
+        QCOMPARE(Bytes(d.state.FExtension), Bytes(Sjis(".ﾒｰﾙ")));
+        QCOMPARE(Bytes(d.state.FDateFormat), QByteArray());
+        QCOMPARE(d.state.FLineLimit, 0);
+        QVERIFY(!d.state.FAutoSave);
+        QVERIFY(d.state.FHeaderDelete);
     }
 
-    void cancelChangesNothing_data() {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("cancel button") << false;
-        QTest::newRow("close box") << true;
-    }
+    void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
-        TMainState state = StoredState();
-        TScriptedSeams seams;
-        seams.folderAnswers.push_back(QString("/elsewhere"));
-        TSettingsFolder folder;
-        folder.Write("[File]\r\nExtension=.TXT\r\n");
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, "BMailFolder")->click();
-        Child<QLineEdit>(dialog, "EExt")->setText("x");
-        Child<QSpinBox>(dialog, "UDLineLimit")->setValue(200);
-        Child<QCheckBox>(dialog, "CBHeaderDelete")->setChecked(true);
-        if (closeBox)
-            dialog.close();
-        else
-            Child<QPushButton>(dialog, "BCancel")->click();
+        TFileDialog d(StoredState());
+        d.seams.folderAnswers.push_back(QString("/elsewhere"));
+        d.folder.Write("[File]\r\nExtension=.TXT\r\n");
+        d.dialog.show();
+        d.Click("BMailFolder");
+        d.Get<QLineEdit>("EExt")->setText("x");
+        d.Get<QSpinBox>("UDLineLimit")->setValue(200);
+        d.Get<QCheckBox>("CBHeaderDelete")->setChecked(true);
+        d.Cancel(closeBox);
 
-        QVERIFY(!dialog.isVisible());
-        ExpectSameSettings(state, StoredState());
-        QCOMPARE(Bytes(folder.Bytes()), QByteArray("[File]\r\nExtension=.TXT\r\n"));
-        dialog.show();  // the next showing shows the stored values
-        QCOMPARE(Child<QLineEdit>(dialog, "EMailPath")->text(), FromCp932("/home/u/\x80mail\xfd/"));
-        QCOMPARE(Child<QLineEdit>(dialog, "EExt")->text(), QString(".TXT"));
-        QCOMPARE(Child<QSpinBox>(dialog, "UDLineLimit")->value(), 37);
-        QVERIFY(!Child<QCheckBox>(dialog, "CBHeaderDelete")->isChecked());
+        QVERIFY(!d.dialog.isVisible());
+        ExpectSameSettings(d.state, StoredState());
+        QCOMPARE(Bytes(d.folder.Bytes()), QByteArray("[File]\r\nExtension=.TXT\r\n"));
+        d.dialog.show();  // the next showing shows the stored values
+        QCOMPARE(d.Get<QLineEdit>("EMailPath")->text(), FromCp932("/home/u/\x80mail\xfd/"));
+        QCOMPARE(d.Get<QLineEdit>("EExt")->text(), QString(".TXT"));
+        QCOMPARE(d.Get<QSpinBox>("UDLineLimit")->value(), 37);
+        QVERIFY(!d.Get<QCheckBox>("CBHeaderDelete")->isChecked());
     }
 
     void escapeClosesNothing() {
-        TMainState state;
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        QVERIFY(dialog.isVisible());
+        TFileDialog d;
+        d.dialog.show();
+        QTest::keyClick(&d.dialog, Qt::Key_Escape);
+        QVERIFY(d.dialog.isVisible());
     }
 
     // answer: the picker's folder; an empty row answer means cancelled.
@@ -250,39 +209,34 @@ private slots:
         TMainState state;
         state.FDefaultPath = "/old/mail/";
         state.FMailMagPath = "/old/mag/";
-        TScriptedSeams seams;
-        seams.folderAnswers.push_back(answer);
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, button.constData())->click();
+        TFileDialog d(state);
+        d.seams.folderAnswers.push_back(answer);
+        d.dialog.show();
+        d.Click(button.constData());
 
-        QCOMPARE(Bytes(ToCp932(Child<QLineEdit>(dialog, field.constData())->text())),
-                 Bytes(expected));
-        QCOMPARE(seams.errors.size(), refused ? 1 : 0);
+        QCOMPARE(Bytes(ToCp932(d.Get<QLineEdit>(field.constData())->text())), Bytes(expected));
+        QCOMPARE(d.seams.errors.size(), refused ? 1 : 0);
         if (refused) {
-            QCOMPARE(Bytes(ToCp932(seams.errors[0])),
+            QCOMPARE(Bytes(ToCp932(d.seams.errors[0])),
                      Bytes(Sjis("このフォルダ名はShift_JISで表せません: /srv/〓")));
         }
         // The picker starts in the field's folder, without its separator.
-        QCOMPARE(seams.folderStarts, QStringList{button == "BMailFolder" ? "/old/mail" : "/old/mag"});
+        QCOMPARE(d.seams.folderStarts,
+                 QStringList{button == "BMailFolder" ? "/old/mail" : "/old/mag"});
         const QByteArray title = button == "BMailFolder" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";
-        QCOMPARE(Bytes(ToCp932(seams.folderTitles.value(0))), Bytes(Sjis(title.constData())));
+        QCOMPARE(Bytes(ToCp932(d.seams.folderTitles.value(0))), Bytes(Sjis(title.constData())));
     }
 
     void chosenFolderReachesStateAndFileByteForByte() {
-        TMainState state;
-        TScriptedSeams seams;
-        seams.folderAnswers.push_back(QString::fromUtf8("/srv/表示"));
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, "BMailFolder")->click();
-        Child<QPushButton>(dialog, "BOK")->click();
+        TFileDialog d;
+        d.seams.folderAnswers.push_back(QString::fromUtf8("/srv/表示"));
+        d.dialog.show();
+        d.Click("BMailFolder");
+        d.Click("BOK");
 
         const std::string expected = "/srv/\x95\x5c\x8e\xa6/";
-        QCOMPARE(Bytes(state.FDefaultPath), Bytes(expected));
-        QCOMPARE(Bytes(folder.Lines().at(1)), Bytes("DefaultPath=" + expected));
+        QCOMPARE(Bytes(d.state.FDefaultPath), Bytes(expected));
+        QCOMPARE(Bytes(d.folder.Lines().at(1)), Bytes("DefaultPath=" + expected));
     }
 
     void arrowsStopAtTheirEnds_data() {
@@ -298,58 +252,45 @@ private slots:
         QFETCH(int, expected);
         TMainState state;
         state.FLineLimit = start;
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        auto* upDown = Child<QSpinBox>(dialog, "UDLineLimit");
+        TFileDialog d(state);
+        d.dialog.show();
+        auto* upDown = d.Get<QSpinBox>("UDLineLimit");
         for (int i = 0; i < 3; ++i) QTest::keyClick(upDown, Qt::Key(key));
         QCOMPARE(upDown->value(), expected);
-        QCOMPARE(Child<QLineEdit>(dialog, "ELineLimit")->text(), QString::number(expected));
+        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->text(), QString::number(expected));
     }
 
-    // Root may write anywhere, so the file is made unwritable by a settings
-    // folder that does not exist.
     void unwritableFileShowsTheReason() {
-        TMainState state = StoredState();
-        TScriptedSeams seams;
-        TSettingsFolder folder;
-        const std::filesystem::path ini = folder.Path() / "missing" / "scrivette.INI";
-        TFFileSetting dialog(state, ini, seams, nullptr);
-        dialog.show();
-        Child<QLineEdit>(dialog, "EExt")->setText(".MSG");
-        Child<QPushButton>(dialog, "BOK")->click();
+        TFileDialog d(StoredState(), TIniPlace::kUnwritable);
+        d.dialog.show();
+        d.Get<QLineEdit>("EExt")->setText(".MSG");
+        d.Click("BOK");
 
-        QCOMPARE(seams.errors.size(), 1);
-        QVERIFY(seams.errors[0].contains("scrivette.INI"));
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(Bytes(state.FExtension), QByteArray(".MSG"));  // the state is taken first
-        QVERIFY(!std::filesystem::exists(ini));
+        d.ExpectWriteReported();
+        QCOMPARE(Bytes(d.state.FExtension), QByteArray(".MSG"));  // the state is taken first
+        QVERIFY(!std::filesystem::exists(d.folder.Unwritable()));
     }
 
     // Every failing step of the write shows a message and leaves the old file.
     void failedWriteLeavesTheOldFile() {
-        TSettingsFolder folder;
         const std::string old = "[File]\r\nExtension=.TXT\r\n[Font]\r\nName=Sans\r\n";
-        TMainState state = StoredState();
-        TScriptedSeams seams;
-        TFFileSetting dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
+        TFileDialog d(StoredState());
+        d.dialog.show();
         int failures = 0;
         for (int n = 1; n < 100; ++n) {
-            folder.Write(old);
-            seams.errors.clear();
+            d.folder.Write(old);
+            d.seams.errors.clear();
             io_fault::FailNthCall(n, EIO);
-            Child<QPushButton>(dialog, "BOK")->click();
+            d.Click("BOK");
             io_fault::Reset();
-            if (seams.errors.isEmpty()) break;
+            if (d.seams.errors.isEmpty()) break;
             ++failures;
-            QVERIFY(dialog.isVisible());
-            QCOMPARE(Bytes(folder.Bytes()), Bytes(old));
+            QVERIFY(d.dialog.isVisible());
+            QCOMPARE(Bytes(d.folder.Bytes()), Bytes(old));
         }
         QVERIFY(failures > 0);
-        QVERIFY(!dialog.isVisible());
-        QVERIFY(Bytes(folder.Lines()).contains("Name=Sans"));  // other groups are kept
+        QVERIFY(!d.dialog.isVisible());
+        QVERIFY(Bytes(d.folder.Lines()).contains("Name=Sans"));  // other groups are kept
     }
 };
 

@@ -23,42 +23,33 @@ struct TRow {
     bool mailMag;
 };
 
+TMainState TwoRows() {
+    TMainState state;
+    state.FFindStrings = {"Weekly News", Sjis("表示")};
+    state.FFileHeaders = {"news", "hyo"};
+    state.FMailMagFlags = {"true", "false"};
+    return state;
+}
+
 // The dialog with its controls, shown on a state that has two rows.
-class TShownDialog {
+class TShownDialog : public TDialogRig<TFMailMagazine> {
 public:
     enum TTable { kTwoRows, kEmpty };
-    explicit TShownDialog(TTable table = kTwoRows, std::filesystem::path ini = {})
-        : dialog(state, ini.empty() ? folder_.Ini() : ini, seams, nullptr) {
-        if (table == kTwoRows) {
-            state.FFindStrings = {"Weekly News", Sjis("表示")};
-            state.FFileHeaders = {"news", "hyo"};
-            state.FMailMagFlags = {"true", "false"};
-        }
+    explicit TShownDialog(TTable table = kTwoRows, TIniPlace place = TIniPlace::kWritable)
+        : TDialogRig(table == kTwoRows ? TwoRows() : TMainState(), place) {
         dialog.show();
     }
-    template <class T>
-    T* Get(const char* name) const { return Child<T>(dialog, name); }
     void Add(const TRow& row) {
         Get<QLineEdit>("EMailTitle")->setText(QString::fromUtf8(row.title));
         Get<QLineEdit>("EAddHeader")->setText(QString::fromUtf8(row.header));
         Get<QCheckBox>("CBAddMailMag")->setChecked(row.mailMag);
-        Get<QPushButton>("BAdd")->click();
+        Click("BAdd");
     }
     void Select(int row) {
         Get<QComboBox>("CBMailTitle")->setCurrentIndex(row);
         dialog.CBMailTitleChange();
     }
-    QStringList Entries() const {
-        QStringList entries;
-        auto* box = Get<QComboBox>("CBMailTitle");
-        for (int i = 0; i < box->count(); ++i) entries.append(box->itemText(i));
-        return entries;
-    }
-
-    TSettingsFolder folder_;
-    TMainState state;
-    TScriptedSeams seams;
-    TFMailMagazine dialog;
+    QStringList Entries() const { return TDialogRig::Entries("CBMailTitle"); }
 };
 
 const LineList kStoredTitles = {"Weekly News", Sjis("表示")};
@@ -73,25 +64,21 @@ class MailMagazineTest : public QObject {
 
 private slots:
     void captions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("readable");
-        QTest::newRow("window") << QString() << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ設定");
-        QTest::newRow("Label1") << "Label1" << QByteArray("識別文字列：");
-        QTest::newRow("Label2") << "Label2" << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ：");
-        QTest::newRow("CBAddMailMag") << "CBAddMailMag" << QByteArray("ﾒｰﾙﾏｶﾞｼﾞﾝ");
-        QTest::newRow("BAdd") << "BAdd" << QByteArray("追加");
-        QTest::newRow("Label3") << "Label3" << QByteArray("識別文字列：");
-        QTest::newRow("Label4") << "Label4" << QByteArray("ﾌｧｲﾙﾍｯﾀﾞ：");
-        QTest::newRow("CBDelMailMag") << "CBDelMailMag" << QByteArray("ﾒｰﾙﾏｶﾞｼﾞﾝ");
-        QTest::newRow("BDelete") << "BDelete" << QByteArray("削除");
-        QTest::newRow("BOK") << "BOK" << QByteArray("OK");
-        QTest::newRow("BCancel") << "BCancel" << QByteArray("ｷｬﾝｾﾙ");
+        CaptionRows({{"", "ﾌｧｲﾙﾍｯﾀﾞ設定"},
+                     {"Label1", "識別文字列："},
+                     {"Label2", "ﾌｧｲﾙﾍｯﾀﾞ："},
+                     {"CBAddMailMag", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
+                     {"BAdd", "追加"},
+                     {"Label3", "識別文字列："},
+                     {"Label4", "ﾌｧｲﾙﾍｯﾀﾞ："},
+                     {"CBDelMailMag", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
+                     {"BDelete", "削除"},
+                     {"BOK", "OK"},
+                     {"BCancel", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, readable);
         TShownDialog d;
-        QCOMPARE(Bytes(CaptionOf(d.dialog, name)), Bytes(Sjis(readable.constData())));
+        CompareCaption(d.dialog);
     }
 
     void pagesAndReadOnlyControls() {
@@ -141,17 +128,17 @@ private slots:
         QFETCH(std::vector<std::string>, expected);
         TShownDialog d(TShownDialog::kEmpty);
         for (const TRow& row : rows) d.Add(row);
-        d.Get<QPushButton>("BOK")->click();
+        d.Click("BOK");
 
         QVERIFY(d.seams.errors.isEmpty());
         QVERIFY(!d.dialog.isVisible());
-        QCOMPARE(Bytes(d.folder_.Lines()), Bytes(expected));
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(expected));
         QCOMPARE(d.state.FFindStrings.Count(), rows.size());
         QCOMPARE(d.state.FFileHeaders.Count(), rows.size());
         QCOMPARE(d.state.FMailMagFlags.Count(), rows.size());
         // and they read back as the same rows
         TMainState loaded;
-        LoadSettings(d.folder_.Ini(), loaded);
+        LoadSettings(d.folder.Ini(), loaded);
         QVERIFY(loaded.FFindStrings == d.state.FFindStrings);
         QVERIFY(loaded.FFileHeaders == d.state.FFileHeaders);
         QVERIFY(loaded.FMailMagFlags == d.state.FMailMagFlags);
@@ -171,21 +158,14 @@ private slots:
     }
 
     void okWithoutChangesWritesTheLoadedTable() {
-        TSettingsFolder folder;
         const std::vector<std::string> stored = {
             "[Format]", "Date=YYMMDD", "FindString=\"a\",\"say \"\"hi\"\"\",\"\"",
             "FileHeader=news,,\"ML news\"", "MailMagazine=false,true,true"};
-        std::string text;
-        for (const std::string& line : stored) text += line + "\r\n";
-        folder.Write(text);
-        TMainState state;
-        LoadSettings(folder.Ini(), state);
-        TScriptedSeams seams;
-        TFMailMagazine dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, "BOK")->click();
-        QVERIFY(seams.errors.isEmpty());
-        QCOMPARE(Bytes(folder.Lines()), Bytes(stored));
+        TDialogRig<TFMailMagazine> d;
+        d.LoadAndShow(CrLfText(stored));
+        d.Click("BOK");
+        QVERIFY(d.seams.errors.isEmpty());
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(stored));
     }
 
     void selectingShowsTheRow_data() {
@@ -210,13 +190,13 @@ private slots:
     void deleteRemovesTheRowFromEveryColumn() {
         TShownDialog d;
         d.Select(0);
-        d.Get<QPushButton>("BDelete")->click();
+        d.Click("BDelete");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(d.Entries(), QStringList{QString::fromUtf8("表示")});
         QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
         QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
         QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
-        d.Get<QPushButton>("BOK")->click();
+        d.Click("BOK");
         QVERIFY(d.state.FFindStrings == LineList{Sjis("表示")});
         QVERIFY(d.state.FFileHeaders == LineList{"hyo"});
         QVERIFY(d.state.FMailMagFlags == LineList{"false"});
@@ -225,76 +205,60 @@ private slots:
     // Columns of unequal length come only from a hand-edited file; a row
     // missing in a column shows empty and its deletion leaves the others whole.
     void shortColumnsFromAHandEditedFile() {
-        TSettingsFolder folder;
-        folder.Write("[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
-                     "MailMagazine=true,false\r\n");
-        TMainState state;
-        LoadSettings(folder.Ini(), state);
-        TScriptedSeams seams;
-        TFMailMagazine dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        auto* box = Child<QComboBox>(dialog, "CBMailTitle");
+        TDialogRig<TFMailMagazine> d;
+        d.LoadAndShow("[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
+                      "MailMagazine=true,false\r\n");
+        auto* box = d.Get<QComboBox>("CBMailTitle");
         box->setCurrentIndex(2);
-        dialog.CBMailTitleChange();
-        QVERIFY(Child<QLineEdit>(dialog, "EDeleteHeader")->text().isEmpty());
-        QVERIFY(!Child<QCheckBox>(dialog, "CBDelMailMag")->isChecked());
-        Child<QPushButton>(dialog, "BDelete")->click();
+        d.dialog.CBMailTitleChange();
+        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
+        d.Click("BDelete");
         box->setCurrentIndex(1);
-        dialog.CBMailTitleChange();
-        Child<QPushButton>(dialog, "BDelete")->click();
-        QVERIFY(seams.errors.isEmpty());
-        Child<QPushButton>(dialog, "BOK")->click();
-        QVERIFY(state.FFindStrings == LineList{"a"});
-        QVERIFY(state.FFileHeaders == LineList{"ha"});
-        QVERIFY(state.FMailMagFlags == LineList{"true"});
+        d.dialog.CBMailTitleChange();
+        d.Click("BDelete");
+        QVERIFY(d.seams.errors.isEmpty());
+        d.Click("BOK");
+        QVERIFY(d.state.FFindStrings == LineList{"a"});
+        QVERIFY(d.state.FFileHeaders == LineList{"ha"});
+        QVERIFY(d.state.FMailMagFlags == LineList{"true"});
     }
 
-    void deleteWithoutSelectionIsRefused_data() {
-        QTest::addColumn<bool>("afterADeletion");
-        QTest::newRow("right after showing") << false;
-        QTest::newRow("right after a deletion") << true;
-    }
+    void deleteWithoutSelectionIsRefused_data() { NoSelectionRows(); }
     void deleteWithoutSelectionIsRefused() {
         QFETCH(bool, afterADeletion);
         TShownDialog d;
         if (afterADeletion) {
             d.Select(1);
-            d.Get<QPushButton>("BDelete")->click();
+            d.Click("BDelete");
         }
         const QStringList before = d.Entries();
-        d.Get<QPushButton>("BDelete")->click();
+        d.Click("BDelete");
 
         QCOMPARE(d.seams.errors.size(), 1);
         QCOMPARE(Bytes(ToCp932(d.seams.errors[0])),
                  Bytes(Sjis("行が選択されていません (リストのインデックス -1 は範囲外です)")));
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.Entries(), before);
-        d.Get<QPushButton>("BOK")->click();  // the copies are still whole
+        d.Click("BOK");  // the copies are still whole
         QCOMPARE(d.state.FFindStrings.Count(), std::size_t(before.size()));
         QCOMPARE(d.state.FMailMagFlags.Count(), std::size_t(before.size()));
     }
 
-    void cancelChangesNothing_data() {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("cancel button") << false;
-        QTest::newRow("close box") << true;
-    }
+    void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
         TShownDialog d;
-        d.folder_.Write("[Format]\r\nFileHeader=news,hyo\r\n");
+        d.folder.Write("[Format]\r\nFileHeader=news,hyo\r\n");
         d.Add({"ML-info", "ml", true});
         d.Select(0);
-        d.Get<QPushButton>("BDelete")->click();
-        if (closeBox)
-            d.dialog.close();
-        else
-            d.Get<QPushButton>("BCancel")->click();
+        d.Click("BDelete");
+        d.Cancel(closeBox);
 
         QVERIFY(!d.dialog.isVisible());
         QVERIFY(d.state.FFindStrings == kStoredTitles);
         QVERIFY((d.state.FMailMagFlags == LineList{"true", "false"}));
-        QCOMPARE(Bytes(d.folder_.Bytes()), QByteArray("[Format]\r\nFileHeader=news,hyo\r\n"));
+        QCOMPARE(Bytes(d.folder.Bytes()), QByteArray("[Format]\r\nFileHeader=news,hyo\r\n"));
         d.dialog.show();
         QCOMPARE(d.Entries(), (QStringList{"Weekly News", QString::fromUtf8("表示")}));
     }
@@ -302,13 +266,10 @@ private slots:
     // The state takes the table first; the file that cannot be written is
     // reported and the dialog stays open.
     void unwritableFileShowsTheReason() {
-        TSettingsFolder folder;
-        TShownDialog d(TShownDialog::kTwoRows, folder.Path() / "missing" / "scrivette.INI");
+        TShownDialog d(TShownDialog::kTwoRows, TIniPlace::kUnwritable);
         d.Add({"ML-info", "ml", false});
-        d.Get<QPushButton>("BOK")->click();
-        QCOMPARE(d.seams.errors.size(), 1);
-        QVERIFY(d.seams.errors[0].contains("scrivette.INI"));
-        QVERIFY(d.dialog.isVisible());
+        d.Click("BOK");
+        d.ExpectWriteReported();
         QCOMPARE(d.state.FFindStrings.Count(), std::size_t(3));
     }
 
@@ -316,8 +277,8 @@ private slots:
     // mail-magazine folder.
     void checkedRowSendsTheNextMailToTheMagazineFolder() {
         TShownDialog d;
-        const std::filesystem::path mail = d.folder_.Path() / "mail";
-        const std::filesystem::path mag = d.folder_.Path() / "mag";
+        const std::filesystem::path mail = d.folder.Path() / "mail";
+        const std::filesystem::path mag = d.folder.Path() / "mag";
         std::filesystem::create_directories(mail);
         std::filesystem::create_directories(mag);
         d.state.FDefaultPath = mail.string() + "/";
@@ -327,11 +288,11 @@ private slots:
         d.state.FLineLimit = 10;
         d.state.FAutoSave = true;
         d.Add({"Tech Letter", "tech", true});
-        d.Get<QPushButton>("BOK")->click();
+        d.Click("BOK");
         QVERIFY(d.seams.errors.isEmpty());
 
         HeadlessWindow window;
-        TMailAnalysis analysis(d.state, window, d.folder_.Path() / "no-module.so");
+        TMailAnalysis analysis(d.state, window, d.folder.Path() / "no-module.so");
         analysis.InputText("From: Tech Letter\r\nDate: 5 Jan 2026\r\n\r\nHello\r\n");
         QVERIFY(d.state.FIsMailMag);
         QVERIFY(std::filesystem::exists(mag / "tech260105.TXT"));

@@ -15,28 +15,29 @@ using namespace scrivette::test;
 
 namespace {
 
+TMainState OneRow() {
+    TMainState state;
+    state.FServiceNames = {"Mail B"};
+    state.FHeaderLines = {"8"};
+    state.FFooterLines = {"5"};
+    state.FServiceStrings = {"Mail B Inbox"};
+    return state;
+}
+
 // The dialog shown on a state with one stored service, or none.
-class TShownDialog {
+class TShownDialog : public TDialogRig<TFWebMail> {
 public:
     enum TTable { kOneRow, kEmpty };
-    explicit TShownDialog(TTable table = kOneRow, std::filesystem::path ini = {})
-        : dialog(state, ini.empty() ? folder.Ini() : ini, seams, nullptr) {
-        if (table == kOneRow) {
-            state.FServiceNames = {"Mail B"};
-            state.FHeaderLines = {"8"};
-            state.FFooterLines = {"5"};
-            state.FServiceStrings = {"Mail B Inbox"};
-        }
+    explicit TShownDialog(TTable table = kOneRow, TIniPlace place = TIniPlace::kWritable)
+        : TDialogRig(table == kOneRow ? OneRow() : TMainState(), place) {
         dialog.show();
     }
-    template <class T>
-    T* Get(const char* name) const { return Child<T>(dialog, name); }
     void Add(const QString& name, int header, int footer, const QString& string) {
         Get<QLineEdit>("EWebMailName")->setText(name);
         Get<QSpinBox>("UDHeaderLine")->setValue(header);
         Get<QSpinBox>("UDFooterLine")->setValue(footer);
         Get<QLineEdit>("EWebMailString")->setText(string);
-        Get<QPushButton>("BAdd")->click();
+        Click("BAdd");
     }
     void Select(int row) {
         Get<QComboBox>("CBWebMailName")->setCurrentIndex(row);
@@ -46,22 +47,12 @@ public:
         return {Get<QLineEdit>("EDHeaderLine")->text(), Get<QLineEdit>("EDFooterLine")->text(),
                 Get<QLineEdit>("EDWebMailString")->text()};
     }
-    QStringList Entries() const {
-        QStringList entries;
-        auto* box = Get<QComboBox>("CBWebMailName");
-        for (int i = 0; i < box->count(); ++i) entries.append(box->itemText(i));
-        return entries;
-    }
+    QStringList Entries() const { return TDialogRig::Entries("CBWebMailName"); }
     bool StateIsStored() const {
         return state.FServiceNames == LineList{"Mail B"} && state.FHeaderLines == LineList{"8"} &&
                state.FFooterLines == LineList{"5"} &&
                state.FServiceStrings == LineList{"Mail B Inbox"};
     }
-
-    TSettingsFolder folder;
-    TMainState state;
-    TScriptedSeams seams;
-    TFWebMail dialog;
 };
 
 const QStringList kNothingShown = {"", "", ""};
@@ -73,27 +64,23 @@ class WebMailTest : public QObject {
 
 private slots:
     void captions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("readable");
-        QTest::newRow("window") << QString() << QByteArray("Webﾒｰﾙ ﾍｯﾀﾞ/ﾌｯﾀ設定");
-        QTest::newRow("Label1") << "Label1" << QByteArray("Webﾒｰﾙｻｰﾋﾞｽ名");
-        QTest::newRow("Label2") << "Label2" << QByteArray("ﾍｯﾀﾞ行数");
-        QTest::newRow("Label3") << "Label3" << QByteArray("ﾌｯﾀ行数");
-        QTest::newRow("Label4") << "Label4" << QByteArray("Webﾒｰﾙｻｰﾋﾞｽ判断文字列");
-        QTest::newRow("BAdd") << "BAdd" << QByteArray("追加");
-        QTest::newRow("Label5") << "Label5" << QByteArray("Webﾒｰﾙｻｰﾋﾞｽ名");
-        QTest::newRow("Label6") << "Label6" << QByteArray("ﾍｯﾀﾞ行数");
-        QTest::newRow("Label7") << "Label7" << QByteArray("ﾌｯﾀ行数");
-        QTest::newRow("Label8") << "Label8" << QByteArray("Webﾒｰﾙｻｰﾋﾞｽ判断文字列");
-        QTest::newRow("BDelete") << "BDelete" << QByteArray("削除");
-        QTest::newRow("BOK") << "BOK" << QByteArray("OK");
-        QTest::newRow("BCancel") << "BCancel" << QByteArray("ｷｬﾝｾﾙ");
+        CaptionRows({{"", "Webﾒｰﾙ ﾍｯﾀﾞ/ﾌｯﾀ設定"},
+                     {"Label1", "Webﾒｰﾙｻｰﾋﾞｽ名"},
+                     {"Label2", "ﾍｯﾀﾞ行数"},
+                     {"Label3", "ﾌｯﾀ行数"},
+                     {"Label4", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
+                     {"BAdd", "追加"},
+                     {"Label5", "Webﾒｰﾙｻｰﾋﾞｽ名"},
+                     {"Label6", "ﾍｯﾀﾞ行数"},
+                     {"Label7", "ﾌｯﾀ行数"},
+                     {"Label8", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
+                     {"BDelete", "削除"},
+                     {"BOK", "OK"},
+                     {"BCancel", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, readable);
         TShownDialog d;
-        QCOMPARE(Bytes(CaptionOf(d.dialog, name)), Bytes(Sjis(readable.constData())));
+        CompareCaption(d.dialog);
     }
 
     void pagesAndReadOnlyFields() {
@@ -123,7 +110,7 @@ private slots:
         QFETCH(QByteArray, stored);
         TShownDialog d(TShownDialog::kEmpty);
         d.Add("Mail A", 12, 3, string);
-        d.Get<QPushButton>("BOK")->click();
+        d.Click("BOK");
 
         QVERIFY(d.seams.errors.isEmpty());
         QVERIFY(!d.dialog.isVisible());
@@ -142,21 +129,14 @@ private slots:
     }
 
     void okWithoutChangesWritesTheLoadedTable() {
-        TSettingsFolder folder;
         const std::vector<std::string> stored = {
             "[WebMail]", "ServiceName=\"Mail A\",\"Mail B\"", "HeaderLine=12,8", "FooterLine=3,5",
             "ServiceString=\"Welcome to Mail A\",\"Mail B Inbox\""};
-        std::string text;
-        for (const std::string& line : stored) text += line + "\r\n";
-        folder.Write(text);
-        TMainState state;
-        LoadSettings(folder.Ini(), state);
-        TScriptedSeams seams;
-        TFWebMail dialog(state, folder.Ini(), seams, nullptr);
-        dialog.show();
-        Child<QPushButton>(dialog, "BOK")->click();
-        QVERIFY(seams.errors.isEmpty());
-        QCOMPARE(Bytes(folder.Lines()), Bytes(stored));
+        TDialogRig<TFWebMail> d;
+        d.LoadAndShow(CrLfText(stored));
+        d.Click("BOK");
+        QVERIFY(d.seams.errors.isEmpty());
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(stored));
     }
 
     void addResetsTheAddPage() {
@@ -210,7 +190,7 @@ private slots:
         QCOMPARE(box->currentText(), QString("Mail Bx"));
         QCOMPARE(d.Shown(), kNothingShown);
         QCOMPARE(box->count(), 1);  // typed text never becomes a row
-        d.Get<QPushButton>("BDelete")->click();
+        d.Click("BDelete");
         QCOMPARE(d.seams.errors.size(), 1);
     }
 
@@ -218,54 +198,43 @@ private slots:
         TShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
         d.Select(0);
-        d.Get<QPushButton>("BDelete")->click();
+        d.Click("BDelete");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(d.Entries(), QStringList{"Mail A"});
         QCOMPARE(d.Get<QComboBox>("CBWebMailName")->currentIndex(), -1);
         QCOMPARE(d.Shown(), kNothingShown);
-        d.Get<QPushButton>("BOK")->click();
+        d.Click("BOK");
         QVERIFY(d.state.FServiceNames == LineList{"Mail A"});
         QVERIFY(d.state.FHeaderLines == LineList{"12"});
         QVERIFY(d.state.FFooterLines == LineList{"3"});
         QVERIFY(d.state.FServiceStrings == LineList{"Welcome"});
     }
 
-    void deleteWithoutSelectionIsRefused_data() {
-        QTest::addColumn<bool>("afterADeletion");
-        QTest::newRow("right after showing") << false;
-        QTest::newRow("right after a deletion") << true;
-    }
+    void deleteWithoutSelectionIsRefused_data() { NoSelectionRows(); }
     void deleteWithoutSelectionIsRefused() {
         QFETCH(bool, afterADeletion);
         TShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
         if (afterADeletion) {
             d.Select(0);
-            d.Get<QPushButton>("BDelete")->click();
+            d.Click("BDelete");
         }
         const QStringList before = d.Entries();
-        d.Get<QPushButton>("BDelete")->click();
+        d.Click("BDelete");
         QCOMPARE(d.seams.errors.size(), 1);
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.Entries(), before);
     }
 
-    void cancelChangesNothing_data() {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("cancel button") << false;
-        QTest::newRow("close box") << true;
-    }
+    void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
         TShownDialog d;
         d.folder.Write("[WebMail]\r\nHeaderLine=8\r\n");
         d.Add("Mail A", 12, 3, "Welcome");
         d.Select(0);
-        d.Get<QPushButton>("BDelete")->click();
-        if (closeBox)
-            d.dialog.close();
-        else
-            d.Get<QPushButton>("BCancel")->click();
+        d.Click("BDelete");
+        d.Cancel(closeBox);
 
         QVERIFY(!d.dialog.isVisible());
         QVERIFY(d.StateIsStored());
@@ -281,7 +250,7 @@ private slots:
         d.Select(0);
         d.Get<QLineEdit>("EWebMailName")->setText("half typed");
         d.Get<QSpinBox>("UDHeaderLine")->setValue(7);
-        d.Get<QPushButton>("BCancel")->click();
+        d.Click("BCancel");
         d.dialog.show();
         QCOMPARE(d.Get<QLineEdit>("EWebMailName")->text(), QString("half typed"));
         QCOMPARE(d.Get<QSpinBox>("UDHeaderLine")->value(), 7);
@@ -292,13 +261,10 @@ private slots:
     // The file is written before the state: a file that cannot be written
     // leaves the state as it was, and the dialog open.
     void unwritableFileShowsTheReason() {
-        TSettingsFolder folder;
-        TShownDialog d(TShownDialog::kOneRow, folder.Path() / "missing" / "scrivette.INI");
+        TShownDialog d(TShownDialog::kOneRow, TIniPlace::kUnwritable);
         d.Add("Mail A", 12, 3, "Welcome");
-        d.Get<QPushButton>("BOK")->click();
-        QCOMPARE(d.seams.errors.size(), 1);
-        QVERIFY(d.seams.errors[0].contains("scrivette.INI"));
-        QVERIFY(d.dialog.isVisible());
+        d.Click("BOK");
+        d.ExpectWriteReported();
         QVERIFY(d.StateIsStored());
     }
 };
