@@ -190,7 +190,8 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     AdviseHugePages(out.get(), size);
     convert(out.get(), text.c_str());
     text = std::string();
-    state_.FWorkLines.SetText(std::string_view(out.get(), ::strnlen(out.get(), size)));
+    const std::size_t length = ::strnlen(out.get(), size);
+    state_.FWorkLines.AdoptText(std::move(out), length);  // the lines stay where the module wrote them
 }
 
 namespace {

@@ -23,13 +23,13 @@ void LineList::ThrowIndex(std::size_t i) const {
 // other is appended. Appending never moves a line the caller passed in,
 // since that line is not in the store.
 LineList::Span LineList::Store(std::string_view line) {
-    const char* begin = store_.data();
-    const char* end = begin + store_.size();
+    const char* begin = store_.Data();
+    const char* end = begin + store_.Size();
     const std::less<const char*> before;
     if (!line.empty() && !before(line.data(), begin) && !before(end, line.data() + line.size()))
         return Span{static_cast<std::size_t>(line.data() - begin), line.size()};
-    const Span span{store_.size(), line.size()};
-    store_.append(line);
+    const Span span{store_.Size(), line.size()};
+    store_.Append(line);
     return span;
 }
 
@@ -58,7 +58,7 @@ void LineList::DeleteLast() {
 void LineList::Clear() {
     spans_ = std::vector<Span>();
     first_ = 0;
-    store_ = std::string();
+    store_ = Bytes();
 }
 
 std::string LineList::Text() const {
@@ -67,38 +67,61 @@ std::string LineList::Text() const {
     std::string text;
     text.reserve(size);
     for (std::size_t i = first_; i < spans_.size(); ++i) {
-        text.append(store_, spans_[i].offset, spans_[i].size);
+        text.append(store_.Data() + spans_[i].offset, spans_[i].size);
         text += "\r\n";
     }
     return text;
 }
 
 void LineList::SetText(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    AdviseHugePages(bytes.data(), bytes.capacity());
-    bytes.assign(text);
-    SetText(std::move(bytes));
+    std::unique_ptr<char[]> bytes(new char[text.size() == 0 ? 1 : text.size()]);
+    AdviseHugePages(bytes.get(), text.size());
+    std::memcpy(bytes.get(), text.data(), text.size());
+    AdoptText(std::move(bytes), text.size());
 }
 
-void LineList::SetText(std::string&& text) {
-    store_ = std::move(text);
-    if (const void* nul = std::memchr(store_.data(), '\0', store_.size()))
-        store_.resize(static_cast<const char*>(nul) - store_.data());
+void LineList::AdoptText(std::unique_ptr<char[]> bytes, std::size_t size) {
+    if (const void* nul = std::memchr(bytes.get(), '\0', size))
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.get());
+    store_ = Bytes(std::move(bytes), size);
     SplitStore();
 }
 
 void LineList::SplitStore() {
     std::size_t count = 0;
-    ForEachLine(store_, [&count](std::string_view) { ++count; });
+    const std::string_view text(store_.Data(), store_.Size());
+    ForEachLine(text, [&count](std::string_view) { ++count; });
     spans_ = std::vector<Span>();
     first_ = 0;
     spans_.reserve(count);
     AdviseHugePages(spans_.data(), count * sizeof(Span));
-    const char* const data = store_.data();
-    ForEachLine(store_, [this, data](std::string_view line) {
+    const char* const data = store_.Data();
+    ForEachLine(text, [this, data](std::string_view line) {
         spans_.push_back(Span{static_cast<std::size_t>(line.data() - data), line.size()});
     });
+}
+
+LineList::Bytes::Bytes(std::unique_ptr<char[]> data, std::size_t size)
+    : data_(std::move(data)), size_(size), capacity_(size) {}
+
+LineList::Bytes::Bytes(const Bytes& other) { Append(std::string_view(other.Data(), other.Size())); }
+
+LineList::Bytes& LineList::Bytes::operator=(const Bytes& other) {
+    if (this != &other) *this = Bytes(other);
+    return *this;
+}
+
+void LineList::Bytes::Append(std::string_view bytes) {
+    if (bytes.size() > capacity_ - size_) {
+        const std::size_t capacity = std::max({std::size_t{64}, 2 * capacity_, size_ + bytes.size()});
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        AdviseHugePages(grown.get(), capacity);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    if (!bytes.empty()) std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
 }
 
 void LineList::LoadFromFile(const std::filesystem::path& file) { SetText(ReadFileBytes(file)); }

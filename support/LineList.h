@@ -6,10 +6,12 @@
 // The lines live side by side in one block of bytes, so that a mail of a
 // million lines costs one allocation, not a million; a line replaced by a
 // part of itself (a view into the list) is stored without a copy.
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,7 @@ public:
     std::string_view At(std::size_t i) const {
         if (i >= Count()) ThrowIndex(i);
         const Span& span = spans_[first_ + i];
-        return {store_.data() + span.offset, span.size};
+        return {store_.Data() + span.offset, span.size};
     }
     std::string_view operator[](std::size_t i) const { return At(i); }
 
@@ -46,7 +48,9 @@ public:
     std::string Text() const;
     // Replaces the content by the lines of the text up to its first NUL.
     void SetText(std::string_view text);
-    void SetText(std::string&& text);  // keeps the text's bytes without a copy
+    // The same for a text of size bytes in a buffer the list takes over, so
+    // that a mail-sized text is not copied.
+    void AdoptText(std::unique_ptr<char[]> bytes, std::size_t size);
     // All bytes of the file as one text, split as above; raises a FileError.
     void LoadFromFile(const std::filesystem::path& file);
 
@@ -87,11 +91,31 @@ private:
         std::size_t size;
     };
 
+    // A growable block of bytes that can take over an existing buffer.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(std::unique_ptr<char[]> data, std::size_t size);
+        Bytes(const Bytes& other);
+        Bytes& operator=(const Bytes& other);
+        Bytes(Bytes&&) noexcept = default;
+        Bytes& operator=(Bytes&&) noexcept = default;
+
+        const char* Data() const { return data_.get(); }
+        std::size_t Size() const { return size_; }
+        void Append(std::string_view bytes);
+
+    private:
+        std::unique_ptr<char[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     [[noreturn]] void ThrowIndex(std::size_t i) const;
     Span Store(std::string_view line);
     void SplitStore();
 
-    std::string store_;        // the bytes of every line, and of replaced ones
+    Bytes store_;              // the bytes of every line, and of replaced ones
     std::vector<Span> spans_;  // where each line stands in store_
     std::size_t first_ = 0;    // spans_ before it are deleted lines
 };
