@@ -10,6 +10,10 @@
 
 namespace scrivette {
 
+namespace {
+constexpr std::size_t kUsualLineBytes = 32;
+}  // namespace
+
 LineList::LineList(std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) Add(line);
 }
@@ -88,13 +92,13 @@ void LineList::AdoptText(std::unique_ptr<char[]> bytes, std::size_t size) {
 }
 
 void LineList::SplitStore() {
-    std::size_t count = 0;
     const std::string_view text(store_.Data(), store_.Size());
-    ForEachLine(text, [&count](std::string_view) { ++count; });
     spans_ = std::vector<Span>();
     first_ = 0;
-    spans_.reserve(count);
-    AdviseHugePages(spans_.data(), count * sizeof(Span));
+    // Room for lines of the usual mail length, so that the spans are rarely
+    // moved while they are noted.
+    spans_.reserve(text.size() / kUsualLineBytes + 1);
+    AdviseHugePages(spans_.data(), spans_.capacity() * sizeof(Span));
     const char* const data = store_.Data();
     ForEachLine(text, [this, data](std::string_view line) {
         spans_.push_back(Span{static_cast<std::size_t>(line.data() - data), line.size()});
