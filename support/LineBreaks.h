@@ -1,17 +1,32 @@
 #pragma once
 // The line-break scan shared by the line list and the analysis: lines end at
 // CR LF, a lone CR or a lone LF, and a break at the very end of the text
-// adds no line. Mail lines are short, so the scan reads eight bytes at a
-// time instead of calling a search per line.
+// adds no line. Mail lines are short, so the scan reads sixteen (or eight)
+// bytes at a time instead of calling a search per line.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scrivette {
 
 // The first CR or LF at or after p, or end.
 inline const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+        if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
     while (end - p >= 8) {

@@ -108,13 +108,13 @@ TEST(LineListTest, CopiesAreIndependent) {
 namespace scrivette {
 namespace {
 
-// The break scan reads eight bytes at a time: a break at every place of a
-// word, and bytes that differ from CR or LF only in their high bit.
+// The break scan reads sixteen, then eight bytes at a time: a break at every
+// place of both, and bytes that differ from CR or LF only in their high bit.
 TEST(LineListTest, FindsBreaksAtEveryPlaceOfAWord) {
-    for (std::size_t at = 0; at <= 20; ++at) {
+    for (std::size_t at = 0; at <= 40; ++at) {
         for (const char* lineBreak : {"\n", "\r", "\r\n"}) {
             SCOPED_TRACE(testing::Message() << "break at " << at << " " << (lineBreak[0] == '\n' ? "LF" : lineBreak[1] ? "CRLF" : "CR"));
-            const std::string before(at, '\x8d'), after(20 - at, '\x8a');
+            const std::string before(at, '\x8d'), after(40 - at, '\x8a');
             LineList list;
             list.SetText(before + lineBreak + after);
             const LineList expected = after.empty() ? LineList{before} : LineList{before, after};
