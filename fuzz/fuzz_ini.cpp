@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
@@ -18,14 +19,6 @@
 #include "support/stru3.h"
 
 namespace {
-
-std::string_view NextPart(std::string_view& rest, std::string_view fallback) {
-    const std::size_t nul = rest.find('\0');
-    if (nul == std::string_view::npos) return fallback;
-    const std::string_view part = rest.substr(0, nul);
-    rest.remove_prefix(nul + 1);
-    return part;
-}
 
 // The lines of a text as the accessor writes them.
 std::vector<std::string> Lines(const scrivette::TIniFile& ini) {

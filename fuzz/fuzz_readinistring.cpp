@@ -10,18 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzInput.h"
 #include "settings/IniFile.h"
 #include "support/stru3.h"
 
 namespace {
-
-std::string_view NextPart(std::string_view& rest, std::string_view fallback) {
-    const std::size_t nul = rest.find('\0');
-    if (nul == std::string_view::npos) return fallback;
-    const std::string_view part = rest.substr(0, nul);
-    rest.remove_prefix(nul + 1);
-    return part;
-}
 
 constexpr std::string_view kDefault =
     "\x01"
