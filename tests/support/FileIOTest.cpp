@@ -16,6 +16,17 @@
 namespace scrivette {
 namespace {
 
+// The failures injected into every counted call in turn.
+const struct {
+    const char* name;
+    int first;
+    int second;  // -1: no second fault
+} kFaults[] = {
+    {"ENOSPC", ENOSPC, -1},
+    {"EIO", EIO, -1},
+    {"short write, then ENOSPC", 0, ENOSPC},
+};
+
 namespace fs = std::filesystem;
 
 // A fresh, empty folder per test.
@@ -121,16 +132,7 @@ TEST_P(CreateNewFileTest, MissingFolderRaisesNamingTheFile) {
 // creates the whole file or raises and leaves the folder empty.
 TEST_P(CreateNewFileTest, AnyFailureLeavesNothingBehind) {
     const std::string content(200000, 'x');
-    const struct {
-        const char* name;
-        int first;
-        int second;  // -1: no second fault
-    } faults[] = {
-        {"ENOSPC", ENOSPC, -1},
-        {"EIO", EIO, -1},
-        {"short write, then ENOSPC", 0, ENOSPC},
-    };
-    for (const auto& fault : faults) {
+    for (const auto& fault : kFaults) {
         int failures = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
@@ -197,16 +199,7 @@ TEST_F(FileIOTest, ReplaceUnderFaultsKeepsTheOldFile) {
     const auto file = dir_ / "s.INI";
     const std::string old = "[File]\r\nExtension=.TXT\r\n";
     const std::string next(100000, 'n');
-    const struct {
-        const char* name;
-        int first;
-        int second;
-    } faults[] = {
-        {"ENOSPC", ENOSPC, -1},
-        {"EIO", EIO, -1},
-        {"short write, then ENOSPC", 0, ENOSPC},
-    };
-    for (const auto& fault : faults) {
+    for (const auto& fault : kFaults) {
         int failures = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
