@@ -18,6 +18,7 @@
 #include "support/FileNames.h"
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
+#include "support/stru3.h"
 
 namespace scrivette {
 
@@ -34,10 +35,6 @@ public:
 private:
     bool& busy_;
 };
-
-bool Contains(std::string_view text, std::string_view pattern) {
-    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
-}
 
 // The conversion module, loaded for one conversion only. Always by a full
 // path: a bare name would make the loader search its library path.
@@ -308,15 +305,20 @@ void TMailAnalysis::MFSaveClick() {
     SaveMemo();
 }
 
+std::string SaveFileName(const TMainState& state, std::string_view name) {
+    const std::string& folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+    std::string path = folder + std::string(name);
+    if (ExtractFileName(name).find('.') == std::string::npos) path += state.FExtension;
+    return path;
+}
+
 void TMailAnalysis::SaveMemo() {
-    std::string name = window_.OutputFile();
-    const std::string& folder = state_.FIsMailMag ? state_.FMailMagPath : state_.FDefaultPath;
+    const std::string name = window_.OutputFile();
     if (name.empty()) {
         window_.SetStatus(std::string(texts::kNoFileName));
         return;
     }
-    if (ExtractFileName(name).find('.') == std::string::npos) name += state_.FExtension;
-    const std::string cp932Path = folder + name;
+    const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
     if (FileExists(cp932Path) ||

@@ -75,6 +75,11 @@ private:
 std::string JoinedText(std::string_view text);
 std::string JoinedText(std::string&& text);  // reuses a text that is joined already
 
+// Where the save command puts a mail of that name: the folder of the last
+// classification followed directly by the name, and the extension when the
+// name has none (no dot behind its last separator). The name is not empty.
+std::string SaveFileName(const TMainState& state, std::string_view name);
+
 // The conversion's output buffer: twice the text's length, which must fit a
 // 32-bit signed integer (OverflowError otherwise).
 int32_t ConvertBufferSize(std::size_t textLength);

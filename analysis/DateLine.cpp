@@ -15,10 +15,6 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool Contains(std::string_view text, std::string_view pattern) {
-    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
-}
-
 // The 1-based position of the pattern's first occurrence, 0 when absent.
 int64_t Pos(std::string_view pattern, std::string_view text) {
     const auto at = text.find(pattern);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/Texts.h"
 #include "app/ABOUT.h"
 #include "app/QtText.h"
 #include "app/Seams.h"
@@ -45,7 +46,6 @@ constexpr const char* kAllFilter =
     "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)";  // 全てのﾌｧｲﾙ (*.*)
 constexpr const char* kOutputLabel = "\x8fo\x97\xcd\xcc\xa7\xb2\xd9\x96\xbc";  // 出力ﾌｧｲﾙ名
 constexpr const char* kWindowFace = "\x82l\x82r \x82o\x83S\x83V\x83\x62\x83N";  // ＭＳ Ｐゴシック
-constexpr const char* kTitle = "Scrivette";
 
 constexpr const char* kMFile = "\xcc\xa7\xb2\xd9(&F)";                      // ﾌｧｲﾙ(&F)
 constexpr const char* kMFOpen = "\x8aJ\x82\xad(&O)...";                     // 開く(&O)...
@@ -108,7 +108,7 @@ TMainForm::TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
       FProgramFolder(std::move(programFolder)),
       FAnalysis(FState, *this, FProgramFolder / kModuleFileName) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowTitle(FromCp932(texts::kTitle));
     setFont(QFont(FromCp932(kWindowFace), 9));
     CreateWidgets();
     CreateMenu();

@@ -52,14 +52,6 @@ std::string ReadAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The full path the save command would use, or nullopt without a name.
-std::optional<std::string> SavePath(const TMainState& state, const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    std::string path = (state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath) + name;
-    if (ExtractFileName(name).find('.') == std::string::npos) path += state.FExtension;
-    return path;
-}
-
 Report AnalyzeOne(const std::string& file, const TMainState& settings, const Options& options,
                   std::istream& in) {
     TMainState state = settings;
@@ -80,7 +72,8 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
     }
     report.name = cp932::ToUtf8(window.OutputFile());
     report.mailMagazine = state.FIsMailMag;
-    if (auto path = SavePath(state, window.OutputFile())) report.path = cp932::ToUtf8(*path);
+    if (!window.OutputFile().empty())
+        report.path = cp932::ToUtf8(SaveFileName(state, window.OutputFile()));
     report.status = cp932::ToUtf8(window.Status());
     if (options.json || options.print) report.text = cp932::ToUtf8(window.MemoText());
     report.failed = report.error.has_value() || window.Status() == texts::kFailed;

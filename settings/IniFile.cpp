@@ -3,6 +3,7 @@
 #include "support/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
+#include "support/LineBreaks.h"
 #include "support/Runtime.h"
 #include "support/stru3.h"
 
@@ -14,16 +15,7 @@ namespace {
 // past a NUL byte, so that rewriting a damaged file loses none of its lines.
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -56,15 +56,6 @@ bool NeedsQuotes(std::string_view item) {
     return false;
 }
 
-void AppendQuoted(std::string& text, std::string_view item) {
-    text += '"';
-    for (char c : item) {
-        if (c == '"') text += '"';
-        text += c;
-    }
-    text += '"';
-}
-
 // One open-write-close under the lock, on the file as it is now, so that
 // keys another writer stored meanwhile are kept.
 void Rewrite(const std::filesystem::path& iniFile, const std::function<void(TIniFile&)>& apply) {
@@ -162,10 +153,7 @@ std::string GetCommaText(const LineList& list) {
     for (const auto& item : list) {
         if (!first) text += ',';
         first = false;
-        if (NeedsQuotes(item))
-            AppendQuoted(text, item);
-        else
-            text += item;
+        text += NeedsQuotes(item) ? QuotedItem(item) : std::string(item);
     }
     return text;
 }

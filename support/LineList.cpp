@@ -1,5 +1,6 @@
 #include "support/LineList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 

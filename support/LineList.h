@@ -6,7 +6,6 @@
 // The lines live side by side in one block of bytes, so that a mail of a
 // million lines costs one allocation, not a million; a line replaced by a
 // part of itself (a view into the list) is stored without a copy.
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>

@@ -90,18 +90,22 @@ void SplitFields(std::string_view text, char separator, char quote, LineList& fi
     }
 }
 
+std::string QuotedItem(std::string_view item) {
+    std::string text = "\"";
+    for (char c : item) {
+        if (c == '"') text += '"';
+        text += c;
+    }
+    return text + '"';
+}
+
 std::string JoinQuoted(const LineList& list) {
     std::string text;
     bool first = true;
     for (const auto& item : list) {
         if (!first) text += ',';
         first = false;
-        text += '"';
-        for (char c : item) {
-            if (c == '"') text += '"';
-            text += c;
-        }
-        text += '"';
+        text += QuotedItem(item);
     }
     return text;
 }

@@ -16,6 +16,12 @@ constexpr bool IsLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
+// The program's substring test: byte-wise and case-sensitive; an empty
+// pattern is never found.
+constexpr bool Contains(std::string_view text, std::string_view pattern) {
+    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
+}
+
 // Blanks are the space and the tab only; CR, LF and the full-width space
 // stay.
 std::string TrimLeftBlank(std::string_view text);
@@ -33,8 +39,9 @@ void SplitFields(std::string_view text, char separator, char quote, LineList& fi
 std::string ReadToken(std::string_view text, char quote, std::size_t& pos);
 std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos);
 
-// Every item in double quotes with inner double quotes doubled, joined by
-// ","; the empty list gives the empty text.
+// The item in double quotes, each double quote inside it doubled.
+std::string QuotedItem(std::string_view item);
+// Every item quoted so, joined by ","; the empty list gives the empty text.
 std::string JoinQuoted(const LineList& list);
 
 // The text after the first "=" of the first line "key=..." below the first
