@@ -12,7 +12,7 @@
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
 #include "support/Checked.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "nkf32/nkf32.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace {
 

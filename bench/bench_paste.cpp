@@ -21,9 +21,9 @@
 #include <string>
 
 #include "MailGenerator.h"
-#include "app/MAIN.h"
-#include "app/QtText.h"
-#include "app/Seams.h"
+#include "gui/MAIN.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
 #include "support/FileNames.h"
 
 using namespace scrivette;

@@ -8,7 +8,7 @@
 #include "analysis/HeadlessWindow.h"
 #include "analysis/Texts.h"
 #include "settings/SettingsFile.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "nkf32/Coding.h"
 #include "nkf32/Mime.h"
 #include "nkf32/Validate.h"
-#include "support/tables/Cp932Tables.h"
+#include "codec/Cp932Tables.h"
 
 namespace scrivette::nkf {
 

@@ -5,8 +5,8 @@
 
 #include "nkf32/Coding.h"
 #include "nkf32/Validate.h"
-#include "support/AsciiRun.h"
-#include "support/tables/Cp932Tables.h"
+#include "codec/AsciiRun.h"
+#include "codec/Cp932Tables.h"
 
 namespace scrivette::nkf {
 

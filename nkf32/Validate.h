@@ -1,7 +1,7 @@
 #pragma once
 // What counts as a valid character in each 8-bit coding: shared by the
 // detection and by the decoders, so that both judge a text alike.
-#include "support/tables/Cp932Tables.h"
+#include "codec/Cp932Tables.h"
 
 namespace scrivette::nkf {
 

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/LineBreaks.h"

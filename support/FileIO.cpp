@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/HugePages.h"
 

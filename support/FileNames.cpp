@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/stru3.h"
 

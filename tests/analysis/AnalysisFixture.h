@@ -12,7 +12,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
 #include "settings/MainState.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace scrivette::testing {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/Texts.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace scrivette {
 namespace {

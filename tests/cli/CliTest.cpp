@@ -11,7 +11,7 @@
 
 #include "cli/Cli.h"
 #include "settings/SettingsFile.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace scrivette::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/Errors.h"
-#include "support/NewCtrls.h"
-#include "tests/gui/GuiKit.h"
+#include "gui/NewCtrls.h"
+#include "GuiKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

@@ -1,4 +1,4 @@
-#include "tests/gui/GuiKit.h"
+#include "GuiKit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace scrivette::test {
 

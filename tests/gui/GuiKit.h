@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Seams.h"
+#include "gui/Seams.h"
 
 namespace scrivette::test {
 

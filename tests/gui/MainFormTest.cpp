@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MAIN.h"
-#include "tests/gui/GuiKit.h"
+#include "gui/MAIN.h"
+#include "GuiKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/Seams.h"
+#include "gui/Seams.h"
 #include "support/Errors.h"
-#include "tests/gui/GuiKit.h"
+#include "GuiKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "settings/SettingsFile.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/stru3.h"

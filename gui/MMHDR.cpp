@@ -1,4 +1,4 @@
-#include "settings/MMHDR.h"
+#include "gui/MMHDR.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/QtText.h"
-#include "app/Seams.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
 #include "settings/SettingsFile.h"
 
 namespace scrivette {

@@ -1,4 +1,4 @@
-#include "app/MAIN.h"
+#include "gui/MAIN.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,14 +25,14 @@
 #include <utility>
 
 #include "analysis/Texts.h"
-#include "app/ABOUT.h"
-#include "app/QtText.h"
-#include "app/Seams.h"
-#include "settings/MMHDR.h"
-#include "settings/WEBMAIL.h"
-#include "settings/fset.h"
+#include "gui/ABOUT.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
+#include "gui/MMHDR.h"
+#include "gui/WEBMAIL.h"
+#include "gui/fset.h"
 #include "support/FileNames.h"
-#include "support/NewCtrls.h"
+#include "gui/NewCtrls.h"
 
 namespace scrivette {
 

@@ -9,7 +9,7 @@
 #include "DialogKit.h"
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
-#include "settings/MMHDR.h"
+#include "gui/MMHDR.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;

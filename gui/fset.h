@@ -3,7 +3,7 @@
 // pattern, the line limit and the two options.
 #include <filesystem>
 
-#include "settings/DialogParts.h"
+#include "gui/DialogParts.h"
 #include "settings/MainState.h"
 
 class QCheckBox;

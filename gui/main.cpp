@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/MAIN.h"
-#include "app/Seams.h"
+#include "gui/MAIN.h"
+#include "gui/Seams.h"
 #include "settings/SettingsFile.h"
 #include "support/FileNames.h"
 

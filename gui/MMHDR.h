@@ -3,7 +3,7 @@
 // table on private copies that only OK brings into the state and the file.
 #include <filesystem>
 
-#include "settings/DialogParts.h"
+#include "gui/DialogParts.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
 

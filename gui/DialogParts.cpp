@@ -1,4 +1,4 @@
-#include "settings/DialogParts.h"
+#include "gui/DialogParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +12,8 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/QtText.h"
-#include "app/Seams.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
 #include "support/Errors.h"
 
 namespace scrivette {

@@ -4,7 +4,7 @@
 // settings file and the state.
 #include <filesystem>
 
-#include "settings/DialogParts.h"
+#include "gui/DialogParts.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
 

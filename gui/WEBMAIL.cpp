@@ -1,4 +1,4 @@
-#include "settings/WEBMAIL.h"
+#include "gui/WEBMAIL.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/QtText.h"
-#include "app/Seams.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
 #include "settings/SettingsFile.h"
 #include "support/Runtime.h"
 

@@ -1,4 +1,4 @@
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/QtText.h"
+#include "gui/QtText.h"
 
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 namespace scrivette {
 

@@ -1,11 +1,11 @@
-#include "app/ABOUT.h"
+#include "gui/ABOUT.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <string_view>
 
-#include "app/QtText.h"
-#include "settings/DialogParts.h"
+#include "gui/QtText.h"
+#include "gui/DialogParts.h"
 
 namespace scrivette {
 

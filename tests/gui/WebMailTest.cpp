@@ -8,7 +8,7 @@
 
 #include "DialogKit.h"
 #include "settings/SettingsFile.h"
-#include "settings/WEBMAIL.h"
+#include "gui/WEBMAIL.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

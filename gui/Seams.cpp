@@ -1,4 +1,4 @@
-#include "app/Seams.h"
+#include "gui/Seams.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "app/QtText.h"
+#include "gui/QtText.h"
 #include "support/Errors.h"
 
 namespace scrivette {

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "DialogKit.h"
-#include "app/ABOUT.h"
+#include "gui/ABOUT.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

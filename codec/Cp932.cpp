@@ -1,10 +1,10 @@
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "support/AsciiRun.h"
-#include "support/tables/Cp932Tables.h"
+#include "codec/AsciiRun.h"
+#include "codec/Cp932Tables.h"
 
 namespace scrivette::cp932 {
 

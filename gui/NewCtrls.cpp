@@ -1,4 +1,4 @@
-#include "support/NewCtrls.h"
+#include "gui/NewCtrls.h"
 
 #include <QDropEvent>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "settings/fset.h"
+#include "gui/fset.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -8,10 +8,10 @@
 #include <QSpinBox>
 #include <string>
 
-#include "app/QtText.h"
-#include "app/Seams.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
 #include "settings/SettingsFile.h"
-#include "support/Cp932.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
 

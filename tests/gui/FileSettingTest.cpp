@@ -7,7 +7,7 @@
 
 #include "DialogKit.h"
 #include "settings/SettingsFile.h"
-#include "settings/fset.h"
+#include "gui/fset.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
