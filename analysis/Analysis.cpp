@@ -11,8 +11,8 @@
 
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
-#include "support/Checked.h"
 #include "codec/Cp932.h"
+#include "support/Checked.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -41,9 +41,9 @@ private:
 class Module {
 public:
     explicit Module(const std::filesystem::path& file)
-        : handle_(file.empty() ? nullptr
-                               : ::dlopen(std::filesystem::absolute(file).c_str(),
-                                          RTLD_NOW | RTLD_LOCAL)) {}
+        : handle_(file.empty()
+                      ? nullptr
+                      : ::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~Module() {
         if (handle_) ::dlclose(handle_);
     }
@@ -143,8 +143,10 @@ void TMailAnalysis::FinishAnalysis() {
     window_.FillMemo(std::move(lines));
     lines.Clear();  // the memo holds the text from here on
     FindDateLine();
-    if (state_.FAutoSave) SaveMemo();
-    else window_.SetStatus(std::string());
+    if (state_.FAutoSave)
+        SaveMemo();
+    else
+        window_.SetStatus(std::string());
 }
 
 int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
@@ -188,7 +190,8 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     convert(out.get(), text.c_str());
     text = std::string();
     const std::size_t length = ::strnlen(out.get(), size);
-    state_.FWorkLines.AdoptText(std::move(out), length);  // the lines stay where the module wrote them
+    state_.FWorkLines.AdoptText(std::move(out),
+                                length);  // the lines stay where the module wrote them
 }
 
 namespace {
@@ -210,7 +213,8 @@ std::string JoinedText(std::string&& text) {
 std::string JoinedText(std::string_view text) {
     if (IsJoined(text)) return std::string(text);
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     std::string joined;
     joined.reserve(text.size() + 2);
     ForEachLine(text, [&joined](std::string_view line) {
@@ -226,7 +230,8 @@ void TMailAnalysis::RemoveWebMailFrame() {
     for (std::size_t i = 0; i < rows; ++i) {
         const int32_t h = StrToInt(state_.FHeaderLines.At(i));
         const int32_t f = StrToInt(state_.FFooterLines.At(i));
-        if (static_cast<int64_t>(CheckedAdd(h, f)) >= static_cast<int64_t>(state_.FWorkLines.Count()))
+        if (static_cast<int64_t>(CheckedAdd(h, f)) >=
+            static_cast<int64_t>(state_.FWorkLines.Count()))
             continue;
         search.clear();
         CollectFrameLines(h, f, search);
@@ -321,8 +326,7 @@ void TMailAnalysis::SaveMemo() {
     const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
-    if (FileExists(cp932Path) ||
-        CreateNewFile(path, window_.MemoText()) == CreateResult::Exists) {
+    if (FileExists(cp932Path) || CreateNewFile(path, window_.MemoText()) == CreateResult::Exists) {
         window_.SetStatus(std::string(texts::kFileExists));
         return;
     }

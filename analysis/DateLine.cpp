@@ -12,8 +12,8 @@ namespace scrivette {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The 1-based position of the pattern's first occurrence, 0 when absent.
 int64_t Pos(std::string_view pattern, std::string_view text) {
@@ -83,9 +83,12 @@ bool IsYearToken(std::string_view token) {
 
 bool IsDayToken(std::string_view token) {
     switch (token.size()) {
-    case 1: return token[0] >= '1' && token[0] <= '9';
-    case 2: return token[0] >= '0' && token[0] <= '3' && IsDigit(token[1]);
-    default: return false;
+        case 1:
+            return token[0] >= '1' && token[0] <= '9';
+        case 2:
+            return token[0] >= '0' && token[0] <= '3' && IsDigit(token[1]);
+        default:
+            return false;
     }
 }
 

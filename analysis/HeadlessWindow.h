@@ -40,8 +40,8 @@ private:
     std::string title_;
     std::string status_;
     std::vector<std::string> statusHistory_;
-    LineList lines_;           // the memo's lines
-    bool edited_ = false;      // typed in: the text is the user's, lines split from it
+    LineList lines_;       // the memo's lines
+    bool edited_ = false;  // typed in: the text is the user's, lines split from it
     std::string editedText_;
     std::string outputFile_;
     std::function<void()> onYield_;

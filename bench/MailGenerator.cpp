@@ -9,7 +9,8 @@ namespace scrivette::bench {
 
 std::string Iconv(std::string_view utf8, const char* to) {
     iconv_t cd = ::iconv_open(to, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv_open ") + to);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv_open ") + to);
     std::string out(utf8.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();

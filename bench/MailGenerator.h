@@ -17,8 +17,10 @@ struct Coding {
 };
 
 inline const std::vector<Coding>& Codings() {
-    static const std::vector<Coding> codings = {
-        {"cp932", "CP932"}, {"euc-jp", "EUC-JP"}, {"iso-2022-jp", "ISO-2022-JP"}, {"utf-8", "UTF-8"}};
+    static const std::vector<Coding> codings = {{"cp932", "CP932"},
+                                                {"euc-jp", "EUC-JP"},
+                                                {"iso-2022-jp", "ISO-2022-JP"},
+                                                {"utf-8", "UTF-8"}};
     return codings;
 }
 

@@ -93,7 +93,8 @@ void RegisterAll() {
     }
 }
 
-std::filesystem::path MailFile(const std::filesystem::path& dir, std::size_t mb, const Coding& coding) {
+std::filesystem::path MailFile(const std::filesystem::path& dir, std::size_t mb,
+                               const Coding& coding) {
     return dir / ("mail-" + std::to_string(mb) + "MB-" + coding.name + ".txt");
 }
 
@@ -101,7 +102,8 @@ std::filesystem::path MailFile(const std::filesystem::path& dir, std::size_t mb,
 void Generate(const std::filesystem::path& dir, std::size_t mb) {
     std::filesystem::create_directories(dir);
     for (const Coding& coding : Codings())
-        std::ofstream(MailFile(dir, mb, coding), std::ios::binary) << GenerateMail(mb * kMB, coding);
+        std::ofstream(MailFile(dir, mb, coding), std::ios::binary)
+            << GenerateMail(mb * kMB, coding);
     TMainState state;
     BenchSettings(state);
     const auto ini = dir / "bench.INI";
@@ -135,7 +137,8 @@ long PeakOfCli(const std::vector<std::string>& args) {
 
 int PeakMemory(std::vector<std::size_t> sizes) {
     if (sizes.empty()) sizes = {1, 10, 100};
-    const auto dir = std::filesystem::temp_directory_path() / ("scrivette-peak-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("scrivette-peak-" + std::to_string(::getpid()));
     std::printf("%-12s %8s %12s %10s\n", "coding", "input", "peak RSS", "peak/input");
     for (const std::size_t mb : sizes) {
         std::fflush(stdout);
@@ -148,8 +151,10 @@ int PeakMemory(std::vector<std::size_t> sizes) {
         for (const Coding& coding : Codings()) {
             const auto file = MailFile(dir, mb, coding);
             const double input = static_cast<double>(std::filesystem::file_size(file));
-            const double peak = static_cast<double>(PeakOfCli({"--ini", (dir / "bench.INI").string(), file.string()}));
-            std::printf("%-12s %6.1fMB %10.1fMB %10.2f\n", coding.name, input / kMB, peak / kMB, peak / input);
+            const double peak = static_cast<double>(
+                PeakOfCli({"--ini", (dir / "bench.INI").string(), file.string()}));
+            std::printf("%-12s %6.1fMB %10.1fMB %10.2f\n", coding.name, input / kMB, peak / kMB,
+                        peak / input);
             std::filesystem::remove(file);
         }
     }

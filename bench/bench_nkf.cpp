@@ -19,15 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "nkf32/nkf32.h"
 #include "codec/Cp932.h"
+#include "nkf32/nkf32.h"
 
 namespace {
 
 std::string Recode(const std::string& utf8, const char* coding) {
     if (std::strcmp(coding, "UTF-8") == 0) return utf8;
     iconv_t cd = iconv_open(coding, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + coding);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("no iconv for ") + coding);
     std::string out(utf8.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(utf8.data());
     char* to = out.data();
@@ -35,7 +36,8 @@ std::string Recode(const std::string& utf8, const char* coding) {
     const std::size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
     iconv(cd, nullptr, nullptr, &to, &outLeft);  // back to ASCII at the end
     iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot write ") + coding);
+    if (rc == static_cast<std::size_t>(-1))
+        throw std::runtime_error(std::string("cannot write ") + coding);
     out.resize(out.size() - outLeft);
     return out;
 }
@@ -44,11 +46,11 @@ std::string Recode(const std::string& utf8, const char* coding) {
 std::string Utf8Mail(std::size_t megabytes) {
     const std::string japanese =
         "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe3\x80\x82"  // こんにちは。
-        "\xe6\x9c\xac\xe6\x97\xa5\xe3\x81\xae\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xaf"   // 本日の会議は
-        "\xe5\x8d\x81\xe6\x99\x82\xe3\x81\x8b\xe3\x82\x89\xe3\x81\xa7\xe3\x81\x99"   // 十時からです
-        "\xe3\x80\x81\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x82\x92\xe7\xa2\xba"   // 、メールを確
-        "\xe8\xaa\x8d\xe3\x81\x97\xe3\x81\xa6\xe4\xb8\x8b\xe3\x81\x95\xe3\x81\x84"   // 認して下さい
-        "\xe3\x80\x82\r\n";                                                          // 。
+        "\xe6\x9c\xac\xe6\x97\xa5\xe3\x81\xae\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xaf"  // 本日の会議は
+        "\xe5\x8d\x81\xe6\x99\x82\xe3\x81\x8b\xe3\x82\x89\xe3\x81\xa7\xe3\x81\x99"  // 十時からです
+        "\xe3\x80\x81\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab\xe3\x82\x92\xe7\xa2\xba"  // 、メールを確
+        "\xe8\xaa\x8d\xe3\x81\x97\xe3\x81\xa6\xe4\xb8\x8b\xe3\x81\x95\xe3\x81\x84"  // 認して下さい
+        "\xe3\x80\x82\r\n";                                                         // 。
     const std::string ascii = "The meeting starts at ten; please check the attached schedule.\r\n";
     std::string mail;
     mail.reserve(megabytes << 20);
@@ -77,10 +79,26 @@ void BM_NkfConvert(benchmark::State& state, const char* coding) {
     Convert(state, Mail(coding, static_cast<std::size_t>(state.range(0))));
 }
 
-BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Cp932ToUtf8(benchmark::State& state) {
     const std::string& mail = Mail("CP932", static_cast<std::size_t>(state.range(0)));
@@ -96,7 +114,8 @@ void BM_Cp932FromUtf8(benchmark::State& state) {
 
 void BM_Cp932DecodeEncode(benchmark::State& state) {
     const std::string& mail = Mail("CP932", static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(scrivette::cp932::Encode(scrivette::cp932::Decode(mail)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scrivette::cp932::Encode(scrivette::cp932::Decode(mail)));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
 }
 
@@ -121,7 +140,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_nkf: cannot read %s\n", path.c_str());
             return 1;
         }
-        const std::string& mail = mails.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string& mail = mails.emplace_back(std::istreambuf_iterator<char>(in),
+                                                     std::istreambuf_iterator<char>());
         benchmark::RegisterBenchmark(("NkfConvert/file:" + path).c_str(),
                                      [&mail](benchmark::State& state) { Convert(state, mail); })
             ->Unit(benchmark::kMillisecond);

@@ -7,8 +7,8 @@
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
 #include "analysis/Texts.h"
-#include "settings/SettingsFile.h"
 #include "codec/Cp932.h"
+#include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
 
@@ -65,8 +65,10 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
         const auto module =
             options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
         TMailAnalysis analysis(state, window, module);
-        if (file == "-") analysis.InputText(ReadAll(in));
-        else analysis.InputFile(std::filesystem::path(file));
+        if (file == "-")
+            analysis.InputText(ReadAll(in));
+        else
+            analysis.InputFile(std::filesystem::path(file));
     } catch (const std::exception& e) {
         report.error = cp932::ToUtf8(e.what());
     }
@@ -84,27 +86,35 @@ std::string JsonString(std::string_view s) {
     std::string out = "\"";
     for (const char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                    out += buf;
+                } else {
+                    out += c;
+                }
         }
     }
     return out + "\"";
 }
 
-std::string JsonOrNull(const std::optional<std::string>& s) {
-    return s ? JsonString(*s) : "null";
-}
+std::string JsonOrNull(const std::optional<std::string>& s) { return s ? JsonString(*s) : "null"; }
 
 void WriteJson(const Report& r, std::ostream& out) {
     out << "{\"file\":" << JsonString(r.file) << ",\"name\":" << JsonString(r.name)
@@ -114,8 +124,8 @@ void WriteJson(const Report& r, std::ostream& out) {
 }
 
 void WriteLine(const Report& r, std::ostream& out) {
-    out << r.file << "\t" << r.path.value_or("(no name)") << "\t"
-        << (r.error ? "error" : r.status) << "\n";
+    out << r.file << "\t" << r.path.value_or("(no name)") << "\t" << (r.error ? "error" : r.status)
+        << "\n";
 }
 
 }  // namespace
@@ -125,14 +135,22 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') options.files.push_back(arg);
-        else if (arg == "--") onlyFiles = true;
-        else if (arg == "--save") options.save = true;
-        else if (arg == "--json") options.json = true;
-        else if (arg == "--print") options.print = true;
-        else if (arg == "--help" || arg == "-h") options.help = true;
-        else if (arg == "--ini" && i + 1 < args.size()) options.ini = args[++i];
-        else if (arg.starts_with("--ini=")) options.ini = arg.substr(6);
+        if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-')
+            options.files.push_back(arg);
+        else if (arg == "--")
+            onlyFiles = true;
+        else if (arg == "--save")
+            options.save = true;
+        else if (arg == "--json")
+            options.json = true;
+        else if (arg == "--print")
+            options.print = true;
+        else if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--ini" && i + 1 < args.size())
+            options.ini = args[++i];
+        else if (arg.starts_with("--ini="))
+            options.ini = arg.substr(6);
         else {
             error = arg == "--ini" ? "--ini needs a file name" : "unknown option " + arg;
             return std::nullopt;
@@ -158,11 +176,15 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     int code = kOk;
     for (const std::string& file : options.files) {
         const Report report = AnalyzeOne(file, settings, options, in);
-        if (report.error) err << "scrivette-cli: " << file << ": " << *report.error << "\n";
-        else if (report.failed) err << "scrivette-cli: " << file << ": " << report.status << "\n";
+        if (report.error)
+            err << "scrivette-cli: " << file << ": " << *report.error << "\n";
+        else if (report.failed)
+            err << "scrivette-cli: " << file << ": " << report.status << "\n";
         if (report.failed) code = kFailed;
-        if (options.json) WriteJson(report, out);
-        else WriteLine(report, out);
+        if (options.json)
+            WriteJson(report, out);
+        else
+            WriteLine(report, out);
         if (options.print) out << report.text;
         out.flush();
     }

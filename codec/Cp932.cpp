@@ -29,7 +29,8 @@ void ForEachChar(std::string_view bytes, Ascii ascii, Take take) {
         const unsigned char b = *p;
         if (b < 0x80) {
             const unsigned char* q = AsciiRunEnd(p, end);
-            ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
+            ascii(std::string_view(reinterpret_cast<const char*>(p),
+                                   static_cast<std::size_t>(q - p)));
             p = q;
             continue;
         }
@@ -75,7 +76,8 @@ void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take) {
         const unsigned char b = *p;
         if (b < 0x80) {
             const unsigned char* q = AsciiRunEnd(p, end);
-            ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p)));
+            ascii(std::string_view(reinterpret_cast<const char*>(p),
+                                   static_cast<std::size_t>(q - p)));
             p = q;
             continue;
         }
@@ -152,8 +154,10 @@ std::string Encode(std::u32string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char32_t c : text) {
-        if (IsEscape(c)) out += static_cast<char>(c - kEscapeBase);
-        else if (!AppendCp932(out, c)) out += kGeta;
+        if (IsEscape(c))
+            out += static_cast<char>(c - kEscapeBase);
+        else if (!AppendCp932(out, c))
+            out += kGeta;
     }
     return out;
 }

@@ -19,7 +19,9 @@ extern const std::uint16_t kEncode[0x10000];
 // JIS X 0212 (row - 1) * 94 + (cell - 1) -> CP932 code, 0 where none.
 extern const std::uint16_t kJis0212[94 * 94];
 
-constexpr bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+constexpr bool IsLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+}
 
 inline char16_t DecodePair(unsigned char lead, unsigned char trail) {
     return lead >= 0x80 ? kDecodeDouble[(lead - 0x80) * 256 + trail] : char16_t{0};

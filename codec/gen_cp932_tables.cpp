@@ -36,7 +36,8 @@ public:
         std::size_t inLeft = in.size(), outLeft = sizeof out;
         if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) return 0;
         if (inLeft != 0 || sizeof out - outLeft != 4) return 0;
-        return char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 | char32_t{out[3]} << 24;
+        return char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 |
+               char32_t{out[3]} << 24;
     }
 
 private:
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     }
     for (unsigned row = 0; row < 94; ++row) {
         for (unsigned cell = 0; cell < 94; ++cell) {
-            const std::string bytes = {'\x8f', static_cast<char>(0xa1 + row), static_cast<char>(0xa1 + cell)};
+            const std::string bytes = {'\x8f', static_cast<char>(0xa1 + row),
+                                       static_cast<char>(0xa1 + cell)};
             char32_t u = eucMs.One(bytes);
             if (u == 0) u = euc.One(bytes);
             jis0212[row * 94 + cell] = u <= 0xffff ? encode[u] : 0;

@@ -13,7 +13,11 @@ bool ValidUtf8(const std::string& s) {
     // Checked here rather than with the codec's own UTF-8 reader.
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+        std::size_t n = b < 0x80                 ? 1
+                        : b >= 0xc2 && b <= 0xdf ? 2
+                        : b >= 0xe0 && b <= 0xef ? 3
+                        : b >= 0xf0 && b <= 0xf4 ? 4
+                                                 : 0;
         if (n == 0 || i + n > s.size()) return false;
         char32_t c = n == 1 ? b : b & (0x7f >> n);
         for (std::size_t k = 1; k < n; ++k) {
@@ -39,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u32string text = Decode(bytes);
     std::size_t at = 0;
     for (char32_t c : text) {
-        const bool oneByte = c < 0x80 || (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff) || (c >= 0xff61 && c <= 0xff9f);
+        const bool oneByte = c < 0x80 || (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xff) ||
+                             (c >= 0xff61 && c <= 0xff9f);
         const std::string from = bytes.substr(at, oneByte ? 1 : 2);
         at += from.size();
         const std::string to = Encode(std::u32string(1, c));
-        if (to != from && (oneByte || Decode(to) != std::u32string(1, c) || Decode(from) != std::u32string(1, c)))
+        if (to != from &&
+            (oneByte || Decode(to) != std::u32string(1, c) || Decode(from) != std::u32string(1, c)))
             std::abort();
     }
     if (at != bytes.size() || Encode(text).size() != bytes.size()) std::abort();

@@ -19,11 +19,14 @@
 namespace scrivette {
 
 namespace {
-constexpr std::string_view kWindowFontName = "\x82l\x82r \x82o\x83S\x83V\x83" "b\x83N";  // ＭＳ Ｐゴシック
+constexpr std::string_view kWindowFontName =
+    "\x82l\x82r \x82o\x83S\x83V\x83"
+    "b\x83N";  // ＭＳ Ｐゴシック
 constexpr const char* kNoRowSelected =
     "\x8ds\x82\xaa\x91I\x91\xf0\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1 "
     "(\x83\x8a\x83X\x83g\x82\xcc\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X -1 "
-    "\x82\xcd\x94\xcd\x88\xcd\x8aO\x82\xc5\x82\xb7)";  // 行が選択されていません (リストのインデックス -1 は範囲外です)
+    "\x82\xcd\x94\xcd\x88\xcd\x8aO\x82\xc5\x82\xb7)";  // 行が選択されていません
+                                                       // (リストのインデックス -1 は範囲外です)
 
 // The control with its name, at its place.
 template <class TControl>
@@ -40,8 +43,7 @@ QFont WindowFont() {
     return font;
 }
 
-QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, int left,
-                 int top) {
+QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, int left, int top) {
     auto* label = new QLabel(FromCp932(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->move(left, top);
@@ -108,7 +110,8 @@ QWidget* AddPage(QTabWidget* pages, const char* name, std::string_view caption) 
 
 void ChainTabOrder(std::initializer_list<QWidget*> order) {
     const auto* controls = order.begin();
-    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
 std::size_t SelectedRow(const QComboBox& box) {
@@ -135,10 +138,9 @@ void DeleteIfPresent(LineList& column, std::size_t i) {
 
 void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
              std::function<void()> handler) {
-    QObject::connect(button, &QPushButton::clicked, window,
-                     [&seams, window, handler = std::move(handler)] {
-                         RunCommand(seams, window, handler);
-                     });
+    QObject::connect(
+        button, &QPushButton::clicked, window,
+        [&seams, window, handler = std::move(handler)] { RunCommand(seams, window, handler); });
 }
 
 TFixedDialog::TFixedDialog(QWidget* parent, std::string_view caption, int width, int height)

@@ -35,8 +35,7 @@ struct TMainState;
 QFont WindowFont();
 
 // Captions are CP932 byte strings.
-QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, int left,
-                 int top);
+QLabel* AddLabel(QWidget* parent, const char* name, std::string_view caption, int left, int top);
 QLineEdit* AddEdit(QWidget* parent, const char* name, const QRect& geometry);
 // Never a default button: Enter presses no button of these dialogs.
 QPushButton* AddButton(QWidget* parent, const char* name, std::string_view caption,

@@ -26,13 +26,13 @@
 
 #include "analysis/Texts.h"
 #include "gui/ABOUT.h"
+#include "gui/MMHDR.h"
+#include "gui/NewCtrls.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
-#include "gui/MMHDR.h"
 #include "gui/WEBMAIL.h"
 #include "gui/fset.h"
 #include "support/FileNames.h"
-#include "gui/NewCtrls.h"
 
 namespace scrivette {
 

@@ -15,7 +15,8 @@ namespace scrivette {
 
 namespace {
 
-constexpr std::string_view kCaption = "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8";  // ﾌｧｲﾙﾍｯﾀﾞ設定
+constexpr std::string_view kCaption =
+    "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8";      // ﾌｧｲﾙﾍｯﾀﾞ設定
 constexpr std::string_view kAddTab = "\x92\xc7\x89\xc1";     // 追加
 constexpr std::string_view kDeleteTab = "\x8d\xed\x8f\x9c";  // 削除
 constexpr std::string_view kTitleLabel =

@@ -25,8 +25,10 @@ constexpr std::string_view kNameLabel =
     "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x96\xbc";  // Webﾒｰﾙｻｰﾋﾞｽ名
 constexpr std::string_view kHeaderLabel = "\xcd\xaf\xc0\xde\x8ds\x90\x94";  // ﾍｯﾀﾞ行数
 constexpr std::string_view kFooterLabel = "\xcc\xaf\xc0\x8ds\x90\x94";      // ﾌｯﾀ行数
-constexpr std::string_view kStringLabel =
-    "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x94\xbb\x92\x66\x95\xb6\x8e\x9a\x97\xf1";  // Webﾒｰﾙｻｰﾋﾞｽ判断文字列
+constexpr std::
+    string_view
+        kStringLabel = "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x94\xbb\x92\x66\x95\xb6\x8e\x9a\x97"
+                       "\xf1";  // Webﾒｰﾙｻｰﾋﾞｽ判断文字列
 constexpr std::string_view kOK = "OK";
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr int kMaxLines = 100;
@@ -76,7 +78,8 @@ void TFWebMail::CreateAddPage() {
     UDHeaderLine = AddUpDown(TabSheet1, "UDHeaderLine", "EHeaderLine", kMaxLines, {64, 48, 56, 20});
     EHeaderLine = EditOf(UDHeaderLine);
     Label3 = AddLabel(TabSheet1, "Label3", kFooterLabel, 160, 52);
-    UDFooterLine = AddUpDown(TabSheet1, "UDFooterLine", "EFooterLine", kMaxLines, {208, 48, 56, 20});
+    UDFooterLine =
+        AddUpDown(TabSheet1, "UDFooterLine", "EFooterLine", kMaxLines, {208, 48, 56, 20});
     EFooterLine = EditOf(UDFooterLine);
     Label4 = AddLabel(TabSheet1, "Label4", kStringLabel, 16, 88);
     EWebMailString = AddEdit(TabSheet1, "EWebMailString", {32, 104, 233, 20});
@@ -102,8 +105,8 @@ void TFWebMail::CreateDeletePage() {
 // The edit fields and the arrows of the counts are one stop each here.
 void TFWebMail::SetTabOrder() {
     ChainTabOrder({BOK, BCancel, PageControl1, EWebMailName, UDHeaderLine, UDFooterLine,
-                   EWebMailString, BAdd, EDHeaderLine, EDFooterLine, EDWebMailString,
-                   CBWebMailName, BDelete});
+                   EWebMailString, BAdd, EDHeaderLine, EDFooterLine, EDWebMailString, CBWebMailName,
+                   BDelete});
 }
 
 // Only the copies and the name box are renewed; the fields of both pages

@@ -8,10 +8,10 @@
 #include <QSpinBox>
 #include <string>
 
+#include "codec/Cp932.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "settings/SettingsFile.h"
-#include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
 
@@ -31,11 +31,12 @@ constexpr std::string_view kDateFormatLabel =
     "\x93\xfa\x95t\xcc\xab\xb0\xcf\xaf\xc4\x81\x46";  // 日付ﾌｫｰﾏｯﾄ：
 constexpr std::string_view kLineLimitLabel =
     "\xd2\xb0\xd9\x8e\xed\x95\xca\x94\xbb\x92\x66\x8ds\x90\x94\x81\x46";  // ﾒｰﾙ種別判断行数：
-constexpr std::string_view kSetButton = "\x90\xdd\x92\xe8";  // 設定
+constexpr std::string_view kSetButton = "\x90\xdd\x92\xe8";               // 設定
 constexpr std::string_view kAutoSave =
     "\x89\xf0\x90\xcd\x8c\xe3\x8e\xa9\x93\xae\x95\xdb\x91\xb6";  // 解析後自動保存
 constexpr std::string_view kHeaderDelete =
-    "Web \xd2\xb0\xd9\xcd\xaf\xc0\xde/\xcc\xaf\xc0\xde\x82\xcc\x8d\xed\x8f\x9c";  // Web ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除
+    "Web \xd2\xb0\xd9\xcd\xaf\xc0\xde/\xcc\xaf\xc0\xde\x82\xcc\x8d\xed\x8f\x9c";  // Web
+                                                                                  // ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除
 constexpr std::string_view kOK = "OK";
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr std::string_view kMailFolderTitle =
@@ -67,8 +68,8 @@ QString StartFolder(const std::string& field) {
 
 }  // namespace
 
-TFFileSetting::TFFileSetting(TMainState& state, std::filesystem::path iniFile,
-                             TDialogSeams& seams, QWidget* parent)
+TFFileSetting::TFFileSetting(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+                             QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 338, 242) {
     setObjectName(QStringLiteral("FFileSetting"));
     CreateControls();
@@ -104,8 +105,8 @@ void TFFileSetting::CreateControls() {
 
 // The edit field and the arrows of the line limit are one stop here.
 void TFFileSetting::SetTabOrder() {
-    ChainTabOrder({BCancel, BOK, EMailPath, BMailFolder, EExt, EDateFormat, UDLineLimit,
-                   CBAutoSave, EMailMagPath, BMailMagPath, CBHeaderDelete});
+    ChainTabOrder({BCancel, BOK, EMailPath, BMailFolder, EExt, EDateFormat, UDLineLimit, CBAutoSave,
+                   EMailMagPath, BMailMagPath, CBHeaderDelete});
 }
 
 void TFFileSetting::FormShow() {

@@ -1,9 +1,10 @@
 // Scrivette's window program.
+#include "gui/MAIN.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 
-#include "gui/MAIN.h"
 #include "gui/Seams.h"
 #include "settings/SettingsFile.h"
 #include "support/FileNames.h"

@@ -7,11 +7,11 @@
 namespace scrivette::nkf {
 
 enum class Coding {
-    ShiftJis,   // also CP932 and plain ASCII: passed through byte for byte
+    ShiftJis,  // also CP932 and plain ASCII: passed through byte for byte
     EucJp,
     Iso2022Jp,
     Utf8,
-    Latin1,     // only as a MIME charset
+    Latin1,  // only as a MIME charset
 };
 
 // The coding of a whole text, judged in one scan that stops as soon as the

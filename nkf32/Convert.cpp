@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Mime.h"
 #include "nkf32/Validate.h"
-#include "codec/Cp932Tables.h"
 
 namespace scrivette::nkf {
 
@@ -81,7 +81,8 @@ public:
             for (unsigned j2 = 0x21; j2 <= 0x7e; ++j2) {
                 const std::uint16_t code = Arithmetic(j1, j2);
                 codes_[Index(j1, j2)] =
-                    tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff) ? code : kGeta;
+                    tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff) ? code
+                                                                                           : kGeta;
             }
     }
     std::uint16_t Code(unsigned j1, unsigned j2) const { return codes_[Index(j1, j2)]; }
@@ -101,7 +102,9 @@ const JisCells kJisCells;
 
 // A JIS X 0208 pair (0x21..0x7E each) as its CP932 code, or "〓". ISO-2022-JP
 // and EUC-JP carry these row/cell codes.
-inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) { return kJisCells.Code(j1, j2); }
+inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) {
+    return kJisCells.Code(j1, j2);
+}
 
 // Writes a double-byte code; unlike PutCode the output position does not
 // wait for the code, so consecutive characters convert in parallel.
@@ -130,22 +133,32 @@ public:
 
     void Run(Byte p, Byte end) {
         switch (coding_) {
-        case Coding::ShiftJis: return Loop(p, end, [this](Byte q, Byte e) { return ShiftJis(q, e); }, NoFastPath);
-        case Coding::EucJp: return Loop(p, end, [this](Byte q, Byte e) { return EucJp(q, e); }, FastEucJp);
-        case Coding::Iso2022Jp:
-            return Loop(p, end, [this](Byte q, Byte e) { return Iso2022Jp(q, e); },
-                        [this](Byte q, Byte e, char*& o) { return FastIso2022Jp(q, e, o); });
-        case Coding::Utf8:
-            if (end - p >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;  // the BOM
-            return Loop(p, end, [this](Byte q, Byte e) { return Utf8(q, e); }, FastUtf8);
-        case Coding::Latin1: return Loop(p, end, [this](Byte q, Byte) { return Latin1(q); }, NoFastPath);
+            case Coding::ShiftJis:
+                return Loop(
+                    p, end, [this](Byte q, Byte e) { return ShiftJis(q, e); }, NoFastPath);
+            case Coding::EucJp:
+                return Loop(
+                    p, end, [this](Byte q, Byte e) { return EucJp(q, e); }, FastEucJp);
+            case Coding::Iso2022Jp:
+                return Loop(
+                    p, end, [this](Byte q, Byte e) { return Iso2022Jp(q, e); },
+                    [this](Byte q, Byte e, char*& o) { return FastIso2022Jp(q, e, o); });
+            case Coding::Utf8:
+                if (end - p >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;  // the BOM
+                return Loop(
+                    p, end, [this](Byte q, Byte e) { return Utf8(q, e); }, FastUtf8);
+            case Coding::Latin1:
+                return Loop(
+                    p, end, [this](Byte q, Byte) { return Latin1(q); }, NoFastPath);
         }
     }
 
 private:
     enum class Set { Ascii, Kanji, Kanji0212, Kana };
 
-    bool InAscii() const { return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_); }
+    bool InAscii() const {
+        return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_);
+    }
 
     // Plain ASCII runs are copied whole; step writes one character (or one
     // byte that is no part of one) and returns what follows it. Where the
@@ -210,9 +223,11 @@ private:
                 continue;
             }
             // The three-byte form of the BMP, kana and kanji among it.
-            if (b < 0xe1 || b > 0xef || b == 0xed || end - p < 3 || (p[1] & 0xc0) != 0x80 || (p[2] & 0xc0) != 0x80)
+            if (b < 0xe1 || b > 0xef || b == 0xed || end - p < 3 || (p[1] & 0xc0) != 0x80 ||
+                (p[2] & 0xc0) != 0x80)
                 break;
-            const char32_t c = char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
+            const char32_t c =
+                char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
             o = tables::PutCode(o, UnicodeToCp932(c));
             p += 3;
         }
@@ -268,7 +283,8 @@ private:
             out_.Byte1(p[1]);
             return p + 2;
         }
-        if (b == 0x8f && left >= 3 && p[1] >= 0xa1 && p[1] <= 0xfe && p[2] >= 0xa1 && p[2] <= 0xfe) {
+        if (b == 0x8f && left >= 3 && p[1] >= 0xa1 && p[1] <= 0xfe && p[2] >= 0xa1 &&
+            p[2] <= 0xfe) {
             out_.Code(Jis0212ToCp932(p[1] & 0x7f, p[2] & 0x7f));
             return p + 3;
         }
@@ -276,8 +292,10 @@ private:
             out_.Code(JisToCp932(b & 0x7f, p[1] & 0x7f));
             return p + 2;
         }
-        if (b < 0x80) out_.Byte1(b);  // '=' that starts no MIME word
-        else out_.Geta();
+        if (b < 0x80)
+            out_.Byte1(b);  // '=' that starts no MIME word
+        else
+            out_.Geta();
         return p + 1;
     }
 
@@ -303,8 +321,10 @@ private:
             return p + 1;
         }
         if (shifted_ || set_ == Set::Kana) {
-            if (b <= 0x5f) out_.Byte1(static_cast<unsigned char>(b + 0x80));
-            else out_.Geta();
+            if (b <= 0x5f)
+                out_.Byte1(static_cast<unsigned char>(b + 0x80));
+            else
+                out_.Geta();
             return p + 1;
         }
         if (set_ == Set::Ascii) {
@@ -325,18 +345,20 @@ private:
             Set set;
         };
         static constexpr Sequence kSequences[] = {
-            {"\x1b(B", Set::Ascii},       {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
-            {"\x1b(I", Set::Kana},        {"\x1b$B", Set::Kanji},
-            {"\x1b$@", Set::Kanji},       {"\x1b&@\x1b$B", Set::Kanji},
-            {"\x1b$(B", Set::Kanji},      {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
-            {"\x1b$(O", Set::Kanji},      {"\x1b$(D", Set::Kanji0212},
+            {"\x1b(B", Set::Ascii},  {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
+            {"\x1b(I", Set::Kana},   {"\x1b$B", Set::Kanji},
+            {"\x1b$@", Set::Kanji},  {"\x1b&@\x1b$B", Set::Kanji},
+            {"\x1b$(B", Set::Kanji}, {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
+            {"\x1b$(O", Set::Kanji}, {"\x1b$(D", Set::Kanji0212},
         };
         if (end - p >= 3 && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {  // the usual pair
             set_ = p[1] == '$' ? Set::Kanji : Set::Ascii;
             return p + 3;
         }
-        const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
-        if (rest.substr(0, 3) == "\x1b)I") return p + 3;  // katakana for SO: the only set SO selects
+        const std::string_view rest(reinterpret_cast<const char*>(p),
+                                    static_cast<std::size_t>(end - p));
+        if (rest.substr(0, 3) == "\x1b)I")
+            return p + 3;  // katakana for SO: the only set SO selects
         for (const Sequence& s : kSequences) {
             if (rest.substr(0, s.bytes.size()) == s.bytes) {
                 set_ = s.set;
@@ -364,8 +386,10 @@ private:
             if (b == 0xf4) hi = 0x8f;
         } else {
             if (b >= 0x80 && mime_) throw NotThisCoding{};
-            if (b < 0x80) out_.Byte1(b);
-            else out_.Geta();
+            if (b < 0x80)
+                out_.Byte1(b);
+            else
+                out_.Geta();
             return p + 1;
         }
         Byte q = p + 1;

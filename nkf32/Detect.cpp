@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "nkf32/Coding.h"
-#include "nkf32/Validate.h"
 #include "codec/AsciiRun.h"
 #include "codec/Cp932Tables.h"
+#include "nkf32/Coding.h"
+#include "nkf32/Validate.h"
 
 namespace scrivette::nkf {
 
@@ -85,7 +85,8 @@ Coding Detect(std::string_view text) {
         if (!sjis.next && !euc.next) return Coding::Utf8;
         if (!sjis.next && !utf8.next) return Coding::EucJp;
     }
-    if (onlyKanaHigh && HasDesignation(begin, end)) return Coding::Iso2022Jp;  // also 8-bit katakana
+    if (onlyKanaHigh && HasDesignation(begin, end))
+        return Coding::Iso2022Jp;  // also 8-bit katakana
     if (!high) return Coding::ShiftJis;
     sjis.Reach(end);
     euc.Reach(end);
@@ -110,21 +111,36 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         Coding coding;
     };
     static constexpr std::array<Name, 30> kNames{{
-        {"iso2022jp", Coding::Iso2022Jp},   {"iso2022jpms", Coding::Iso2022Jp},
-        {"iso2022jp1", Coding::Iso2022Jp},  {"iso2022jp2", Coding::Iso2022Jp},
-        {"iso2022jp3", Coding::Iso2022Jp},  {"csiso2022jp", Coding::Iso2022Jp},
-        {"jis", Coding::Iso2022Jp},         {"shiftjis", Coding::ShiftJis},
-        {"xsjis", Coding::ShiftJis},        {"sjis", Coding::ShiftJis},
-        {"windows31j", Coding::ShiftJis},   {"cp932", Coding::ShiftJis},
-        {"ms932", Coding::ShiftJis},        {"mskanji", Coding::ShiftJis},
-        {"csshiftjis", Coding::ShiftJis},   {"xmscp932", Coding::ShiftJis},
-        {"shiftjisx0213", Coding::ShiftJis}, {"usascii", Coding::ShiftJis},
-        {"ascii", Coding::ShiftJis},        {"eucjp", Coding::EucJp},
-        {"xeucjp", Coding::EucJp},          {"eucjpms", Coding::EucJp},
-        {"cseucpkdfmtjapanese", Coding::EucJp}, {"cp51932", Coding::EucJp},
-        {"utf8", Coding::Utf8},             {"xunicode20utf8", Coding::Utf8},
-        {"iso88591", Coding::Latin1},       {"latin1", Coding::Latin1},
-        {"l1", Coding::Latin1},             {"cp819", Coding::Latin1},
+        {"iso2022jp", Coding::Iso2022Jp},
+        {"iso2022jpms", Coding::Iso2022Jp},
+        {"iso2022jp1", Coding::Iso2022Jp},
+        {"iso2022jp2", Coding::Iso2022Jp},
+        {"iso2022jp3", Coding::Iso2022Jp},
+        {"csiso2022jp", Coding::Iso2022Jp},
+        {"jis", Coding::Iso2022Jp},
+        {"shiftjis", Coding::ShiftJis},
+        {"xsjis", Coding::ShiftJis},
+        {"sjis", Coding::ShiftJis},
+        {"windows31j", Coding::ShiftJis},
+        {"cp932", Coding::ShiftJis},
+        {"ms932", Coding::ShiftJis},
+        {"mskanji", Coding::ShiftJis},
+        {"csshiftjis", Coding::ShiftJis},
+        {"xmscp932", Coding::ShiftJis},
+        {"shiftjisx0213", Coding::ShiftJis},
+        {"usascii", Coding::ShiftJis},
+        {"ascii", Coding::ShiftJis},
+        {"eucjp", Coding::EucJp},
+        {"xeucjp", Coding::EucJp},
+        {"eucjpms", Coding::EucJp},
+        {"cseucpkdfmtjapanese", Coding::EucJp},
+        {"cp51932", Coding::EucJp},
+        {"utf8", Coding::Utf8},
+        {"xunicode20utf8", Coding::Utf8},
+        {"iso88591", Coding::Latin1},
+        {"latin1", Coding::Latin1},
+        {"l1", Coding::Latin1},
+        {"cp819", Coding::Latin1},
     }};
     for (const Name& n : kNames)
         if (n.key == key) return n.coding;

@@ -55,7 +55,8 @@ bool DecodeQ(std::string_view text, std::string& out) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '_') {
             out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
+        } else if (c == '=' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 &&
+                   Hex(text[i + 2]) >= 0) {
             out += static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
             i += 2;
         } else {
@@ -76,24 +77,30 @@ bool ParseWord(Byte p, Byte end, Word& word) {
     if (end - p < 2 || p[0] != '=' || p[1] != '?') return false;
     Byte q = p + 2;
     Byte const charsetBegin = q;
-    while (q < end && CharsetChar(*q) && q - charsetBegin <= static_cast<std::ptrdiff_t>(kMaxCharset)) ++q;
-    std::string_view charset(reinterpret_cast<const char*>(charsetBegin), static_cast<std::size_t>(q - charsetBegin));
+    while (q < end && CharsetChar(*q) &&
+           q - charsetBegin <= static_cast<std::ptrdiff_t>(kMaxCharset))
+        ++q;
+    std::string_view charset(reinterpret_cast<const char*>(charsetBegin),
+                             static_cast<std::size_t>(q - charsetBegin));
     charset = charset.substr(0, charset.find('*'));  // =?charset*language?...
     if (end - q < 4 || q[0] != '?' || q[2] != '?') return false;
     const unsigned char encoding = q[1];
     q += 3;
     Byte const textBegin = q;
-    while (q < end && *q > 0x20 && *q < 0x7f && *q != '?') ++q;
+    while (q<end&& * q> 0x20 && *q < 0x7f && *q != '?') ++q;
     if (end - q < 2 || q[0] != '?' || q[1] != '=') return false;
-    const std::string_view text(reinterpret_cast<const char*>(textBegin), static_cast<std::size_t>(q - textBegin));
+    const std::string_view text(reinterpret_cast<const char*>(textBegin),
+                                static_cast<std::size_t>(q - textBegin));
 
     const auto coding = CodingOfCharset(charset);
     if (!coding) return false;
     word.coding = *coding;
     word.bytes.clear();
     bool ok = false;
-    if (encoding == 'B' || encoding == 'b') ok = DecodeB(text, word.bytes);
-    else if (encoding == 'Q' || encoding == 'q') ok = DecodeQ(text, word.bytes);
+    if (encoding == 'B' || encoding == 'b')
+        ok = DecodeB(text, word.bytes);
+    else if (encoding == 'Q' || encoding == 'q')
+        ok = DecodeQ(text, word.bytes);
     if (!ok || word.bytes.find('\0') != std::string::npos) return false;
     word.end = q + 2;
     return true;
@@ -124,8 +131,10 @@ bool ParseEncodedRun(Byte p, Byte end, EncodedRun& run) {
     for (;;) {
         Byte next = SkipFoldingSpace(run.end, end);
         if (next == run.end || !ParseWord(next, end, word)) break;
-        if (word.coding == run.parts.back().coding) run.parts.back().bytes += word.bytes;
-        else run.parts.push_back({word.coding, std::move(word.bytes)});
+        if (word.coding == run.parts.back().coding)
+            run.parts.back().bytes += word.bytes;
+        else
+            run.parts.push_back({word.coding, std::move(word.bytes)});
         run.end = word.end;
     }
     return true;

@@ -18,8 +18,10 @@ std::size_t FolderLength(std::string_view name) {
     std::size_t behind = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsLeadByte(c)) ++i;
-        else if (c == '/') behind = i + 1;
+        if (IsLeadByte(c))
+            ++i;
+        else if (c == '/')
+            behind = i + 1;
     }
     return behind;
 }

@@ -21,8 +21,8 @@ inline const char* FindLineBreak(const char* p, const char* end) {
     const __m128i lfs = _mm_set1_epi8('\n');
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int found = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
         if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
         p += 16;
     }
@@ -35,8 +35,7 @@ inline const char* FindLineBreak(const char* p, const char* end) {
         const std::uint64_t cr = word ^ (kOnes * '\r');
         const std::uint64_t lf = word ^ (kOnes * '\n');
         // A byte of cr or lf is zero exactly where the word holds CR or LF.
-        const std::uint64_t found =
-            (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+        const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
         if (found) {
             // The lowest flagged byte is exact; flags above it may be false,
             // which does not matter for the first one.

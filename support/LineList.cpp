@@ -118,7 +118,8 @@ LineList::Bytes& LineList::Bytes::operator=(const Bytes& other) {
 
 void LineList::Bytes::Append(std::string_view bytes) {
     if (bytes.size() > capacity_ - size_) {
-        const std::size_t capacity = std::max({std::size_t{64}, 2 * capacity_, size_ + bytes.size()});
+        const std::size_t capacity =
+            std::max({std::size_t{64}, 2 * capacity_, size_ + bytes.size()});
         std::unique_ptr<char[]> grown(new char[capacity]);
         AdviseHugePages(grown.get(), capacity);
         if (size_) std::memcpy(grown.get(), data_.get(), size_);

@@ -31,9 +31,7 @@ int32_t StrToInt(std::string_view text) {
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
-bool IsLeapYear(unsigned year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 namespace {
 
@@ -65,7 +63,7 @@ std::string Digits(unsigned value, int width) {
 constexpr std::string_view kMonthSuffix = "\x8c\x8e";  // 月
 constexpr std::array<std::string_view, 7> kDayNames = {
     "\x93\xfa", "\x8c\x8e", "\x89\xce", "\x90\x85", "\x96\xd8", "\x8b\xe0", "\x93\x79",
-};  // 日 月 火 水 木 金 土
+};                                                           // 日 月 火 水 木 金 土
 constexpr std::string_view kDaySuffix = "\x97\x6a\x93\xfa";  // 曜日
 constexpr std::string_view kYearMark = "\x94\x4e";           // 年
 constexpr std::string_view kDayMark = "\x93\xfa";            // 日
@@ -88,19 +86,34 @@ std::string LongDate(const TDate& d) {
 
 void AppendDay(std::string& out, const TDate& d, std::size_t n) {
     switch (n) {
-        case 1: out += std::to_string(d.Day); break;
-        case 2: out += Digits(d.Day, 2); break;
-        case 3: out += kDayNames[DayOfWeek(d)]; break;
-        case 4: out += std::string(kDayNames[DayOfWeek(d)]) + std::string(kDaySuffix); break;
-        case 5: out += ShortDate(d); break;
-        default: out += LongDate(d); break;
+        case 1:
+            out += std::to_string(d.Day);
+            break;
+        case 2:
+            out += Digits(d.Day, 2);
+            break;
+        case 3:
+            out += kDayNames[DayOfWeek(d)];
+            break;
+        case 4:
+            out += std::string(kDayNames[DayOfWeek(d)]) + std::string(kDaySuffix);
+            break;
+        case 5:
+            out += ShortDate(d);
+            break;
+        default:
+            out += LongDate(d);
+            break;
     }
 }
 
 void AppendMonth(std::string& out, const TDate& d, std::size_t n) {
-    if (n == 1) out += std::to_string(d.Month);
-    else if (n == 2) out += Digits(d.Month, 2);
-    else out += std::to_string(d.Month) + std::string(kMonthSuffix);
+    if (n == 1)
+        out += std::to_string(d.Month);
+    else if (n == 2)
+        out += Digits(d.Month, 2);
+    else
+        out += std::to_string(d.Month) + std::string(kMonthSuffix);
 }
 
 }  // namespace
@@ -132,13 +145,23 @@ std::string FormatDateTime(std::string_view pattern, const TDate& date) {
         }
         const std::size_t n = RunLength(pattern, i);
         switch (std::tolower(c)) {
-            case 'y': out += n <= 2 ? Digits(date.Year % 100, 2) : Digits(date.Year, 4); break;
-            case 'm': AppendMonth(out, date, n); break;
-            case 'd': AppendDay(out, date, n); break;
+            case 'y':
+                out += n <= 2 ? Digits(date.Year % 100, 2) : Digits(date.Year, 4);
+                break;
+            case 'm':
+                AppendMonth(out, date, n);
+                break;
+            case 'd':
+                AppendDay(out, date, n);
+                break;
             case 'h':
             case 'n':
-            case 's': out += n == 1 ? "0" : "00"; break;
-            default: out.append(pattern.substr(i, n)); break;
+            case 's':
+                out += n == 1 ? "0" : "00";
+                break;
+            default:
+                out.append(pattern.substr(i, n));
+                break;
         }
         i += n;
     }

@@ -11,8 +11,8 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
-#include "settings/MainState.h"
 #include "codec/Cp932.h"
+#include "settings/MainState.h"
 
 namespace scrivette::testing {
 
@@ -23,7 +23,8 @@ inline std::string Sj(const char* utf8) { return cp932::FromUtf8(utf8); }
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrivette-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "scrivette-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::filesystem::remove_all(path_); }
@@ -63,7 +64,8 @@ protected:
     }
     std::vector<std::string> Memo() const {
         std::vector<std::string> lines;
-        for (std::size_t i = 0; i < window.MemoLineCount(); ++i) lines.push_back(window.MemoLine(i));
+        for (std::size_t i = 0; i < window.MemoLineCount(); ++i)
+            lines.push_back(window.MemoLine(i));
         return lines;
     }
 

@@ -51,10 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"OneLineNotIndented", {"        a", "b", "    c"}, {"        a", "b", "    c"}},
         CleanCase{"TabIsNoIndentation", {"    a", "\tb"}, {"    a", "\tb"}},
         CleanCase{"WideSpaceIsNoIndentation", {"  a", kWideSpace + "b"}, {"  a", kWideSpace + "b"}},
-        CleanCase{"BlankLineCountsWithLengthPlusOne", {"     a", "  ", "      b"}, {"   a", "", "    b"}},
-        CleanCase{"AtMost254SpacesGo", {k300 + "a", k300 + "b"}, {std::string(46, ' ') + "a", std::string(46, ' ') + "b"}},
-        CleanCase{"TrailingControlBytesGo", {"a \t\x01\x1f ", "b" + kWideSpace}, {"a", "b" + kWideSpace}},
-        CleanCase{"EdgeBlankLinesGoInnerStay", {"", " \t", "a", "", "", "b", "  ", ""}, {"a", "", "", "b"}}),
+        CleanCase{
+            "BlankLineCountsWithLengthPlusOne", {"     a", "  ", "      b"}, {"   a", "", "    b"}},
+        CleanCase{"AtMost254SpacesGo",
+                  {k300 + "a", k300 + "b"},
+                  {std::string(46, ' ') + "a", std::string(46, ' ') + "b"}},
+        CleanCase{
+            "TrailingControlBytesGo", {"a \t\x01\x1f ", "b" + kWideSpace}, {"a", "b" + kWideSpace}},
+        CleanCase{"EdgeBlankLinesGoInnerStay",
+                  {"", " \t", "a", "", "", "b", "  ", ""},
+                  {"a", "", "", "b"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AnalysisTest, EmptyOrBlankTextFailsAndKeepsMemoAndName) {
@@ -169,8 +175,11 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
 }
 
 TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
-    const std::string texts[] = {"", "A", "A\r\nB", "A\r\n", "\r\n", "X\rY\nZ", "A\n\rB",
-                                 "\r\r\n\n", std::string("A\0B\r\n", 5), "\n", "A\r", "A\r\nB\r\n", "\r\nA\n\r\n"};
+    const std::string texts[] = {"",           "A",        "A\r\nB",
+                                 "A\r\n",      "\r\n",     "X\rY\nZ",
+                                 "A\n\rB",     "\r\r\n\n", std::string("A\0B\r\n", 5),
+                                 "\n",         "A\r",      "A\r\nB\r\n",
+                                 "\r\nA\n\r\n"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
         LineList lines;

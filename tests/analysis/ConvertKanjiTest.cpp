@@ -93,7 +93,8 @@ TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
     EXPECT_EQ(ConvertBufferSize(0), 0);
     EXPECT_EQ(ConvertBufferSize(5), 10);
     EXPECT_EQ(ConvertBufferSize(kMax / 2), static_cast<int32_t>(kMax - 1));
-    for (const std::size_t length : {kMax / 2 + 1, kMax, kMax + 1, std::numeric_limits<std::size_t>::max()}) {
+    for (const std::size_t length :
+         {kMax / 2 + 1, kMax, kMax + 1, std::numeric_limits<std::size_t>::max()}) {
         SCOPED_TRACE(length);
         EXPECT_THROW(ConvertBufferSize(length), OverflowError);
     }

@@ -37,8 +37,8 @@ TEST(MonthOfTextTest, FirstInTableOrderAndCaseSensitive) {
     const struct {
         const char* text;
         int month;
-    } cases[] = {{"Jan", 1}, {"Janet", 1}, {"Decision", 12}, {"JAN", 0}, {"jan", 0},
-                 {"Dec Jan", 1}, {"xMayx", 5}, {"", 0}};
+    } cases[] = {{"Jan", 1}, {"Janet", 1},   {"Decision", 12}, {"JAN", 0},
+                 {"jan", 0}, {"Dec Jan", 1}, {"xMayx", 5},     {"", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(MonthOfText(c.text), c.month);
@@ -49,11 +49,11 @@ TEST(TokenTest, YearAndDayTokens) {
     const struct {
         const char* token;
         bool year, day;
-    } cases[] = {{"1998", true, false}, {"0900", true, false}, {"199", false, false},
+    } cases[] = {{"1998", true, false},   {"0900", true, false},  {"199", false, false},
                  {"19980", false, false}, {"19a8", false, false}, {"0", false, false},
-                 {"1", false, true}, {"9", false, true}, {"00", false, true}, {"05", false, true},
-                 {"39", false, true}, {"40", false, false}, {"98", false, false},
-                 {"05,", false, false}, {"", false, false}};
+                 {"1", false, true},      {"9", false, true},     {"00", false, true},
+                 {"05", false, true},     {"39", false, true},    {"40", false, false},
+                 {"98", false, false},    {"05,", false, false},  {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
         EXPECT_EQ(IsYearToken(c.token), c.year);
@@ -77,9 +77,15 @@ TEST_P(ParseMailDateTest, Parse) {
     const uint8_t kind = DateLineKind(c.line);
     ASSERT_NE(kind, 0);
     switch (c.fails) {
-    case Fails::No: EXPECT_EQ(ParseMailDate(kind, c.line), c.date); break;
-    case Fails::Convert: EXPECT_THROW(ParseMailDate(kind, c.line), ConvertError); break;
-    case Fails::Range: EXPECT_THROW(ParseMailDate(kind, c.line), RangeError); break;
+        case Fails::No:
+            EXPECT_EQ(ParseMailDate(kind, c.line), c.date);
+            break;
+        case Fails::Convert:
+            EXPECT_THROW(ParseMailDate(kind, c.line), ConvertError);
+            break;
+        case Fails::Range:
+            EXPECT_THROW(ParseMailDate(kind, c.line), RangeError);
+            break;
     }
 }
 

@@ -97,7 +97,8 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "NA");
     for (char s = 'A'; s <= 'Z'; ++s) files.insert(std::string("d/N") + s + ".TXT");
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N[");
-    for (int s = '['; s <= 254; ++s) files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
+    for (int s = '['; s <= 254; ++s)
+        files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xff");
     files.insert("d/N\xff.TXT");
     EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists), OverflowError);

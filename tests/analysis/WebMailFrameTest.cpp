@@ -25,7 +25,9 @@ protected:
     static LineList TenLines(const std::vector<int>& marked) {
         LineList lines;
         for (int i = 0; i < 10; ++i) lines.Add("L" + std::to_string(i));
-        for (int i : marked) lines.Set(static_cast<std::size_t>(i), std::string(lines[static_cast<std::size_t>(i)]) + " SVC");
+        for (int i : marked)
+            lines.Set(static_cast<std::size_t>(i),
+                      std::string(lines[static_cast<std::size_t>(i)]) + " SVC");
         return lines;
     }
     static LineList Lines(const std::vector<int>& numbers, const LineList& from) {
@@ -57,14 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"StringInFooterMatches", {{"3", "2", "SVC"}}, {9}, {3, 4, 5, 6, 7}},
         FrameCase{"StringInBodyDoesNot", {{"3", "2", "SVC"}}, {5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        FrameCase{"FirstMatchingRowWins", {{"1", "0", "SVC"}, {"2", "2", "SVC"}}, {0, 9},
+        FrameCase{"FirstMatchingRowWins",
+                  {{"1", "0", "SVC"}, {"2", "2", "SVC"}},
+                  {0, 9},
                   {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        FrameCase{"EmptyFrameNeverMatches", {{"0", "0", "SVC"}}, {0, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        FrameCase{"EmptyServiceStringNeverMatches", {{"2", "2", ""}}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        FrameCase{"CountsThatDoNotFitArePassedOver", {{"5", "5", "SVC"}, {"8", "3", "SVC"}, {"1", "1", "SVC"}},
-                  {0}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        FrameCase{"EachRowTestsOnlyItsOwnFrame", {{"1", "1", "L5"}, {"0", "4", "L0"}}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        FrameCase{"NegativeCountDeletesNothingOnItsSide", {{"-1", "3", "SVC"}}, {8}, {0, 1, 2, 3, 4, 5, 6}}),
+        FrameCase{
+            "EmptyFrameNeverMatches", {{"0", "0", "SVC"}}, {0, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        FrameCase{
+            "EmptyServiceStringNeverMatches", {{"2", "2", ""}}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        FrameCase{"CountsThatDoNotFitArePassedOver",
+                  {{"5", "5", "SVC"}, {"8", "3", "SVC"}, {"1", "1", "SVC"}},
+                  {0},
+                  {1, 2, 3, 4, 5, 6, 7, 8}},
+        FrameCase{"EachRowTestsOnlyItsOwnFrame",
+                  {{"1", "1", "L5"}, {"0", "4", "L0"}},
+                  {},
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        FrameCase{"NegativeCountDeletesNothingOnItsSide",
+                  {{"-1", "3", "SVC"}},
+                  {8},
+                  {0, 1, 2, 3, 4, 5, 6}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WebMailFrameTest, LeadingAndTrailingBlankLinesCountAsFrame) {
@@ -89,8 +103,10 @@ TEST_F(WebMailFrameTest, BadRowsRaiseAndDeleteNothing) {
         state = TMainState{};
         SetRows(c.rows);
         state.FWorkLines = TenLines({9});
-        if (c.convertError) EXPECT_THROW(analysis.RemoveWebMailFrame(), ConvertError);
-        else EXPECT_THROW(analysis.RemoveWebMailFrame(), IndexError);
+        if (c.convertError)
+            EXPECT_THROW(analysis.RemoveWebMailFrame(), ConvertError);
+        else
+            EXPECT_THROW(analysis.RemoveWebMailFrame(), IndexError);
         EXPECT_EQ(state.FWorkLines, TenLines({9}));
     }
 }

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "settings/SettingsFile.h"
 #include "codec/Cp932.h"
+#include "settings/SettingsFile.h"
 
 namespace scrivette::cli {
 namespace {
@@ -28,8 +28,8 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 TEST(ParseArgumentsTest, OptionsAndFiles) {
     std::string error;
-    const auto options =
-        ParseArguments({"--ini", "a.INI", "--save", "x.txt", "--json", "-", "--print", "--", "--y"}, error);
+    const auto options = ParseArguments(
+        {"--ini", "a.INI", "--save", "x.txt", "--json", "-", "--print", "--", "--y"}, error);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->ini, std::filesystem::path("a.INI"));
     EXPECT_TRUE(options->save && options->json && options->print);
@@ -62,7 +62,8 @@ TEST(ParseArgumentsTest, UsageErrors) {
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrivette-cli-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "scrivette-cli-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directory(root_ / "mail");
         std::filesystem::create_directory(root_ / "mag");
@@ -120,7 +121,8 @@ const char* const kPlainText =
     "Date: Mon, 5 Jan 1998 12:34:56 +0900\r\nFrom: someone@example.com\r\nSubject: hello\r\n"
     "\r\n    Hello,\r\n    this is the body.\r\n";
 const char* const kMagazineText =
-    "[ML] 週刊ニュース 第12号\r\n送信日時: 1998年12月24日 10:00\r\n\r\nこんにちは。\r\n今週の話題です。\r\n";
+    "[ML] 週刊ニュース 第12号\r\n送信日時: 1998年12月24日 "
+    "10:00\r\n\r\nこんにちは。\r\n今週の話題です。\r\n";
 
 TEST_F(CliTest, DryRunReportsAndWritesNothing) {
     EXPECT_EQ(Run({Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("nodate.txt")}), kOk);
@@ -134,7 +136,8 @@ TEST_F(CliTest, DryRunReportsAndWritesNothing) {
 
 TEST_F(CliTest, SaveWritesEachMailAsAutomaticSavingDoes) {
     AutoSave(false);  // --save saves whatever the settings say
-    EXPECT_EQ(Run({"--save", Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("plain.txt")}), kOk);
+    EXPECT_EQ(Run({"--save", Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("plain.txt")}),
+              kOk);
     EXPECT_THAT(out_.str(), HasSubstr(Mail("980105.TXT") + "\t保存完了\n"));
     EXPECT_THAT(out_.str(), HasSubstr(Mail("980105A.TXT") + "\t保存完了\n"));
     EXPECT_EQ(ReadFile(Mail("980105.TXT")), kPlainText);
@@ -149,9 +152,11 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
         text.replace(at, 2, "\\r\\n");
     EXPECT_EQ(out_.str(),
               "{\"file\":\"" + Fixture("magazine.txt") +
-                  "\",\"name\":\"ML_981224\",\"mail_magazine\":true,\"path\":\"" + Mag("ML_981224.TXT") +
-                  "\",\"status\":\"\",\"error\":null,\"text\":\"" + text + "\"}\n"
-                  "{\"file\":\"" + Fixture("nodate.txt") +
+                  "\",\"name\":\"ML_981224\",\"mail_magazine\":true,\"path\":\"" +
+                  Mag("ML_981224.TXT") + "\",\"status\":\"\",\"error\":null,\"text\":\"" + text +
+                  "\"}\n"
+                  "{\"file\":\"" +
+                  Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
                   "\"error\":null,\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
 }
@@ -162,15 +167,17 @@ TEST_F(CliTest, PrintWritesTheTextFromStandardInput) {
 }
 
 TEST_F(CliTest, FailuresAreNamedAndTheBatchGoesOn) {
-    EXPECT_EQ(Run({"--json", "/nonexistent/mail.txt", Fixture("bad-date.txt"), Fixture("plain.txt")}),
-              kFailed);
+    EXPECT_EQ(
+        Run({"--json", "/nonexistent/mail.txt", Fixture("bad-date.txt"), Fixture("plain.txt")}),
+        kFailed);
     const std::string out = out_.str();
     EXPECT_THAT(out, HasSubstr("\"file\":\"/nonexistent/mail.txt\",\"name\":\"\""));
     EXPECT_THAT(out, HasSubstr("\"status\":\"解析中\",\"error\":\"Cannot open file"));
     EXPECT_THAT(out, HasSubstr("\"status\":\"処理できませんでした\",\"error\":null"));
     EXPECT_THAT(out, HasSubstr("\"name\":\"980105\""));
     EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: /nonexistent/mail.txt: Cannot open file"));
-    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + Fixture("bad-date.txt") + ": 処理できませんでした"));
+    EXPECT_THAT(err_.str(),
+                HasSubstr("scrivette-cli: " + Fixture("bad-date.txt") + ": 処理できませんでした"));
 }
 
 TEST_F(CliTest, SaveErrorFailsTheFile) {
@@ -198,11 +205,13 @@ TEST_F(CliTest, ProgramFindsItsModuleAndSettingsBesideItself) {
     std::filesystem::copy_file(MODULE_FILE, bin / "libnkf32.so");
     std::filesystem::copy_file(ini_, bin / "scrivette.INI");
     auto run = [&](const std::string& args, std::string& out) {
-        const std::string command = "'" + (bin / "scrivette-cli").string() + "' " + args + " 2>/dev/null";
+        const std::string command =
+            "'" + (bin / "scrivette-cli").string() + "' " + args + " 2>/dev/null";
         FILE* pipe = ::popen(command.c_str(), "r");
         out.clear();
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
         return WEXITSTATUS(::pclose(pipe));
     };
     std::string out;

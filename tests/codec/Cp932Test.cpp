@@ -1,8 +1,8 @@
-#include "codec/Cp932.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "codec/Cp932.h"
 
 namespace scrivette::cp932 {
 namespace {
@@ -94,7 +94,8 @@ TEST(Cp932, EveryByteStringRoundTripsApartFromDuplicateCodes) {
             if (back == pair) continue;
             // A code CP932 has twice comes back in its preferred form.
             ASSERT_EQ(Decode(back), Decode(pair)) << lead << " " << trail;
-            ASSERT_TRUE((lead >= 0xed && lead <= 0xee) || (lead >= 0xfa && lead <= 0xfc) || lead == 0x87)
+            ASSERT_TRUE((lead >= 0xed && lead <= 0xee) || (lead >= 0xfa && lead <= 0xfc) ||
+                        lead == 0x87)
                 << lead << " " << trail;
             ++duplicates;
         }
@@ -168,8 +169,8 @@ TEST(Cp932, UnmappableAndMalformedUtf8GiveGeta) {
         std::string_view utf8;
         std::string_view cp932;
     } cases[] = {
-        {"no CP932 form", "a\xf0\x9f\x98\x80z", "a\x81\xacz"},          // emoji
-        {"no CP932 form in the BMP", "\xc3\xa9", "\x81\xac"},          // é
+        {"no CP932 form", "a\xf0\x9f\x98\x80z", "a\x81\xacz"},  // emoji
+        {"no CP932 form in the BMP", "\xc3\xa9", "\x81\xac"},   // é
         {"stray continuation byte", "a\x80z", "a\x81\xacz"},
         {"truncated sequence", "a\xe3\x81z", "a\x81\xacz"},
         {"truncated at the end", "a\xe3", "a\x81\xac"},

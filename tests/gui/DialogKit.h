@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/Cp932.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
-#include "codec/Cp932.h"
 #include "support/FileIO.h"
 
 namespace scrivette::test {

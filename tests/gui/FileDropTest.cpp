@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/Errors.h"
-#include "gui/NewCtrls.h"
 #include "GuiKit.h"
+#include "gui/NewCtrls.h"
+#include "support/Errors.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

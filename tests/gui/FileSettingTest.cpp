@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "DialogKit.h"
-#include "settings/SettingsFile.h"
 #include "gui/fset.h"
+#include "settings/SettingsFile.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -79,9 +79,10 @@ private slots:
     void tabOrder() {
         TFileDialog d;
         // ELineLimit is the arrows' own field: one stop with UDLineLimit.
-        const QStringList expected = {"BCancel",     "BOK",          "EMailPath",     "BMailFolder",
-                                      "EExt",        "EDateFormat",  "UDLineLimit",   "CBAutoSave",
-                                      "EMailMagPath", "BMailMagPath", "CBHeaderDelete"};
+        const QStringList expected = {"BCancel",      "BOK",           "EMailPath",
+                                      "BMailFolder",  "EExt",          "EDateFormat",
+                                      "UDLineLimit",  "CBAutoSave",    "EMailMagPath",
+                                      "BMailMagPath", "CBHeaderDelete"};
         QStringList chain;
         QWidget* w = d.Get<QWidget>("BCancel");
         for (int i = 0; i < 100 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
@@ -103,10 +104,18 @@ private slots:
     }
 
     void okWithoutChangesWritesTheLoadedValues() {
-        const std::vector<std::string> stored = {
-            "[File]",     "DefaultPath=/home/u/\x80mail\xfd/", Sjis("MailMagPath=/home/u/表示/"),
-            "Extension=.TXT", "[Format]", "Date=yymmdd", "LineLimit=37", "[Setting]",
-            "AutoSave=1", "HeaderDelete=0", "[Font]", "Name=Sans"};
+        const std::vector<std::string> stored = {"[File]",
+                                                 "DefaultPath=/home/u/\x80mail\xfd/",
+                                                 Sjis("MailMagPath=/home/u/表示/"),
+                                                 "Extension=.TXT",
+                                                 "[Format]",
+                                                 "Date=yymmdd",
+                                                 "LineLimit=37",
+                                                 "[Setting]",
+                                                 "AutoSave=1",
+                                                 "HeaderDelete=0",
+                                                 "[Font]",
+                                                 "Name=Sans"};
         TFileDialog d;
         d.LoadAndShow(CrLfText(stored));
         d.Click("BOK");
@@ -129,10 +138,15 @@ private slots:
         d.Click("BOK");
 
         QVERIFY(d.seams.errors.isEmpty());
-        std::vector<std::string> expected = {"[File]", "DefaultPath=/home/u/\x80mail\xfd/",
+        std::vector<std::string> expected = {"[File]",
+                                             "DefaultPath=/home/u/\x80mail\xfd/",
                                              Sjis("MailMagPath=/home/u/表示/"),
-                                             Sjis("Extension=.ﾒｰﾙ"), "[Format]", "Date=",
-                                             "LineLimit=0", "[Setting]", "AutoSave=0",
+                                             Sjis("Extension=.ﾒｰﾙ"),
+                                             "[Format]",
+                                             "Date=",
+                                             "LineLimit=0",
+                                             "[Setting]",
+                                             "AutoSave=0",
                                              "HeaderDelete=1"};
         QCOMPARE(Bytes(d.folder.Lines()), Bytes(expected));
         QCOMPARE(Bytes(d.state.FExtension), Bytes(Sjis(".ﾒｰﾙ")));
@@ -190,8 +204,8 @@ private slots:
             << std::optional<QString>(QString::fromUtf8("/srv/表示"))
             << std::string("/srv/\x95\x5c\x8e\xa6/") << false;
         QTest::newRow("root keeps its one separator")
-            << QByteArray("BMailFolder") << QByteArray("EMailPath")
-            << std::optional<QString>("/") << std::string("/") << false;
+            << QByteArray("BMailFolder") << QByteArray("EMailPath") << std::optional<QString>("/")
+            << std::string("/") << false;
         QTest::newRow("cancelled picker keeps the field")
             << QByteArray("BMailFolder") << QByteArray("EMailPath") << std::optional<QString>()
             << std::string("/old/mail/") << false;
@@ -223,7 +237,8 @@ private slots:
         // The picker starts in the field's folder, without its separator.
         QCOMPARE(d.seams.folderStarts,
                  QStringList{button == "BMailFolder" ? "/old/mail" : "/old/mag"});
-        const QByteArray title = button == "BMailFolder" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";
+        const QByteArray title =
+            button == "BMailFolder" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";
         QCOMPARE(Bytes(ToCp932(d.seams.folderTitles.value(0))), Bytes(Sjis(title.constData())));
     }
 

@@ -206,8 +206,9 @@ private slots:
     // missing in a column shows empty and its deletion leaves the others whole.
     void shortColumnsFromAHandEditedFile() {
         TDialogRig<TFMailMagazine> d;
-        d.LoadAndShow("[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
-                      "MailMagazine=true,false\r\n");
+        d.LoadAndShow(
+            "[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
+            "MailMagazine=true,false\r\n");
         auto* box = d.Get<QComboBox>("CBMailTitle");
         box->setCurrentIndex(2);
         d.dialog.CBMailTitleChange();

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/MAIN.h"
 #include "GuiKit.h"
+#include "gui/MAIN.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "GuiKit.h"
 #include "gui/Seams.h"
 #include "support/Errors.h"
-#include "GuiKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

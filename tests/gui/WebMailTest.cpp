@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "DialogKit.h"
-#include "settings/SettingsFile.h"
 #include "gui/WEBMAIL.h"
+#include "settings/SettingsFile.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -155,10 +155,14 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("expected");
-        QTest::newRow("header up stops at 100") << QByteArray("UDHeaderLine") << 99 << int(Qt::Key_Up) << 100;
-        QTest::newRow("header down stops at 0") << QByteArray("UDHeaderLine") << 1 << int(Qt::Key_Down) << 0;
-        QTest::newRow("footer up stops at 100") << QByteArray("UDFooterLine") << 99 << int(Qt::Key_Up) << 100;
-        QTest::newRow("footer down stops at 0") << QByteArray("UDFooterLine") << 1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("header up stops at 100")
+            << QByteArray("UDHeaderLine") << 99 << int(Qt::Key_Up) << 100;
+        QTest::newRow("header down stops at 0")
+            << QByteArray("UDHeaderLine") << 1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("footer up stops at 100")
+            << QByteArray("UDFooterLine") << 99 << int(Qt::Key_Up) << 100;
+        QTest::newRow("footer down stops at 0")
+            << QByteArray("UDFooterLine") << 1 << int(Qt::Key_Down) << 0;
     }
     void arrowsStopAtTheirEnds() {
         QFETCH(QByteArray, upDown);

@@ -28,7 +28,8 @@ std::string CallEntries(SetOptionFn* setOption, ConvertFn* convert, const std::s
     setOption(109);
     convert(buffer.data(), in.c_str());
     for (std::size_t i = size; i < buffer.size(); ++i)
-        if (buffer[i] != kGuardByte) ADD_FAILURE() << "byte " << i << " written behind the buffer of " << size;
+        if (buffer[i] != kGuardByte)
+            ADD_FAILURE() << "byte " << i << " written behind the buffer of " << size;
     if (size == 0) return {};
     const std::size_t length = ::strnlen(buffer.data(), size);
     EXPECT_LT(length, size) << "no NUL inside the buffer";
@@ -79,71 +80,108 @@ TEST_P(Conversion, GivesCp932) { ExpectConverts(GetParam().in, GetParam().out); 
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
     std::string name;
-    for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
 
 // 日本語 in CP932, the result most cases expect.
 const std::string kNihongo = "\x93\xfa\x96\x7b\x8c\xea";
 
-INSTANTIATE_TEST_SUITE_P(Codings, Conversion, testing::Values(
-    Case{"ascii", "Subject: hello\r\n", "Subject: hello\r\n"},
-    Case{"sjis kanji", "A " + kNihongo + "\r\n", "A " + kNihongo + "\r\n"},
-    // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well
-    Case{"sjis half-width katakana", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n"},
-    Case{"sjis half-width katakana with punctuation", "\xb1\xb2\xa4\xb3\xb4\xa1", "\xb1\xb2\xa4\xb3\xb4\xa1"},
-    Case{"sjis invalid bytes kept", "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82", "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82"},
-    Case{"sjis escape bytes kept", "a\x1b[1mb", "a\x1b[1mb"},
-    Case{"euc kanji and hiragana", "\xc6\xfc\xcb\xdc\xb8\xec \xa4\xa2\xa4\xa4\xa4\xa6", kNihongo + " \x82\xa0\x82\xa2\x82\xa4"},
-    Case{"euc ss2 katakana", "\xa4\xa2\x8e\xb6\x8e\xc5", "\x82\xa0\xb6\xc5"},  // あｶﾅ
-    Case{"euc ss3 with and without cp932 form", "\xa4\xa2\x8f\xf3\xf3\x8f\xa2\xaf", "\x82\xa0\xfa\x40\x81\xac"},  // あⅰ〓
-    Case{"euc wave dash", "\xa4\xf3\xa1\xc1", "\x82\xf1\x81\x60"},  // ん～
-    Case{"jis kanji", "\x1b$BF|K\\8l\x1b(B!", kNihongo + "!"},
-    Case{"jis 1978 designation", "\x1b$@F|K\\8l\x1b(B", kNihongo},
-    Case{"jis roman", "\x1b(Ja\\b~\x1b(B", "a\\b~"},
-    Case{"jis katakana designation", "\x1b(I6E\x1b(B", "\xb6\xc5"},
-    Case{"jis katakana shift out", "a\x0e" "6E\x0f" "b", "a\xb6\xc5" "b"},
-    Case{"jis nec specials", "\x1b$B-!-5-j\x1b(B", "\x87\x40\x87\x54\x87\x8a"},  // ①Ⅰ㈱
-    Case{"jis nec-selected ibm row", "\x1b$By!\x1b(B", "\xed\x40"},  // 纊
-    Case{"jis unassigned row", "\x1b$B)!\x1b(B", "\x81\xac"},
-    Case{"jis x 0212", "\x1b$(DTc\x1b(B", "\xfa\x5c"},  // 纊
-    Case{"jis shift state ends with the line", "\x1b$BF|\r\nab", "\x93\xfa\r\nab"},
-    Case{"jis delete byte inside kanji", "\x1b$(D\x7f\x1b$BF|\x7f\x1b(B", "\x7f\x93\xfa\x7f"},
-    Case{"jis lone byte", "\x1b$BF|F\x1b(B", "\x93\xfa\x81\xac"},
-    Case{"utf-8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ok", kNihongo + " ok"},
-    // Detection stops once only one coding is left; a later byte invalid in it
-    // makes the text Shift_JIS after all.
-    Case{"euc start of a sjis text", "\xb0\xa1\xfd\xa1 \x93\xfa", "\xb0\xa1\xfd\xa1 \x93\xfa"},
-    Case{"utf-8 start of a sjis text", "\xc3\xa0 =?utf-8?B?5pel?= \x82\xa0", "\xc3\xa0 \x93\xfa \x82\xa0"},
-    Case{"utf-8 with bom", "\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", kNihongo},
-    Case{"utf-8 katakana and nec specials", "\xef\xbd\xb6\xe2\x91\xa0\xe3\x88\xb1", "\xb6\x87\x40\x87\x8a"},  // ｶ①㈱
-    Case{"utf-8 jis-style characters",
-         "\xe3\x80\x9c\xe2\x80\x96\xe2\x88\x92\xc2\xa2\xc2\xa3\xc2\xac\xe2\x80\x94",  // 〜‖−¢£¬—
-         "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c"},
-    Case{"utf-8 unmappable", "\xe6\x97\xa5\xf0\x9f\x98\x80\xc3\xa9", "\x93\xfa\x81\xac\x81\xac"},  // 日😀é
-    Case{"mime b iso-2022-jp", "Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\r\n", "Subject: " + kNihongo + "\r\n"},
-    Case{"mime q shift_jis", "=?shift_jis?Q?=93=FA=96=7B_x?=", "\x93\xfa\x96\x7b x"},
-    Case{"mime word split in a character", "=?utf-8?B?5pel5g==?= =?utf-8?B?nKzoqp4=?=", kNihongo},
-    Case{"mime word split in an escape", "=?iso-2022-jp?B?GyQ=?=\r\n =?iso-2022-jp?B?QkZ8S1w=?=\t=?iso-2022-jp?B?OGwbKEI=?=", kNihongo},
-    Case{"mime mixed charsets", "=?euc-jp?B?xvzL3Ljs?= =?utf-8?Q?=E6=97=A5?=", kNihongo + "\x93\xfa"},
-    Case{"mime words on separate lines stay apart", "=?sjis?B?k/qWew==?=\r\n=?sjis?B?tsU=?=", "\x93\xfa\x96\x7b\r\n\xb6\xc5"},
-    Case{"mime space before a plain word stays", "=?sjis?B?tsU=?= x", "\xb6\xc5 x"},
-    Case{"mime unknown charset", "=?koi8-r?B?tsU=?= =?sjis?B?tsU=?=", "=?koi8-r?B?tsU=?= \xb6\xc5"},
-    Case{"mime malformed words stay", "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?", "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?"},
-    Case{"mime word decoding to a nul", "=?utf-8?B?AA==?=x", "=?utf-8?B?AA==?=x"},
-    Case{"mime in an euc text", "\xa4\xf3 =?utf-8?B?5pel?=", "\x82\xf1 \x93\xfa"},
-    Case{"mime look-alike inside jis kanji", "\x1b$B=?\x1b(B", "\x8f\x5e"}  // 戎, not a MIME word
-), CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Codings, Conversion,
+    testing::Values(
+        Case{"ascii", "Subject: hello\r\n", "Subject: hello\r\n"},
+        Case{"sjis kanji", "A " + kNihongo + "\r\n", "A " + kNihongo + "\r\n"},
+        // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well
+        Case{"sjis half-width katakana", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n",
+             "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n"},
+        Case{"sjis half-width katakana with punctuation", "\xb1\xb2\xa4\xb3\xb4\xa1",
+             "\xb1\xb2\xa4\xb3\xb4\xa1"},
+        Case{"sjis invalid bytes kept", "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82",
+             "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82"},
+        Case{"sjis escape bytes kept", "a\x1b[1mb", "a\x1b[1mb"},
+        Case{"euc kanji and hiragana", "\xc6\xfc\xcb\xdc\xb8\xec \xa4\xa2\xa4\xa4\xa4\xa6",
+             kNihongo + " \x82\xa0\x82\xa2\x82\xa4"},
+        Case{"euc ss2 katakana", "\xa4\xa2\x8e\xb6\x8e\xc5", "\x82\xa0\xb6\xc5"},  // あｶﾅ
+        Case{"euc ss3 with and without cp932 form", "\xa4\xa2\x8f\xf3\xf3\x8f\xa2\xaf",
+             "\x82\xa0\xfa\x40\x81\xac"},                               // あⅰ〓
+        Case{"euc wave dash", "\xa4\xf3\xa1\xc1", "\x82\xf1\x81\x60"},  // ん～
+        Case{"jis kanji", "\x1b$BF|K\\8l\x1b(B!", kNihongo + "!"},
+        Case{"jis 1978 designation", "\x1b$@F|K\\8l\x1b(B", kNihongo},
+        Case{"jis roman", "\x1b(Ja\\b~\x1b(B", "a\\b~"},
+        Case{"jis katakana designation", "\x1b(I6E\x1b(B", "\xb6\xc5"},
+        Case{"jis katakana shift out",
+             "a\x0e"
+             "6E\x0f"
+             "b",
+             "a\xb6\xc5"
+             "b"},
+        Case{"jis nec specials", "\x1b$B-!-5-j\x1b(B", "\x87\x40\x87\x54\x87\x8a"},  // ①Ⅰ㈱
+        Case{"jis nec-selected ibm row", "\x1b$By!\x1b(B", "\xed\x40"},              // 纊
+        Case{"jis unassigned row", "\x1b$B)!\x1b(B", "\x81\xac"},
+        Case{"jis x 0212", "\x1b$(DTc\x1b(B", "\xfa\x5c"},  // 纊
+        Case{"jis shift state ends with the line", "\x1b$BF|\r\nab", "\x93\xfa\r\nab"},
+        Case{"jis delete byte inside kanji", "\x1b$(D\x7f\x1b$BF|\x7f\x1b(B", "\x7f\x93\xfa\x7f"},
+        Case{"jis lone byte", "\x1b$BF|F\x1b(B", "\x93\xfa\x81\xac"},
+        Case{"utf-8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ok", kNihongo + " ok"},
+        // Detection stops once only one coding is left; a later byte invalid in it
+        // makes the text Shift_JIS after all.
+        Case{"euc start of a sjis text", "\xb0\xa1\xfd\xa1 \x93\xfa", "\xb0\xa1\xfd\xa1 \x93\xfa"},
+        Case{"utf-8 start of a sjis text", "\xc3\xa0 =?utf-8?B?5pel?= \x82\xa0",
+             "\xc3\xa0 \x93\xfa \x82\xa0"},
+        Case{"utf-8 with bom", "\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", kNihongo},
+        Case{"utf-8 katakana and nec specials", "\xef\xbd\xb6\xe2\x91\xa0\xe3\x88\xb1",
+             "\xb6\x87\x40\x87\x8a"},  // ｶ①㈱
+        Case{
+            "utf-8 jis-style characters",
+            "\xe3\x80\x9c\xe2\x80\x96\xe2\x88\x92\xc2\xa2\xc2\xa3\xc2\xac\xe2\x80\x94",  // 〜‖−¢£¬—
+            "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c"},
+        Case{"utf-8 unmappable", "\xe6\x97\xa5\xf0\x9f\x98\x80\xc3\xa9",
+             "\x93\xfa\x81\xac\x81\xac"},  // 日😀é
+        Case{"mime b iso-2022-jp", "Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\r\n",
+             "Subject: " + kNihongo + "\r\n"},
+        Case{"mime q shift_jis", "=?shift_jis?Q?=93=FA=96=7B_x?=", "\x93\xfa\x96\x7b x"},
+        Case{"mime word split in a character",
+             "=?utf-8?B?5pel5g==?= =?utf-8?B?nKzoqp4=?=", kNihongo},
+        Case{"mime word split in an escape",
+             "=?iso-2022-jp?B?GyQ=?=\r\n =?iso-2022-jp?B?QkZ8S1w=?=\t=?iso-2022-jp?B?OGwbKEI=?=",
+             kNihongo},
+        Case{"mime mixed charsets",
+             "=?euc-jp?B?xvzL3Ljs?= =?utf-8?Q?=E6=97=A5?=", kNihongo + "\x93\xfa"},
+        Case{"mime words on separate lines stay apart",
+             "=?sjis?B?k/qWew==?=\r\n=?sjis?B?tsU=?=", "\x93\xfa\x96\x7b\r\n\xb6\xc5"},
+        Case{"mime space before a plain word stays", "=?sjis?B?tsU=?= x", "\xb6\xc5 x"},
+        Case{"mime unknown charset",
+             "=?koi8-r?B?tsU=?= =?sjis?B?tsU=?=", "=?koi8-r?B?tsU=?= \xb6\xc5"},
+        Case{"mime malformed words stay", "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?",
+             "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?"},
+        Case{"mime word decoding to a nul", "=?utf-8?B?AA==?=x", "=?utf-8?B?AA==?=x"},
+        Case{"mime in an euc text", "\xa4\xf3 =?utf-8?B?5pel?=", "\x82\xf1 \x93\xfa"},
+        Case{"mime look-alike inside jis kanji", "\x1b$B=?\x1b(B", "\x8f\x5e"}
+        // 戎, not a MIME word
+        ),
+    CaseName);
 
 TEST(Charsets, EverySpellingDecodes) {
     const struct {
         const char* label;
         const char* text;  // 日 in that charset, base64
     } cases[] = {
-        {"iso-2022-jp", "GyRCRnwbKEI="}, {"ISO-2022-JP-MS", "GyRCRnwbKEI="}, {"Iso-2022-Jp", "GyRCRnwbKEI="},
-        {"shift_jis", "k/o="}, {"Shift-JIS", "k/o="}, {"x-sjis", "k/o="}, {"SJIS", "k/o="},
-        {"windows-31j", "k/o="}, {"CP932", "k/o="}, {"euc-jp", "xvw="}, {"X-EUC-JP", "xvw="},
-        {"UTF-8", "5pel"}, {"utf8", "5pel"}, {"iso-2022-jp*ja", "GyRCRnwbKEI="},
+        {"iso-2022-jp", "GyRCRnwbKEI="},
+        {"ISO-2022-JP-MS", "GyRCRnwbKEI="},
+        {"Iso-2022-Jp", "GyRCRnwbKEI="},
+        {"shift_jis", "k/o="},
+        {"Shift-JIS", "k/o="},
+        {"x-sjis", "k/o="},
+        {"SJIS", "k/o="},
+        {"windows-31j", "k/o="},
+        {"CP932", "k/o="},
+        {"euc-jp", "xvw="},
+        {"X-EUC-JP", "xvw="},
+        {"UTF-8", "5pel"},
+        {"utf8", "5pel"},
+        {"iso-2022-jp*ja", "GyRCRnwbKEI="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -167,10 +205,14 @@ TEST(Detection, TellsTheCodingsApart) {
         {"euc hiragana", "\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf", Coding::EucJp},  // こんにちは
         {"too short to be told from sjis katakana", "\xa4\xa2\xa4\xa4", Coding::ShiftJis},
         {"euc ruling sjis out", "\xb0\xa1\xfd\xa1", Coding::EucJp},
-        {"euc rows sjis reads as katakana", "\xa4\xb3\xa4\xf3\xc6\xfc\xcb\xdc", Coding::EucJp},  // こん日本
+        {"euc rows sjis reads as katakana", "\xa4\xb3\xa4\xf3\xc6\xfc\xcb\xdc",
+         Coding::EucJp},  // こん日本
         {"utf-8", "\xe6\x97\xa5", Coding::Utf8},
         {"jis", "\x1b$BF|\x1b(B", Coding::Iso2022Jp},
-        {"jis katakana by shift out", "a\x0e" "6E\x0f", Coding::Iso2022Jp},
+        {"jis katakana by shift out",
+         "a\x0e"
+         "6E\x0f",
+         Coding::Iso2022Jp},
         {"jis with 8-bit katakana", "\x1b$BF|\x1b(B\xb6", Coding::Iso2022Jp},
         {"escape that designates nothing", "\x1b[0m", Coding::ShiftJis},
     };
@@ -216,7 +258,9 @@ TEST(Module, ExportsOnlyItsTwoEntries) {
     const Module module;
     EXPECT_NE(module.Entry("SetNkfOption"), nullptr);
     EXPECT_NE(module.Entry("NkfConvert"), nullptr);
-    EXPECT_EQ(module.Entry("_ZN9scrivette3nkf7ConvertESt17basic_string_viewIcSt11char_traitsIcEEPcm"), nullptr);
+    EXPECT_EQ(
+        module.Entry("_ZN9scrivette3nkf7ConvertESt17basic_string_viewIcSt11char_traitsIcEEPcm"),
+        nullptr);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "settings/SettingsFile.h"
 #include "codec/Cp932.h"
+#include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/stru3.h"
@@ -170,12 +170,18 @@ TEST(CommaListTest, HandWrittenTexts) {
         const char* text;
         LineList items;
     } cases[] = {
-        {"a b", {"a", "b"}},    {"\"a=b\"", {"a=b"}},     {"  a ,  b  ", {"a", "b"}}, {" ", {}},
-        {"a, ", {"a", ""}},     {"a,,b", {"a", "", "b"}}, {"\"abc", {"abc"}},  // a quote never
-                                                                               // closed runs to the
-                                                                               // end
+        {"a b", {"a", "b"}},
+        {"\"a=b\"", {"a=b"}},
+        {"  a ,  b  ", {"a", "b"}},
+        {" ", {}},
+        {"a, ", {"a", ""}},
+        {"a,,b", {"a", "", "b"}},
+        {"\"abc", {"abc"}},      // a quote never
+                                 // closed runs to the
+                                 // end
         {"\"a\"b", {"a", "b"}},  // bytes after the closing quote: the next item
-        {"\"a\"\"", {"a\""}},   {"x\"y", {"x\"y"}},
+        {"\"a\"\"", {"a\""}},
+        {"x\"y", {"x\"y"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

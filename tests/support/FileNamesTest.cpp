@@ -1,6 +1,6 @@
-#include "support/FileNames.h"
-
 #include <gtest/gtest.h>
+
+#include "support/FileNames.h"
 
 namespace scrivette {
 namespace {

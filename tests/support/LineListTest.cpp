@@ -1,8 +1,7 @@
-#include "support/LineList.h"
-
 #include <gtest/gtest.h>
 
 #include "support/Errors.h"
+#include "support/LineList.h"
 
 namespace scrivette {
 namespace {
@@ -26,8 +25,7 @@ TEST_P(SplitTest, GivesTheLines) {
 INSTANTIATE_TEST_SUITE_P(
     Breaks, SplitTest,
     testing::Values(SplitCase{"CrLf", "A\r\nB", {"A", "B"}},
-                    SplitCase{"FinalBreakAddsNoLine", "A\r\n", {"A"}},
-                    SplitCase{"Empty", "", {}},
+                    SplitCase{"FinalBreakAddsNoLine", "A\r\n", {"A"}}, SplitCase{"Empty", "", {}},
                     SplitCase{"BreakAlone", "\r\n", {""}},
                     SplitCase{"LoneCrAndLf", "X\rY\nZ", {"X", "Y", "Z"}},
                     SplitCase{"LfThenCrIsTwoBreaks", "A\n\rB", {"A", "", "B"}},
@@ -113,7 +111,10 @@ namespace {
 TEST(LineListTest, FindsBreaksAtEveryPlaceOfAWord) {
     for (std::size_t at = 0; at <= 40; ++at) {
         for (const char* lineBreak : {"\n", "\r", "\r\n"}) {
-            SCOPED_TRACE(testing::Message() << "break at " << at << " " << (lineBreak[0] == '\n' ? "LF" : lineBreak[1] ? "CRLF" : "CR"));
+            SCOPED_TRACE(testing::Message() << "break at " << at << " "
+                                            << (lineBreak[0] == '\n' ? "LF"
+                                                : lineBreak[1]       ? "CRLF"
+                                                                     : "CR"));
             const std::string before(at, '\x8d'), after(40 - at, '\x8a');
             LineList list;
             list.SetText(before + lineBreak + after);

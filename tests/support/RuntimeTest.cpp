@@ -1,17 +1,21 @@
-#include "support/Runtime.h"
-
 #include <gtest/gtest.h>
 
 #include "support/Errors.h"
+#include "support/Runtime.h"
 
 namespace scrivette {
 namespace {
 
 TEST(StrToIntTest, AcceptsSignAndDigitsInRange) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"0", 0},         {"42", 42},           {"-7", -7},
-        {"+7", 7},        {"007", 7},           {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"-0", 0},
+        {"0", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"-0", 0},
     };
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
@@ -37,8 +41,9 @@ TEST(EncodeDateTest, Boundaries) {
     EXPECT_EQ(EncodeDate(1996, 2, 29), (TDate{1996, 2, 29}));
     EXPECT_EQ(EncodeDate(1, 1, 1), (TDate{1, 1, 1}));
     EXPECT_EQ(EncodeDate(9999, 12, 31), (TDate{9999, 12, 31}));
-    const TDate refused[] = {{1900, 2, 29}, {1999, 2, 29}, {1998, 2, 31}, {0, 1, 1}, {10000, 1, 1},
-                             {1998, 0, 1},  {1998, 13, 1}, {1998, 1, 0},  {1998, 4, 31}, {1998, 1, 32}};
+    const TDate refused[] = {{1900, 2, 29}, {1999, 2, 29}, {1998, 2, 31}, {0, 1, 1},
+                             {10000, 1, 1}, {1998, 0, 1},  {1998, 13, 1}, {1998, 1, 0},
+                             {1998, 4, 31}, {1998, 1, 32}};
     for (const auto& d : refused) {
         SCOPED_TRACE(testing::Message() << d.Year << "-" << d.Month << "-" << d.Day);
         EXPECT_THROW(EncodeDate(d.Year, d.Month, d.Day), ConvertError);
@@ -62,11 +67,15 @@ TEST(FormatDateTimeTest, PatternLanguage) {
         {"hh:nn:ss h n s", {1998, 1, 5}, "00:00:00 0 0 0"},
         {"'yy'\"mm\"dd", {1998, 1, 5}, "yymm05"},
         {"'unclosed", {1998, 1, 5}, "unclosed"},
-        {"mmm", {1998, 1, 5}, "1\x8c\x8e"},                  // 1月
-        {"ddd", {1998, 1, 5}, "\x8c\x8e"},                   // 月 (a Monday)
+        {"mmm", {1998, 1, 5}, "1\x8c\x8e"},                    // 1月
+        {"ddd", {1998, 1, 5}, "\x8c\x8e"},                     // 月 (a Monday)
         {"dddd", {2026, 12, 20}, "\x93\xfa\x97\x6a\x93\xfa"},  // 日曜日
         {"ddddd", {1998, 1, 5}, "1998/01/05"},
-        {"\x8c\x8e" "dd", {1998, 1, 5}, "\x8c\x8e" "05"},   // a trail byte is no pattern letter
+        {"\x8c\x8e"
+         "dd",
+         {1998, 1, 5},
+         "\x8c\x8e"
+         "05"},  // a trail byte is no pattern letter
         {"_x-", {1998, 1, 5}, "_x-"},
         {"", {1998, 1, 5}, ""},
     };

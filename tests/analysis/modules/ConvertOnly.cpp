@@ -10,5 +10,4 @@ void NkfConvert(char* out, const char* in) {
     std::strcpy(out, "CALLED");
     (void)in;
 }
-
 }

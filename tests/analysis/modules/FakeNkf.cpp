@@ -18,9 +18,7 @@ void NkfConvert(char* out, const char* in) {
         std::memset(out, 'x', 2 * n);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = in[i] == '_' ? ' ' : in[i];
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == '_' ? ' ' : in[i];
     out[n] = '\0';
 }
-
 }
