@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
     const double fill = FillMs(mail);
 
     TQuietSeams seams;
-    TMainForm form(seams, ini.toStdString(), ProgramFolder());
+    TMainForm form(seams, std::filesystem::path(ini.toStdString()), ProgramFolder());
     form.show();
     QGuiApplication::clipboard()->setText(FromCp932(mail));
     const TPasteFigures paste = PasteMs(form);

@@ -100,7 +100,7 @@ std::filesystem::path LocalPath(const QString& name) {
 
 }  // namespace
 
-TMainForm::TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
+TMainForm::TMainForm(TDialogSeams& seams, TSettingsLocation iniFile,
                      std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       FSeams(seams),

@@ -14,6 +14,7 @@
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
 #include "support/LineList.h"
 
 class QAction;
@@ -38,8 +39,8 @@ class TMainForm : public QMainWindow, public WindowOps {
 public:
     // iniFile: the settings file; programFolder: where the conversion module
     // and the manual are looked up.
-    TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
-              std::filesystem::path programFolder, QWidget* parent = nullptr);
+    TMainForm(TDialogSeams& seams, TSettingsLocation iniFile, std::filesystem::path programFolder,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The window operations.
@@ -101,7 +102,7 @@ private:
     const LineList& EditedLines() const;
 
     TDialogSeams& FSeams;
-    std::filesystem::path FIniFile;
+    TSettingsLocation FIniFile;
     std::filesystem::path FProgramFolder;
     TMainState FState;
     TMailAnalysis FAnalysis;

@@ -25,10 +25,9 @@ constexpr std::string_view kNameLabel =
     "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x96\xbc";  // Webﾒｰﾙｻｰﾋﾞｽ名
 constexpr std::string_view kHeaderLabel = "\xcd\xaf\xc0\xde\x8ds\x90\x94";  // ﾍｯﾀﾞ行数
 constexpr std::string_view kFooterLabel = "\xcc\xaf\xc0\x8ds\x90\x94";      // ﾌｯﾀ行数
-constexpr std::
-    string_view
-        kStringLabel = "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x94\xbb\x92\x66\x95\xb6\x8e\x9a\x97"
-                       "\xf1";  // Webﾒｰﾙｻｰﾋﾞｽ判断文字列
+constexpr std::string_view kStringLabel =
+    "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x94\xbb\x92\x66\x95\xb6\x8e\x9a\x97"
+    "\xf1";  // Webﾒｰﾙｻｰﾋﾞｽ判断文字列
 constexpr std::string_view kOK = "OK";
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
 constexpr int kMaxLines = 100;
@@ -42,7 +41,7 @@ QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) 
 
 }  // namespace
 
-TFWebMail::TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+TFWebMail::TFWebMail(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                      QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
     setObjectName(QStringLiteral("FWebMail"));

@@ -68,7 +68,7 @@ QString StartFolder(const std::string& field) {
 
 }  // namespace
 
-TFFileSetting::TFFileSetting(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+TFFileSetting::TFFileSetting(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                              QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 338, 242) {
     setObjectName(QStringLiteral("FFileSetting"));

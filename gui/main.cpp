@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "gui/Seams.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
 #include "support/FileNames.h"
 
 namespace {
@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     try {
         scrivette::TSystemSeams seams;
-        scrivette::TMainForm MainForm(seams, scrivette::SettingsFileName(scrivette::ProgramFile()),
+        scrivette::TMainForm MainForm(seams,
+                                      scrivette::LocateSettingsFile(scrivette::ProgramFile()),
                                       scrivette::ProgramFolder());
         MainForm.show();
         return app.exec();
