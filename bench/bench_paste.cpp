@@ -44,7 +44,7 @@ public:
     void ShowError(QWidget*, const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
-    void OpenDocument(const QUrl&) override {}
+    void OpenDocument(const QUrl&, const std::function<void()>&) override {}
 };
 
 double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }

@@ -97,6 +97,8 @@ private:
     void RunInput(const std::function<void()>& input);
     void SetBusy(bool busy);
     void ShowDialog(QDialog* dialog);
+    // The output-file field's tooltip: the full path a save would write.
+    void UpdateSaveTip();
     // The text's CP932 form, made piece by piece with yields between.
     std::string EncodeYielding(const QString& text);
     const LineList& EditedLines() const;

@@ -117,6 +117,7 @@ void TFFileSetting::FormShow() {
     UDLineLimit->setValue(state_.FLineLimit);  // a hand-edited value outside 0..255 is clamped
     CBAutoSave->setChecked(state_.FAutoSave);
     CBHeaderDelete->setChecked(state_.FHeaderDelete);
+    BCancel->setFocus();  // where the tab order starts
 }
 
 void TFFileSetting::BMailFolderClick() { PickFolder(EMailPath, kMailFolderTitle); }
