@@ -34,9 +34,13 @@ unset QT_QPA_PLATFORM
 # Waits for a window whose title matches, gives it the keyboard, and
 # prints its id.
 window() {
-  local id
+  local id="" w
+  # xdotool's own --name match misses non-ASCII titles: compare here.
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) && [ -n "$id" ] && break
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && id=$w
+    done
+    [ -n "$id" ] && break
     sleep 0.1
   done
   [ -n "$id" ] || { echo "no window \"$1\"" >&2; return 1; }
