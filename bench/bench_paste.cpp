@@ -44,7 +44,7 @@ public:
     void ShowError(QWidget*, const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
-    void OpenDocument(const QUrl&) override {}
+    void OpenDocument(const QUrl&, const std::function<void()>&) override {}
 };
 
 double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
     const double fill = FillMs(mail);
 
     TQuietSeams seams;
-    TMainForm form(seams, ini.toStdString(), ProgramFolder());
+    TMainForm form(seams, std::filesystem::path(ini.toStdString()), ProgramFolder());
     form.show();
     QGuiApplication::clipboard()->setText(FromCp932(mail));
     const TPasteFigures paste = PasteMs(form);

@@ -9,6 +9,7 @@
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
 
@@ -167,7 +168,8 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     TMainState settings;
     std::filesystem::path ini;
     try {
-        ini = options.ini ? *options.ini : SettingsFileName(ProgramFolder() / "scrivette");
+        ini =
+            options.ini ? *options.ini : LocateSettingsFile(ProgramFolder() / "scrivette").Source();
         LoadSettings(ini, settings);
     } catch (const std::exception& e) {
         err << "scrivette-cli: " << ini.string() << ": " << cp932::ToUtf8(e.what()) << "\n";

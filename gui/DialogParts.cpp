@@ -171,9 +171,8 @@ void CentreOnScreen(QWidget& window) {
     }
 }
 
-TSettingsDialog::TSettingsDialog(TMainState& state, std::filesystem::path iniFile,
-                                 TDialogSeams& seams, QWidget* parent, std::string_view caption,
-                                 int width, int height)
+TSettingsDialog::TSettingsDialog(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
+                                 QWidget* parent, std::string_view caption, int width, int height)
     : TFixedDialog(parent, caption, width, height),
       state_(state),
       iniFile_(std::move(iniFile)),

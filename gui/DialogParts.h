@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/SettingsLocation.h"
 #include "support/LineList.h"
 
 class QCheckBox;
@@ -91,7 +92,7 @@ void CentreOnScreen(QWidget& window);
 // minimised, runs FormShow through the error report.
 class TSettingsDialog : public TFixedDialog {
 public:
-    TSettingsDialog(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+    TSettingsDialog(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                     QWidget* parent, std::string_view caption, int width, int height);
 
     virtual void FormShow() = 0;
@@ -100,7 +101,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     TMainState& state_;
-    const std::filesystem::path iniFile_;
+    const TSettingsLocation iniFile_;
     TDialogSeams& seams_;
 };
 

@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "analysis/Texts.h"
@@ -30,6 +34,7 @@
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
+#include "gui/Startup.h"
 #include "gui/WEBMAIL.h"
 #include "gui/fset.h"
 #include "support/FileNames.h"
@@ -94,13 +99,25 @@ bool IsPasteKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_V && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
+// The memo's own context menu, whose paste runs the paste command: the
+// text goes through the analysis, not raw into the memo.
+void ShowMemoMenu(QPlainTextEdit& memo, QAction& paste, const QContextMenuEvent& event) {
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu(event.pos()));
+    if (QAction* own = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        QObject::disconnect(own, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(own, &QAction::triggered, &paste, &QAction::trigger);
+        own->setEnabled(own->isEnabled() && paste.isEnabled());
+    }
+    menu->exec(event.globalPos());
+}
+
 std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
 }  // namespace
 
-TMainForm::TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
+TMainForm::TMainForm(TDialogSeams& seams, TSettingsLocation iniFile,
                      std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       FSeams(seams),
@@ -160,6 +177,7 @@ void TMainForm::CreateWidgets() {
     EOutputFile->setGeometry(80, 6, 121, 20);
     EOutputFile->setAcceptDrops(false);  // dropped files go to the window
     EOutputFile->installEventFilter(this);
+    connect(EOutputFile, &QLineEdit::textChanged, this, &TMainForm::UpdateSaveTip);
     layout->addWidget(Panel1);
 
     MMailText = new QPlainTextEdit(client);
@@ -355,6 +373,17 @@ void TMainForm::SetOutputFile(const std::string& name) {
     FOutputBytes = name;
     FOutputShown = FromCp932(name);
     EOutputFile->setText(FOutputShown);
+    UpdateSaveTip();  // the classification may have changed the folder only
+}
+
+void TMainForm::UpdateSaveTip() {
+    const std::string name = OutputFile();
+    if (name.empty()) {
+        EOutputFile->setToolTip(QString());
+        return;
+    }
+    const QString path = FromCp932(SaveFileName(FState, name));
+    EOutputFile->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void TMainForm::Yield() {
@@ -407,6 +436,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // held off.
     const bool keyEvent =
         event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (watched == MMailText && event->type() == QEvent::ContextMenu) {
+        ShowMemoMenu(*MMailText, *MEPaste, *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
     if ((watched == MMailText || watched == EOutputFile) && keyEvent &&
         IsPasteKey(*static_cast<QKeyEvent*>(event))) {
         event->ignore();
@@ -471,6 +504,7 @@ void TMainForm::MFExitClick() { close(); }
 void TMainForm::ShowDialog(QDialog* dialog) {
     if (Busy() || dialog == nullptr) return;
     dialog->exec();
+    UpdateSaveTip();
 }
 
 void TMainForm::MSFileClick() { ShowDialog(FFileSetting); }
@@ -494,12 +528,7 @@ void TMainForm::MSPositionClick() {
     WriteWindowBounds(FIniFile, {frame.x(), frame.y(), frame.width(), frame.height()});
 }
 
-void TMainForm::MHHtmlManualClick() {
-    const std::filesystem::path manual = FProgramFolder / kManualFileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(manual, error)) return;  // silent, like the shell
-    FSeams.OpenDocument(QUrl::fromLocalFile(QFile::decodeName(manual.c_str())));
-}
+void TMainForm::MHHtmlManualClick() { OpenManual(FSeams, this, FProgramFolder); }
 
 void TMainForm::MHAboutClick() {
     if (FAbout != nullptr) FAbout->exec();

@@ -14,6 +14,7 @@
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
 #include "support/LineList.h"
 
 class QAction;
@@ -38,8 +39,8 @@ class TMainForm : public QMainWindow, public WindowOps {
 public:
     // iniFile: the settings file; programFolder: where the conversion module
     // and the manual are looked up.
-    TMainForm(TDialogSeams& seams, std::filesystem::path iniFile,
-              std::filesystem::path programFolder, QWidget* parent = nullptr);
+    TMainForm(TDialogSeams& seams, TSettingsLocation iniFile, std::filesystem::path programFolder,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The window operations.
@@ -96,12 +97,14 @@ private:
     void RunInput(const std::function<void()>& input);
     void SetBusy(bool busy);
     void ShowDialog(QDialog* dialog);
+    // The output-file field's tooltip: the full path a save would write.
+    void UpdateSaveTip();
     // The text's CP932 form, made piece by piece with yields between.
     std::string EncodeYielding(const QString& text);
     const LineList& EditedLines() const;
 
     TDialogSeams& FSeams;
-    std::filesystem::path FIniFile;
+    TSettingsLocation FIniFile;
     std::filesystem::path FProgramFolder;
     TMainState FState;
     TMailAnalysis FAnalysis;

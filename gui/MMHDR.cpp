@@ -30,8 +30,8 @@ constexpr const char* kFalse = "false";
 
 }  // namespace
 
-TFMailMagazine::TFMailMagazine(TMainState& state, std::filesystem::path iniFile,
-                               TDialogSeams& seams, QWidget* parent)
+TFMailMagazine::TFMailMagazine(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
+                               QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 309, 180) {
     setObjectName(QStringLiteral("FMailMagazine"));
     PCMailMagazine = AddPageControl(this, "PCMailMagazine", {0, 0, 309, 139});

@@ -21,7 +21,7 @@ class TDialogSeams;
 class TFMailMagazine : public TSettingsDialog {
     Q_OBJECT
 public:
-    TFMailMagazine(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+    TFMailMagazine(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                    QWidget* parent);
 
     void FormShow() override;

@@ -5,13 +5,26 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <exception>
 
 #include "gui/QtText.h"
 #include "support/Errors.h"
 
 namespace scrivette {
+
+namespace {
+
+constexpr const char* kFontSample =
+    "\x82\xa0\x83"
+    "A\x88\x9f"
+    "Aa";  // あア亜Aa
+constexpr int kFontSampleHeight = 90;
+
+}  // namespace
 
 std::optional<QString> TSystemSeams::OpenFileName(QWidget* parent, const QString& title,
                                                   const QString& filter) {
@@ -32,8 +45,16 @@ std::optional<QFont> TSystemSeams::ChooseFont(QWidget* parent, const QFont& init
     // Qt's own dialog, so that its effects (underline, strike-out), which
     // the memo does not keep, can be left out.
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
-        if (group->findChild<QCheckBox*>() != nullptr) group->hide();
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+        if (group->findChild<QCheckBox*>() != nullptr) {
+            group->hide();
+        } else if (auto* sample = group->findChild<QLineEdit*>()) {
+            // Without the effects beside it the sample would shrink to a
+            // strip too low for its text.
+            sample->setText(FromCp932(kFontSample));
+            group->setMinimumHeight(kFontSampleHeight);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedFont();
 }
@@ -42,7 +63,29 @@ void TSystemSeams::ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Scrivette"), text);
 }
 
-void TSystemSeams::OpenDocument(const QUrl& url) { QDesktopServices::openUrl(url); }
+// xdg-open reports by its exit status whether a viewer took the document;
+// without it, Qt's own way says only whether it could ask for one.
+void TSystemSeams::OpenDocument(const QUrl& url, const std::function<void()>& failed) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(url)) failed();
+        return;
+    }
+    auto* process = new QProcess;  // lives as long as the viewer it waits for
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         failed();
+                         process->deleteLater();
+                     });
+    process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+}
 
 void ReportError(TDialogSeams& seams, QWidget* parent, const std::exception& error) {
     if (dynamic_cast<const Error*>(&error))

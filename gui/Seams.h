@@ -22,7 +22,9 @@ public:
                                               const QString& startFolder) = 0;
     virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
-    virtual void OpenDocument(const QUrl& url) = 0;
+    // Shows the document in the desktop's viewer; calls failed, possibly
+    // later, when nothing could show it.
+    virtual void OpenDocument(const QUrl& url, const std::function<void()>& failed) = 0;
 };
 
 // The real dialogs and the desktop's default viewer.
@@ -34,7 +36,7 @@ public:
                                       const QString& startFolder) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
     void ShowError(QWidget* parent, const QString& text) override;
-    void OpenDocument(const QUrl& url) override;
+    void OpenDocument(const QUrl& url, const std::function<void()>& failed) override;
 };
 
 // The application-wide error report: runs a command and shows an error that

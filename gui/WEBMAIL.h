@@ -22,8 +22,7 @@ class TDialogSeams;
 class TFWebMail : public TSettingsDialog {
     Q_OBJECT
 public:
-    TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
-              QWidget* parent);
+    TFWebMail(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams, QWidget* parent);
 
     void FormShow() override;
     void BAddClick();

@@ -68,7 +68,7 @@ QString StartFolder(const std::string& field) {
 
 }  // namespace
 
-TFFileSetting::TFFileSetting(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+TFFileSetting::TFFileSetting(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                              QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 338, 242) {
     setObjectName(QStringLiteral("FFileSetting"));
@@ -117,6 +117,7 @@ void TFFileSetting::FormShow() {
     UDLineLimit->setValue(state_.FLineLimit);  // a hand-edited value outside 0..255 is clamped
     CBAutoSave->setChecked(state_.FAutoSave);
     CBHeaderDelete->setChecked(state_.FHeaderDelete);
+    BCancel->setFocus();  // where the tab order starts
 }
 
 void TFFileSetting::BMailFolderClick() { PickFolder(EMailPath, kMailFolderTitle); }

@@ -19,7 +19,7 @@ class TDialogSeams;
 class TFFileSetting : public TSettingsDialog {
     Q_OBJECT
 public:
-    TFFileSetting(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+    TFFileSetting(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                   QWidget* parent);
 
     void FormShow() override;

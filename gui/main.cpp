@@ -1,12 +1,15 @@
-// Scrivette's window program.
+// Scrivette's window program. Its only argument is a file to open, as if
+// it had been dropped on the window.
 #include "gui/MAIN.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 
+#include "codec/Cp932.h"
 #include "gui/Seams.h"
-#include "settings/SettingsFile.h"
+#include "gui/Startup.h"
+#include "settings/SettingsLocation.h"
 #include "support/FileNames.h"
 
 namespace {
@@ -28,14 +31,21 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+    if (!scrivette::InstallQtJapanese(app))
+        std::fprintf(stderr, "scrivette: Qt's Japanese translation (qtbase_ja) is not installed\n");
+    scrivette::SetDesktopIdentity(app);
     try {
         scrivette::TSystemSeams seams;
-        scrivette::TMainForm MainForm(seams, scrivette::SettingsFileName(scrivette::ProgramFile()),
+        scrivette::TMainForm MainForm(seams,
+                                      scrivette::LocateSettingsFile(scrivette::ProgramFile()),
                                       scrivette::ProgramFolder());
         MainForm.show();
+        const QStringList files = scrivette::CommandLineFiles(QApplication::arguments());
+        QMetaObject::invokeMethod(
+            &MainForm, [&] { scrivette::DropFiles(MainForm, files); }, Qt::QueuedConnection);
         return app.exec();
     } catch (const std::exception& e) {  // only when the program cannot find itself
-        std::fprintf(stderr, "scrivette: %s\n", e.what());
+        std::fprintf(stderr, "scrivette: %s\n", scrivette::cp932::ToUtf8(e.what()).c_str());
         return 1;
     }
 }

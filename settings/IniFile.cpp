@@ -73,6 +73,26 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
     }
 }
 
+namespace {
+
+// The parts of the message for a key that cannot be stored, CP932:
+// "[S] K は設定のキー名に使えないため、ファイル "F" に保存できません" and
+// "[S] K の値に改行か NUL 文字があるため、ファイル "F" に保存できません".
+constexpr std::string_view kBadKeyName =
+    " \x82\xcd\x90\xdd\x92\xe8\x82\xcc\x83L\x81["
+    "\x96\xbc\x82\xc9\x8eg\x82\xa6\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
+    "A\x83t\x83@\x83"
+    "C\x83\x8b \"";
+constexpr std::string_view kBadValue =
+    " \x82\xcc\x92l\x82\xc9\x89\xfc\x8ds\x82\xa9 NUL "
+    "\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe9\x82\xbd\x82\xdf\x81"
+    "A\x83t\x83@\x83"
+    "C\x83\x8b \"";
+constexpr std::string_view kCannotStore =
+    "\" \x82\xc9\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+
+}  // namespace
+
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
@@ -82,10 +102,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const bool badName = HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
                          key.find('=') != std::string_view::npos || key.starts_with('[');
     if (badName || HasLineBreakOrNul(value))
-        throw FileError(
-            "[" + std::string(section) + "] " + std::string(key) +
-            (badName ? " is not a valid key name" : " holds a line break or a NUL byte") +
-            " and cannot be stored in \"" + cp932::FromUtf8(file_.native()) + "\"");
+        throw FileError("[" + std::string(section) + "] " + std::string(key) +
+                        std::string(badName ? kBadKeyName : kBadValue) +
+                        cp932::FromUtf8(file_.native()) + std::string(kCannotStore));
     std::string line = std::string(key) + "=" + std::string(value);
     const auto place = FindSection(section);
     if (!place) {

@@ -15,6 +15,7 @@
 #include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/HugePages.h"
+#include "support/SystemReason.h"
 
 namespace scrivette {
 
@@ -123,6 +124,11 @@ int Flock(int fd, int operation) {
     return rc;
 }
 
+int Mkdir(const std::filesystem::path& path, mode_t mode) {
+    if (Injected(NextFault())) return -1;
+    return ::mkdir(path.c_str(), mode);
+}
+
 // Not counted: cleanup whose failure leaves nothing to do.
 void Close(int fd) { ::close(fd); }
 void Unlink(const std::filesystem::path& path) { ::unlink(path.c_str()); }
@@ -135,9 +141,48 @@ std::string DisplayName(const std::filesystem::path& file) {
     return cp932::FromUtf8(file.native());
 }
 
-[[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int err) {
-    throw FileError(std::string(what) + " \"" + DisplayName(file) +
-                    "\": " + cp932::FromUtf8(std::system_category().message(err)));
+// The messages, CP932; "%s" stands for the file's name.
+// ファイル "%s" を開けません
+constexpr const char* kCannotOpen =
+    "\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+// ファイル "%s" を読み込めません
+constexpr const char* kCannotRead =
+    "\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
+// ファイル "%s" に書き込めません
+constexpr const char* kCannotWrite =
+    "\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
+// ファイル "%s" を作成できません
+constexpr const char* kCannotCreate =
+    "\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// ロックファイル "%s" を作成できません
+constexpr const char* kCannotCreateLock =
+    "\x83\x8d\x83"
+    "b\x83N\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// ファイル "%s" をロックできません
+constexpr const char* kCannotLock =
+    "\x83t\x83@\x83"
+    "C\x83\x8b \"%s\" \x82\xf0\x83\x8d\x83"
+    "b\x83N\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// フォルダ "%s" を作成できません
+constexpr const char* kCannotCreateFolder =
+    "\x83t\x83H\x83\x8b\x83_ \"%s\" "
+    "\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+
+// The message with the file's name in place of "%s" (a '%' is never the
+// trail byte of a double-byte character), then the system's reason.
+[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& file, int err) {
+    std::string message(what);
+    const std::size_t at = message.find("%s");
+    if (at == std::string::npos)
+        message += " \"" + DisplayName(file) + "\"";
+    else
+        message.replace(at, 2, DisplayName(file));
+    throw FileError(message + ": " + SystemReason(err));
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -181,20 +226,20 @@ void WriteAll(int fd, std::string_view content, const std::filesystem::path& fil
     while (!content.empty()) {
         const ssize_t written = sys::Write(fd, content.data(), content.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) Fail("Cannot write file", file, errno);
-        if (written == 0) Fail("Cannot write file", file, EIO);
+        if (written < 0) Fail(kCannotWrite, file, errno);
+        if (written == 0) Fail(kCannotWrite, file, EIO);
         content.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
 void Flush(int fd, const std::filesystem::path& file) {
-    if (sys::Fsync(fd) < 0) Fail("Cannot write file", file, errno);
+    if (sys::Fsync(fd) < 0) Fail(kCannotWrite, file, errno);
 }
 
 // A new, exclusively created temporary in the folder; its descriptor. A
-// failure raises "<what> <file>".
+// failure raises the message `what` for the file.
 int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::path& file,
-                  const char* what, std::filesystem::path& temporary) {
+                  std::string_view what, std::filesystem::path& temporary) {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = folder / (".scrivette-" + std::to_string(::getpid()) + "-" +
@@ -212,13 +257,13 @@ int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::pa
 // with link(), which refuses an existing name as linkat does.
 CreateResult CreateWithTemporaryName(const std::filesystem::path& file, std::string_view content) {
     std::filesystem::path path;
-    Descriptor fd(OpenTemporary(FolderOf(file), file, "Cannot create file", path));
+    Descriptor fd(OpenTemporary(FolderOf(file), file, kCannotCreate, path));
     Temporary temporary(path);
     WriteAll(fd.get(), content, file);
     Flush(fd.get(), file);
     if (sys::Link(temporary.path(), file) < 0) {
         if (errno == EEXIST) return CreateResult::Exists;
-        Fail("Cannot create file", file, errno);
+        Fail(kCannotCreate, file, errno);
     }
     return CreateResult::Created;  // the temporary name goes with `temporary`
 }
@@ -233,10 +278,10 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
     Descriptor fd(sys::Open(file, O_RDONLY));
     if (fd.get() < 0) {
         if (IsMissing(errno)) return std::nullopt;
-        Fail("Cannot open file", file, errno);
+        Fail(kCannotOpen, file, errno);
     }
     struct stat st {};
-    if (sys::Fstat(fd.get(), &st) < 0) Fail("Cannot read file", file, errno);
+    if (sys::Fstat(fd.get(), &st) < 0) Fail(kCannotRead, file, errno);
     std::string bytes;
     if (S_ISREG(st.st_mode)) {
         bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -246,7 +291,7 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
     for (;;) {
         const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) Fail("Cannot read file", file, errno);
+        if (got < 0) Fail(kCannotRead, file, errno);
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -254,7 +299,7 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
 
 std::string ReadFileBytes(const std::filesystem::path& file) {
     auto bytes = ReadFileBytesIfExists(file);
-    if (!bytes) Fail("Cannot open file", file, ENOENT);
+    if (!bytes) Fail(kCannotOpen, file, ENOENT);
     return std::move(*bytes);
 }
 
@@ -268,7 +313,7 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
     if (fd.get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return CreateWithTemporaryName(file, content);
-        Fail("Cannot create file", file, errno);
+        Fail(kCannotCreate, file, errno);
     }
     // An unnamed file vanishes with its descriptor: a failure leaves nothing.
     WriteAll(fd.get(), content, file);
@@ -278,7 +323,7 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
         // Without /proc the unnamed file cannot be given a name.
         if (errno == ENOENT && !PathExists("/proc/self/fd"))
             return CreateWithTemporaryName(file, content);
-        Fail("Cannot create file", file, errno);
+        Fail(kCannotCreate, file, errno);
     }
     return CreateResult::Created;
 }
@@ -287,16 +332,16 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
     struct stat old {};
     const bool replacing = ::stat(file.c_str(), &old) == 0;
     // A file its owner made read-only is not to be replaced behind its back.
-    if (replacing && ::access(file.c_str(), W_OK) < 0) Fail("Cannot write file", file, errno);
+    if (replacing && ::access(file.c_str(), W_OK) < 0) Fail(kCannotWrite, file, errno);
     const auto folder = FolderOf(file);
     std::filesystem::path path;
-    Descriptor fd(OpenTemporary(folder, file, "Cannot write file", path));
+    Descriptor fd(OpenTemporary(folder, file, kCannotWrite, path));
     Temporary temporary(path);
     if (replacing && sys::Fchmod(fd.get(), old.st_mode & 07777) < 0)
-        Fail("Cannot write file", file, errno);
+        Fail(kCannotWrite, file, errno);
     WriteAll(fd.get(), content, file);
     Flush(fd.get(), file);
-    if (sys::Rename(temporary.path(), file) < 0) Fail("Cannot write file", file, errno);
+    if (sys::Rename(temporary.path(), file) < 0) Fail(kCannotWrite, file, errno);
     temporary.Keep();
     // The new file is complete and in place; syncing the folder only makes
     // the new name survive a power loss, so it is no fault point and its
@@ -305,13 +350,20 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+void CreateFolders(const std::filesystem::path& folder, unsigned mode) {
+    if (folder.empty() || PathExists(folder)) return;
+    CreateFolders(folder.parent_path(), mode);
+    if (sys::Mkdir(folder, static_cast<mode_t>(mode)) < 0 && errno != EEXIST)
+        Fail(kCannotCreateFolder, folder, errno);
+}
+
 FileLock::FileLock(const std::filesystem::path& lockFile) {
     fd_ = sys::Open(lockFile, O_RDWR | O_CREAT, 0666);
-    if (fd_ < 0) Fail("Cannot create lock file", lockFile, errno);
+    if (fd_ < 0) Fail(kCannotCreateLock, lockFile, errno);
     if (sys::Flock(fd_, LOCK_EX) < 0) {
         const int err = errno;
         sys::Close(fd_);
-        Fail("Cannot lock file", lockFile, err);
+        Fail(kCannotLock, lockFile, err);
     }
 }
 

@@ -28,6 +28,10 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
 // temporary is left, and a FileError is raised.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content);
 
+// Creates the folder and its missing parents with the mode (less the
+// umask); raises a FileError naming the folder that cannot be made.
+void CreateFolders(const std::filesystem::path& folder, unsigned mode);
+
 // An exclusive lock (flock) held on a lock file for the object's lifetime;
 // the constructor waits until it gets the lock. Raises a FileError when the
 // lock file cannot be opened or created.
@@ -45,7 +49,7 @@ private:
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
-// fstat, write, fchmod, fsync, link, linkat, rename and flock; closing
+// fstat, write, fchmod, fsync, link, linkat, rename, flock and mkdir; closing
 // descriptors, removing temporaries and syncing a folder after its rename
 // are not. Reset() clears every fault and Pending() tells whether one has
 // not been reached yet.

@@ -172,10 +172,13 @@ TEST_F(CliTest, FailuresAreNamedAndTheBatchGoesOn) {
         kFailed);
     const std::string out = out_.str();
     EXPECT_THAT(out, HasSubstr("\"file\":\"/nonexistent/mail.txt\",\"name\":\"\""));
-    EXPECT_THAT(out, HasSubstr("\"status\":\"解析中\",\"error\":\"Cannot open file"));
+    EXPECT_THAT(
+        out, HasSubstr("\"status\":\"解析中\",\"error\":\"ファイル \\\"/nonexistent/mail.txt\\\" "
+                       "を開けません: そのようなファイルやフォルダはありません\""));
     EXPECT_THAT(out, HasSubstr("\"status\":\"処理できませんでした\",\"error\":null"));
     EXPECT_THAT(out, HasSubstr("\"name\":\"980105\""));
-    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: /nonexistent/mail.txt: Cannot open file"));
+    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: /nonexistent/mail.txt: ファイル "
+                                      "\"/nonexistent/mail.txt\" を開けません"));
     EXPECT_THAT(err_.str(),
                 HasSubstr("scrivette-cli: " + Fixture("bad-date.txt") + ": 処理できませんでした"));
 }

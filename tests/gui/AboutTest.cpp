@@ -19,7 +19,7 @@ private slots:
         QCOMPARE(Bytes(ToCp932(about.windowTitle())), Bytes(Sjis("ﾊﾞｰｼﾞｮﾝ情報")));
         QCOMPARE(about.size(), QSize(257, 140));
         QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "Label2")->text())),
-                 Bytes(Sjis("Scrivette 0.1.0 (C) Scrivette 開発者")));
+                 Bytes(Sjis("Scrivette 0.1.0\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
         QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
     }
 

@@ -48,7 +48,7 @@ public:
     }
     std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-    void OpenDocument(const QUrl&) override {}
+    void OpenDocument(const QUrl&, const std::function<void()>&) override {}
 };
 
 // The CP932 form of a readable (UTF-8) text.

@@ -92,6 +92,19 @@ private slots:
         QCOMPARE(chain, expected);
     }
 
+    // Shown again after a use of the fields, the focus is back at the start.
+    void opensWithTheFocusWhereTheTabOrderStarts() {
+        TFileDialog d;
+        for (int round = 0; round < 2; ++round) {
+            d.dialog.show();
+            QApplication::setActiveWindow(&d.dialog);
+            QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+            QCOMPARE(QApplication::focusWidget(), d.Get<QWidget>("BCancel"));
+            d.Get<QLineEdit>("EExt")->setFocus();
+            d.Click("BCancel");
+        }
+    }
+
     void showFillsControlsFromState() {
         TFileDialog d(StoredState());
         d.dialog.show();

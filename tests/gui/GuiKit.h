@@ -36,7 +36,11 @@ public:
     }
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-    void OpenDocument(const QUrl& url) override { documents.append(url); }
+    bool documentsFail = false;  // nothing opens a document
+    void OpenDocument(const QUrl& url, const std::function<void()>& failed) override {
+        documents.append(url);
+        if (documentsFail) failed();
+    }
 };
 
 // A temporary folder with the settings file's name in it.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFontDatabase>
@@ -148,6 +149,11 @@ private slots:
     void unwritableSettingsAreReported();
     void manualFromTheProgramFolder_data();
     void manualFromTheProgramFolder();
+    void manualWithoutViewerIsReported();
+
+    void memoMenuPasteRunsThePasteCommand();
+    void outputTipShowsTheSavePath_data();
+    void outputTipShowsTheSavePath();
 };
 
 void TMainFormTest::cleanup() {
@@ -707,11 +713,76 @@ void TMainFormTest::manualFromTheProgramFolder() {
     w.Start();
     w.Trigger("MHHtmlManual");
     QDir::setCurrent(before);
-    const QList<QUrl> expected =
-        present ? QList<QUrl>{QUrl::fromLocalFile(QPath(w.folder.Path() / "scrivet.html"))}
-                : QList<QUrl>{};
+    const QString manual = QPath(w.folder.Path() / "scrivet.html");
+    const QList<QUrl> expected = present ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{};
     QCOMPARE(w.seams.documents, expected);
-    QVERIFY(w.seams.errors.isEmpty());
+    // A missing manual is reported with the path it was looked for at.
+    const QStringList errors =
+        present ? QStringList{}
+                : QStringList{U("マニュアル \"") + manual + U("\" が見つかりません")};
+    QCOMPARE(w.seams.errors, errors);
+}
+
+void TMainFormTest::manualWithoutViewerIsReported() {
+    TWindow w;
+    WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
+    w.seams.documentsFail = true;
+    w.Start();
+    w.Trigger("MHHtmlManual");
+    QCOMPARE(w.seams.errors, QStringList{U("マニュアルを開くプログラムが見つかりません。"
+                                           "次のファイルをブラウザで開いてください: ") +
+                                         QPath(w.folder.Path() / "scrivet.html")});
+}
+
+void TMainFormTest::memoMenuPasteRunsThePasteCommand() {
+    TWindow w;
+    w.Start();
+    w.ShowActive();
+    SetClipboardText(U(kMail));
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        auto* paste = menu->findChild<QAction*>("edit-paste");
+        QVERIFY(paste != nullptr && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            w.Memo()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.Memo(), &event);
+    // The analysed paste: cleaned lines and a proposed name, not the raw text.
+    QCOMPARE(w.MemoLines(), kCleanedMail);
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    w.form->close();
+}
+
+void TMainFormTest::outputTipShowsTheSavePath_data() {
+    QTest::addColumn<bool>("magazine");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");  // below the test folder
+    QTest::newRow("proposed name, mail folder") << false << QString() << "mail/980105.TXT";
+    QTest::newRow("proposed name, magazine folder") << true << QString() << "mag/news980105.TXT";
+    QTest::newRow("typed name with its own extension") << false << "x.eml"
+                                                       << "mail/x.eml";
+    QTest::newRow("no name") << false << ""
+                             << "";
+}
+
+void TMainFormTest::outputTipShowsTheSavePath() {
+    QFETCH(bool, magazine);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    TWindow w;
+    std::filesystem::create_directory(w.folder.Path() / "mag");
+    w.WriteSettings({"MailMagPath=" + (w.folder.Path() / "mag").string() + "/", "[Format]",
+                     std::string("FindString=\"") + (magazine ? "someone" : "nobody") + "\"",
+                     "FileHeader=news", "MailMagazine=true"});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    if (!typed.isNull()) w.Output()->setText(typed);
+    const QString tip = expected.isEmpty() ? QString() : QPath(w.folder.Path()) + "/" + expected;
+    QCOMPARE(w.Output()->toolTip(), tip);
 }
 
 QTEST_MAIN(TMainFormTest)

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -20,6 +22,7 @@ private slots:
     void errorReportShowsTheText_data();
     void errorReportShowsTheText();
     void fontDialogOffersNoEffects();
+    void fontDialogShowsASample();
 };
 
 void TSeamsTest::errorReportShowsTheText_data() {
@@ -57,6 +60,26 @@ void TSeamsTest::fontDialogOffersNoEffects() {
     });
     QCOMPARE(seams.ChooseFont(nullptr, QFont("DejaVu Sans", 9)), std::optional<QFont>());
     QCOMPARE(visibleChecks, 0);
+}
+
+void TSeamsTest::fontDialogShowsASample() {
+    TSystemSeams seams;
+    QString sample;
+    int height = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        for (QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
+            auto* edit = group->findChild<QLineEdit*>();
+            if (edit == nullptr || !group->isVisible()) continue;
+            sample = edit->text();
+            height = edit->height();
+        }
+        dialog->reject();
+    });
+    seams.ChooseFont(nullptr, QFont("DejaVu Sans", 9));
+    QCOMPARE(sample, QString::fromUtf8("あア亜Aa"));
+    QVERIFY2(height >= 40, qPrintable(QString::number(height)));
 }
 
 QTEST_MAIN(TSeamsTest)

@@ -12,6 +12,7 @@
 
 #include "support/Errors.h"
 #include "support/FileIO.h"
+#include "support/SystemReason.h"
 
 namespace scrivette {
 namespace {
@@ -78,7 +79,16 @@ TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
     } catch (const FileError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("\x83\x81\x81\x5b\x83\x8b"), std::string::npos) << message;
-        EXPECT_NE(message.find("No such file"), std::string::npos) << message;
+        // ファイル "…" を開けません: そのようなファイルやフォルダはありません
+        EXPECT_EQ(message.rfind("\x83t\x83@\x83"
+                                "C\x83\x8b \"",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find("\" \x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1: " +
+                               SystemReason(ENOENT)),
+                  std::string::npos)
+            << message;
     }
     Put(dir_ / "f", "text");
     io_fault::FailNthCall(3, EIO);  // open, fstat, read
@@ -267,6 +277,24 @@ TEST_F(FileIOTest, LockIsExclusiveUntilReleased) {
     }
     EXPECT_TRUE(tryLock());
     EXPECT_THROW(FileLock(dir_ / "no-folder" / "x.lock"), FileError);
+}
+
+TEST_F(FileIOTest, CreatesMissingFoldersWithTheirMode) {
+    const auto folder = dir_ / "a" / "b";
+    CreateFolders(folder, 0700);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    CreateFolders(folder, 0700);  // there already: nothing to do
+    Put(dir_ / "file", "");
+    try {
+        CreateFolders(dir_ / "file" / "c", 0700);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        // フォルダ "…/c" を作成できません: パスの途中がフォルダではありません
+        EXPECT_NE(std::string(e.what()).find("/c\" \x82\xf0\x8d\xec\x90\xac"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(SystemReason(ENOTDIR)), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+# The Debian package, made by CPack from the installation:
+#   cmake --preset package && cmake --build --preset package && cpack --preset deb
+# Its library dependencies are computed by dpkg-shlibdeps; the packages
+# loaded at run time (Qt's SVG icon engine and Japanese translation, a
+# Japanese font) are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME scrivette)
+set(CPACK_PACKAGE_VENDOR "Scrivette developers")
+set(CPACK_PACKAGE_CONTACT "Scrivette developers <scrivette@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps Japanese mails as tidy Shift_JIS text files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Scrivette takes a mail pasted from a web-mail page, opened or dropped on
+its window, converts its kanji coding to Shift_JIS, removes the web-mail
+page's header and footer, the indentation and the trailing blanks, finds
+the date line and proposes a file name from the sender and the date. Saving
+never replaces an existing file. scrivette-cli analyses many saved mails at
+once.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION mail)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+if(SCRIVETTE_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libqt6svg6, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+endif()
+include(CPack)

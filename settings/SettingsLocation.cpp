@@ -1,0 +1,126 @@
+#include "settings/SettingsLocation.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "support/FileIO.h"
+
+namespace scrivette {
+
+namespace {
+
+constexpr const char* kFolderName = "scrivette";
+constexpr const char* kFileName = "scrivette.INI";
+
+// The folder a write of the file renames into: the target's folder when
+// the file is a symbolic link.
+std::filesystem::path WrittenFolder(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(file, error)) {
+        const auto target = std::filesystem::weakly_canonical(file, error);
+        if (!error) return target.parent_path();
+    }
+    return file.parent_path();
+}
+
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::filesystem::path ConfigHome(const TSettingsSystem& system) {
+    const std::optional<std::string> xdg = system.Variable("XDG_CONFIG_HOME");
+    if (xdg && !xdg->empty() && std::filesystem::path(*xdg).is_absolute()) return *xdg;
+    const std::optional<std::string> home = system.Variable("HOME");
+    const std::filesystem::path base =
+        home && !home->empty() ? std::filesystem::path(*home) : system.AccountHome();
+    return base / ".config";
+}
+
+// Makes the file's folders and seeds it, once, before its first write.
+void PrepareFirstWrite(const TSettingsLocation& location) {
+    if (PathExists(location.File)) return;
+    if (location.MakeFolders) CreateFolders(location.File.parent_path(), 0700);
+    if (location.Seed.empty()) return;
+    const std::optional<std::string> seed = ReadFileBytesIfExists(location.Seed);
+    // Created only when still missing: a second instance may have seeded it.
+    if (seed) CreateNewFile(location.File, *seed);
+}
+
+template <typename Value>
+void Write(const TSettingsLocation& location, const Value& value,
+           void (*writer)(const std::filesystem::path&, const Value&)) {
+    PrepareFirstWrite(location);
+    writer(location.File, value);
+}
+
+}  // namespace
+
+std::filesystem::path TSettingsLocation::Source() const {
+    if (Seed.empty() || PathExists(File) || !PathExists(Seed)) return File;
+    return Seed;
+}
+
+TSettingsSystem RealSettingsSystem() {
+    TSettingsSystem system;
+    system.FolderWritable = [](const std::filesystem::path& folder) {
+        return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    system.Variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+    system.AccountHome = []() -> std::filesystem::path {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found != nullptr && found->pw_dir != nullptr)
+            return found->pw_dir;
+        return "/";
+    };
+    return system;
+}
+
+TSettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
+                                     const TSettingsSystem& system) {
+    const std::filesystem::path beside = SettingsFileName(programFile);
+    if (system.FolderWritable(WrittenFolder(beside))) return beside;
+
+    TSettingsLocation location(ConfigHome(system) / kFolderName / kFileName);
+    location.MakeFolders = true;
+    const std::filesystem::path systemWide = system.SystemConfigFolder / kFolderName / kFileName;
+    if (PathExists(beside))
+        location.Seed = beside;
+    else if (PathExists(systemWide))
+        location.Seed = systemWide;
+    return location;
+}
+
+TLoadedSettings LoadSettings(const TSettingsLocation& location, TMainState& state) {
+    return LoadSettings(location.Source(), state);
+}
+
+void WriteFileSettings(const TSettingsLocation& location, const TMainState& state) {
+    Write<TMainState>(location, state, &WriteFileSettings);
+}
+
+void WriteFileHeaderTable(const TSettingsLocation& location, const TMainState& state) {
+    Write<TMainState>(location, state, &WriteFileHeaderTable);
+}
+
+void WriteWebMailTable(const TSettingsLocation& location, const TMainState& state) {
+    Write<TMainState>(location, state, &WriteWebMailTable);
+}
+
+void WriteFontSetting(const TSettingsLocation& location, const TFontSetting& font) {
+    Write<TFontSetting>(location, font, &WriteFontSetting);
+}
+
+void WriteWindowBounds(const TSettingsLocation& location, const TWindowBounds& bounds) {
+    Write<TWindowBounds>(location, bounds, &WriteWindowBounds);
+}
+
+}  // namespace scrivette

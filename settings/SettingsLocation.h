@@ -1,0 +1,66 @@
+#pragma once
+// Where the settings file is. A portable copy beside the program is used
+// when the program's folder can hold it; an installed program, whose folder
+// the user cannot write, keeps it in the user's configuration folder
+// instead, seeded on the first write from a read-only copy beside the
+// program or from the system-wide copy.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/MainState.h"
+#include "settings/SettingsFile.h"
+
+namespace scrivette {
+
+struct TSettingsLocation {
+    // A file used as it is, as in a portable copy.
+    TSettingsLocation(std::filesystem::path file) : File(std::move(file)) {}  // NOLINT: implicit
+
+    std::filesystem::path File;  // read and written
+    // Read in the file's place while it does not exist, copied into it by
+    // the first write; empty: none.
+    std::filesystem::path Seed;
+    // The first write creates the file's missing folders (mode 0700).
+    bool MakeFolders = false;
+
+    // The file a load reads: the file once it exists, else the seed.
+    std::filesystem::path Source() const;
+};
+
+// What the lookup asks of the system; tests replace it.
+struct TSettingsSystem {
+    // Whether a new file can be created in the folder and renamed there.
+    std::function<bool(const std::filesystem::path& folder)> FolderWritable;
+    // An environment variable; nullopt when unset.
+    std::function<std::optional<std::string>(const char* name)> Variable;
+    // The home folder when HOME is unset.
+    std::function<std::filesystem::path()> AccountHome;
+    std::filesystem::path SystemConfigFolder = "/etc/xdg";
+};
+
+TSettingsSystem RealSettingsSystem();
+
+// The window program's settings file for its own file (/proc/self/exe, or
+// the window program beside the command-line front end):
+// - the program's path with ".INI" when the folder of that file (of its
+//   target, if it is a symbolic link) can be written;
+// - otherwise "scrivette/scrivette.INI" in $XDG_CONFIG_HOME (an absolute
+//   path) or ~/.config, seeded from the copy beside the program when there
+//   is one, else from "<SystemConfigFolder>/scrivette/scrivette.INI".
+// The environment is read only in the second case.
+TSettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
+                                     const TSettingsSystem& system = RealSettingsSystem());
+
+// The load and the writers of SettingsFile.h on a location: the load reads
+// Source(); a writer first creates the missing folders and copies the seed
+// when the file does not exist yet.
+TLoadedSettings LoadSettings(const TSettingsLocation& location, TMainState& state);
+void WriteFileSettings(const TSettingsLocation& location, const TMainState& state);
+void WriteFileHeaderTable(const TSettingsLocation& location, const TMainState& state);
+void WriteWebMailTable(const TSettingsLocation& location, const TMainState& state);
+void WriteFontSetting(const TSettingsLocation& location, const TFontSetting& font);
+void WriteWindowBounds(const TSettingsLocation& location, const TWindowBounds& bounds);
+
+}  // namespace scrivette

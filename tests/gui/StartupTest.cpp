@@ -1,0 +1,158 @@
+// What the window program sets up around its window: Qt's Japanese texts,
+// the desktop identity, the manual's place, and a file named on the
+// command line opened as a drop.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+#include "GuiKit.h"
+#include "gui/MAIN.h"
+#include "gui/Startup.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+namespace {
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+}  // namespace
+
+class TStartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void standardButtonsReadInJapanese_data();
+    void standardButtonsReadInJapanese();
+    void memoMenuReadsInJapanese();
+    void desktopIdentity();
+    void manualBesideOrInTheDocumentation_data();
+    void manualBesideOrInTheDocumentation();
+    void commandLineFiles_data();
+    void commandLineFiles();
+    void commandLineFileOpensAsADrop();
+    void commandLineFileThatCannotBeReadIsReported();
+};
+
+void TStartupTest::initTestCase() {
+    QVERIFY2(InstallQtJapanese(*QCoreApplication::instance()),
+             "qtbase_ja.qm is missing (Debian package qt6-translations-l10n)");
+}
+
+void TStartupTest::standardButtonsReadInJapanese_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << U("キャンセル");
+    QTest::newRow("Yes") << int(QDialogButtonBox::Yes) << U("はい(&Y)");
+    QTest::newRow("Close") << int(QDialogButtonBox::Close) << U("閉じる");
+}
+
+void TStartupTest::standardButtonsReadInJapanese() {
+    QFETCH(int, button);
+    QFETCH(QString, text);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::StandardButtons(button));
+    QCOMPARE(box.button(QMessageBox::StandardButton(button))->text(), text);
+}
+
+void TStartupTest::memoMenuReadsInJapanese() {
+    QPlainTextEdit memo;
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    auto* paste = menu->findChild<QAction*>("edit-paste");
+    QVERIFY(paste != nullptr);
+    QVERIFY2(paste->text().startsWith(U("貼り付け")), qPrintable(paste->text()));
+}
+
+void TStartupTest::desktopIdentity() {
+    SetDesktopIdentity(*qApp);
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("scrivette"));
+    QVERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(!ProgramIcon().pixmap(32, 32).isNull());  // the built-in icon draws
+}
+
+void TStartupTest::manualBesideOrInTheDocumentation_data() {
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("inDocs");
+    QTest::addColumn<int>("found");  // 0 none, 1 beside, 2 in the documentation
+    QTest::newRow("beside the program") << true << true << 1;
+    QTest::newRow("in the documentation folder") << false << true << 2;
+    QTest::newRow("nowhere") << false << false << 0;
+}
+
+void TStartupTest::manualBesideOrInTheDocumentation() {
+    QFETCH(bool, beside);
+    QFETCH(bool, inDocs);
+    QFETCH(int, found);
+    TTestFolder folder;
+    // The installed layout: <prefix>/lib/<arch>/scrivette and <prefix>/share/doc.
+    const auto app = folder.Path() / "usr" / "lib" / "arch" / "scrivette";
+    const auto docs = ManualInDocumentation(app);
+    QVERIFY(docs.string().starts_with(folder.Path().string()));
+    QCOMPARE(QPath(docs.filename()), QString("scrivet.html"));
+    std::filesystem::create_directories(app);
+    std::filesystem::create_directories(docs.parent_path());
+    if (beside) WriteBytes(app / "scrivet.html", "");
+    if (inDocs) WriteBytes(docs, "");
+    const std::optional<std::filesystem::path> manual = FindManual(app);
+    QCOMPARE(manual.has_value(), found != 0);
+    if (manual) QCOMPARE(QPath(*manual), QPath(found == 1 ? app / "scrivet.html" : docs));
+}
+
+void TStartupTest::commandLineFiles_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("none") << QStringList{"scrivette"} << QStringList{};
+    QTest::newRow("absolute") << QStringList{"scrivette", "/m/a.txt"} << QStringList{"/m/a.txt"};
+    QTest::newRow("relative, to the current folder")
+        << QStringList{"scrivette", "a.txt"}
+        << QStringList{QDir::current().absoluteFilePath("a.txt")};
+    QTest::newRow("no options: a dash is a name")
+        << QStringList{"scrivette", "--help", "/b"}
+        << QStringList{QDir::current().absoluteFilePath("--help"), "/b"};
+}
+
+void TStartupTest::commandLineFiles() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QCOMPARE(CommandLineFiles(arguments), files);
+}
+
+void TStartupTest::commandLineFileOpensAsADrop() {
+    TTestFolder folder;
+    TScriptedSeams seams;
+    TMainForm form(seams, folder.Ini(), folder.Path());
+    const auto mail = folder.Path() / "mail one.txt";
+    WriteBytes(mail, "  Date: 5 Jan 1998\n  x\n");
+    WriteBytes(folder.Path() / "other.txt", "Date: 1 Feb 2001\n");
+    // Only the first is read, as in a drop of several files.
+    DropFiles(form,
+              CommandLineFiles({"scrivette", QPath(mail), QPath(folder.Path() / "other.txt")}));
+    QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
+    QCOMPARE(form.findChild<QLineEdit*>("EOutputFile")->text(), QString("980105"));
+    QCOMPARE(form.MemoText(), std::string("Date: 5 Jan 1998\r\nx\r\n"));
+    QVERIFY(seams.errors.isEmpty());
+    DropFiles(form, {});  // no argument: nothing happens
+    QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
+}
+
+void TStartupTest::commandLineFileThatCannotBeReadIsReported() {
+    TTestFolder folder;
+    TScriptedSeams seams;
+    TMainForm form(seams, folder.Ini(), folder.Path());
+    const QString missing = QPath(folder.Path() / "gone.txt");
+    DropFiles(form, {missing});
+    QCOMPARE(seams.errors,
+             QStringList{U("ファイル \"") + missing +
+                         U("\" を開けません: そのようなファイルやフォルダはありません")});
+    QCOMPARE(form.findChild<QStatusBar*>("StatusBar")->currentMessage(), U("解析中"));
+    QCOMPARE(form.windowTitle(), QString("Scrivette"));
+}
+
+QTEST_MAIN(TStartupTest)
+#include "StartupTest.moc"

@@ -1,0 +1,182 @@
+// Where the settings file is, and the seeding of the user's copy. The
+// writability of a folder is scripted, so the read-only cases hold when the
+// tests run as root too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsLocation.h"
+#include "support/Errors.h"
+#include "support/FileIO.h"
+
+namespace scrivette {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test with the program folder "app", the system's
+// configuration folder "etc" and the homes below it.
+class SettingsLocationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '-';
+        root_ = fs::path(testing::TempDir()) / ("location-" + name);
+        fs::remove_all(root_);
+        fs::create_directories(App());
+        fs::create_directories(Etc() / "scrivette");
+        system_.FolderWritable = [this](const fs::path& folder) {
+            return writable_.count(folder) > 0;
+        };
+        system_.Variable = [this](const char* name) -> std::optional<std::string> {
+            asked_.push_back(name);
+            const auto it = variables_.find(name);
+            if (it == variables_.end()) return std::nullopt;
+            return it->second;
+        };
+        system_.AccountHome = [this] { return root_ / "account"; };
+        system_.SystemConfigFolder = Etc();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path App() const { return root_ / "app"; }
+    fs::path Etc() const { return root_ / "etc"; }
+    fs::path Program() const { return App() / "scrivette"; }
+    fs::path Beside() const { return App() / "scrivette.INI"; }
+    fs::path SystemWide() const { return Etc() / "scrivette" / "scrivette.INI"; }
+    static void Put(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    fs::path root_;
+    TSettingsSystem system_;
+    std::set<fs::path> writable_;
+    std::map<std::string, std::string> variables_;
+    std::vector<std::string> asked_;
+};
+
+struct TLookupCase {
+    const char* name;
+    bool besideCopy;   // a settings file beside the program
+    bool systemCopy;   // one in <etc>/scrivette
+    bool appWritable;  // the program's folder can be written
+    const char* xdg;   // XDG_CONFIG_HOME below the test folder ("" unset, "rel": relative)
+    bool home;         // HOME set
+    const char* file;  // expected, below the test folder
+    const char* seed;  // expected, below the test folder, "" none
+};
+
+const TLookupCase kLookupCases[] = {
+    {"PortableFilePresent", true, true, true, "xdg", true, "app/scrivette.INI", ""},
+    {"FolderWritable", false, false, true, "", true, "app/scrivette.INI", ""},
+    {"ReadOnlyWithXdgConfigHome", false, false, false, "xdg", true, "xdg/scrivette/scrivette.INI",
+     ""},
+    {"ReadOnlyWithoutXdgConfigHome", false, false, false, "", true,
+     "home/.config/scrivette/scrivette.INI", ""},
+    {"ReadOnlyRelativeXdgIsIgnored", false, false, false, "rel", true,
+     "home/.config/scrivette/scrivette.INI", ""},
+    {"ReadOnlyWithoutHome", false, false, false, "", false,
+     "account/.config/scrivette/scrivette.INI", ""},
+    {"SeedFromTheCopyBeside", true, false, false, "xdg", true, "xdg/scrivette/scrivette.INI",
+     "app/scrivette.INI"},
+    {"SeedFromTheSystemCopy", false, true, false, "xdg", true, "xdg/scrivette/scrivette.INI",
+     "etc/scrivette/scrivette.INI"},
+    {"CopyBesideBeforeTheSystemCopy", true, true, false, "", true,
+     "home/.config/scrivette/scrivette.INI", "app/scrivette.INI"},
+};
+
+class SettingsLookupTest : public SettingsLocationTest,
+                           public testing::WithParamInterface<TLookupCase> {};
+
+TEST_P(SettingsLookupTest, FindsTheFileAndItsSeed) {
+    const TLookupCase& c = GetParam();
+    if (c.besideCopy) Put(Beside(), "[File]\r\n");
+    if (c.systemCopy) Put(SystemWide(), "[Format]\r\n");
+    if (c.appWritable) writable_.insert(App());
+    if (std::string(c.xdg) == "rel")
+        variables_["XDG_CONFIG_HOME"] = "rel";
+    else if (*c.xdg != '\0')
+        variables_["XDG_CONFIG_HOME"] = (root_ / c.xdg).string();
+    if (c.home) variables_["HOME"] = (root_ / "home").string();
+
+    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
+    EXPECT_EQ(location.File, root_ / c.file);
+    EXPECT_EQ(location.Seed, *c.seed == '\0' ? fs::path() : root_ / c.seed);
+    // The portable copy needs no folder made and no environment read.
+    EXPECT_EQ(location.MakeFolders, !c.appWritable);
+    if (c.appWritable) {
+        EXPECT_TRUE(asked_.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLookupTest, testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsLocationTest, LinkedCopyCountsTheTargetsFolder) {
+    fs::create_directories(root_ / "data");
+    Put(root_ / "data" / "scrivette.INI", "");
+    fs::create_symlink(root_ / "data" / "scrivette.INI", Beside());
+    writable_.insert(root_ / "data");
+    EXPECT_EQ(LocateSettingsFile(Program(), system_).File, Beside());
+    writable_ = {App()};
+    EXPECT_EQ(LocateSettingsFile(Program(), system_).Seed, Beside());
+}
+
+TEST_F(SettingsLocationTest, TheFirstWriteMakesTheFoldersAndCopiesTheSeed) {
+    Put(Beside(), "[Format]\r\nDate=YYYYMMDD\r\n");
+    variables_["XDG_CONFIG_HOME"] = (root_ / "xdg").string();
+    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
+
+    // Before any write the seed is read in the file's place.
+    TMainState state;
+    LoadSettings(location, state);
+    EXPECT_EQ(state.FDateFormat, "YYYYMMDD");
+    EXPECT_FALSE(fs::exists(root_ / "xdg"));
+
+    WriteWindowBounds(location, TWindowBounds{});
+    EXPECT_EQ(fs::status(root_ / "xdg" / "scrivette").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(location.File),
+              "[Format]\r\nDate=YYYYMMDD\r\n\r\n"
+              "[Position]\r\nTop=0\r\nLeft=0\r\nWidth=400\r\nHeight=270\r\n");
+    // From now on the file is read, and the seed is neither read nor changed.
+    Put(Beside(), "[Format]\r\nDate=DD\r\n");
+    WriteFontSetting(location, TFontSetting{});
+    LoadSettings(location, state);
+    EXPECT_EQ(state.FDateFormat, "YYYYMMDD");
+    EXPECT_EQ(ReadFileBytes(Beside()), "[Format]\r\nDate=DD\r\n");
+}
+
+TEST_F(SettingsLocationTest, WithoutSeedTheFirstWriteStartsAnEmptyFile) {
+    variables_["HOME"] = (root_ / "home").string();
+    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
+    TMainState state;
+    LoadSettings(location, state);  // no file anywhere: the defaults
+    EXPECT_EQ(state.FExtension, ".TXT");
+    WriteFileSettings(location, state);
+    EXPECT_EQ(ReadFileBytes(location.File).rfind("[File]\r\nDefaultPath=\r\n", 0), 0u);
+}
+
+TEST_F(SettingsLocationTest, APlainFileIsNeverSeededNorGivenFolders) {
+    const TSettingsLocation plain(root_ / "gone" / "scrivette.INI");
+    EXPECT_THROW(WriteWindowBounds(plain, TWindowBounds{}), FileError);
+    EXPECT_FALSE(fs::exists(root_ / "gone"));
+}
+
+TEST(RealSettingsSystemTest, AnswersFromTheSystem) {
+    const TSettingsSystem system = RealSettingsSystem();
+    EXPECT_TRUE(system.FolderWritable(testing::TempDir()));
+    EXPECT_FALSE(system.FolderWritable("/nonexistent-folder"));
+    EXPECT_EQ(system.Variable("SCRIVETTE_SURELY_UNSET"), std::nullopt);
+    EXPECT_TRUE(system.AccountHome().is_absolute());
+}
+
+}  // namespace
+}  // namespace scrivette
