@@ -41,7 +41,7 @@ QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) 
 
 }  // namespace
 
-TFWebMail::TFWebMail(TMainState& state, std::filesystem::path iniFile, TDialogSeams& seams,
+TFWebMail::TFWebMail(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
                      QWidget* parent)
     : TSettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
     setObjectName(QStringLiteral("FWebMail"));
