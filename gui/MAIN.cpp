@@ -365,10 +365,9 @@ void TMainForm::Yield() {
 
 // ---- Busy ----
 
-bool TMainForm::Busy() const { return FBusy || FAnalysis.Busy(); }
+bool TMainForm::Busy() const { return FAnalysis.Busy(); }
 
-void TMainForm::SetBusy(bool busy) {
-    FBusy = busy;
+void TMainForm::ShowBusy(bool busy) {
     for (QAction* action :
          {MFOpen, MFSave, MEPaste, MSFile, MSMailMagazine, MSHeaderDelete, MSFont, MSPosition})
         action->setEnabled(!busy);
@@ -383,14 +382,14 @@ void TMainForm::SetBusy(bool busy) {
 
 void TMainForm::RunInput(const std::function<void()>& input) {
     if (Busy()) return;
-    SetBusy(true);
+    ShowBusy(true);
     try {
         input();
     } catch (...) {
-        SetBusy(false);
+        ShowBusy(false);
         throw;
     }
-    SetBusy(false);
+    ShowBusy(false);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -440,7 +439,7 @@ void TMainForm::MEPasteClick() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
     const QString text = data->text();
-    RunInput([&] { FAnalysis.InputText(EncodeYielding(text)); });
+    RunInput([&] { FAnalysis.InputText([&] { return EncodeYielding(text); }); });
 }
 
 std::string TMainForm::EncodeYielding(const QString& text) {

@@ -67,8 +67,9 @@ public:
     void MHAboutClick();
     void FileDropFileDrop(TFileDrop* Sender, int Num, const LineList& Files, int X, int Y);
 
-    // True while an input or its analysis runs: the commands that change
-    // the text, the settings or the files are held off.
+    // True while an input or its analysis runs (the analysis's one flag):
+    // the commands that change the text, the settings or the files are held
+    // off.
     bool Busy() const;
     const TMainState& State() const { return FState; }
     // Pending events run at most this often during an analysis.
@@ -91,10 +92,10 @@ private:
     void ApplyMemoFont(const TFontSetting& font);
     void ApplyBounds(const TWindowBounds& bounds);
     void FitFrameOnce();
-    // Runs one input with the commands held off; a close asked for meanwhile
-    // is carried out afterwards.
+    // Runs one input with the commands shown held off; a close asked for
+    // meanwhile is carried out afterwards.
     void RunInput(const std::function<void()>& input);
-    void SetBusy(bool busy);
+    void ShowBusy(bool busy);
     void ShowDialog(QDialog* dialog);
     // The text's CP932 form, made piece by piece with yields between.
     std::string EncodeYielding(const QString& text);
@@ -148,7 +149,6 @@ private:
 
     TWindowBounds FBounds;
     bool FFramePending = false;
-    bool FBusy = false;
     bool FClosePending = false;
     QElapsedTimer FYieldTimer;
     int FYieldIntervalMs = 5;

@@ -5,8 +5,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "DialogKit.h"
 #include "gui/fset.h"
+#include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "GuiKit.h"
 #include "gui/MAIN.h"
+#include "kit/QtKit.h"
+#include "kit/WindowContract.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -66,7 +67,7 @@ std::vector<std::string> SectionLines(const std::filesystem::path& ini,
 
 // One window with its own folder, settings file and scripted dialogs.
 struct TWindow {
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     std::unique_ptr<TMainForm> form;
 
@@ -110,6 +111,7 @@ private slots:
     void cleanup();
 
     void startsWithoutSettingsFile();
+    void missingStoredFaceIsStoodInFor();
     void startsWithSettingsFile();
     void startsWhenSettingsCannotBeRead();
     void menuCaptions_data();
@@ -178,15 +180,9 @@ void TMainFormTest::startsWithoutSettingsFile() {
 
     QCOMPARE(form.pos(), QPoint(0, 0));
     QCOMPARE(form.size(), QSize(400, 270));
-    // The stored face is not installed here: an installed fixed-pitch
-    // Japanese face, or the system's fixed-pitch one, stands in.
     const QFont memoFont = w.Memo()->font();
     QCOMPARE(memoFont.pointSize(), 9);
     QVERIFY(!memoFont.bold() && !memoFont.italic());
-    QVERIFY(!QFontDatabase::hasFamily(U("ＭＳ ゴシック")));
-    QVERIFY2(QFontDatabase::hasFamily(memoFont.family()) ||
-                 memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
-             qPrintable(memoFont.family()));
 
     QCOMPARE(form.font().family(), U("ＭＳ Ｐゴシック"));
     QCOMPARE(form.font().pointSize(), 9);
@@ -208,6 +204,20 @@ void TMainFormTest::startsWithoutSettingsFile() {
     }
     QCOMPARE(dialogs, (QStringList{"scrivette::TFAbout", "scrivette::TFFileSetting",
                                    "scrivette::TFMailMagazine", "scrivette::TFWebMail"}));
+}
+
+void TMainFormTest::missingStoredFaceIsStoodInFor() {
+    if (QFontDatabase::hasFamily(U("ＭＳ ゴシック")))
+        QSKIP("the stored default face is installed on this machine");
+    TWindow w;
+    w.Start();
+    // An installed fixed-pitch Japanese face, or the system's fixed-pitch
+    // one, stands in.
+    const QFont memoFont = w.Memo()->font();
+    QVERIFY2(QFontDatabase::hasFamily(memoFont.family()) ||
+                 memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+             qPrintable(memoFont.family()));
+    QCOMPARE(memoFont.pointSize(), 9);
 }
 
 void TMainFormTest::startsWithSettingsFile() {
@@ -454,20 +464,8 @@ void TMainFormTest::saveFailureIsReported() {
 }
 
 namespace {
-// Lines with bytes that are not valid Shift_JIS, and characters that CP932
-// encodes twice (NEC and IBM forms of the same kanji).
-const std::vector<std::string> kRawLines = {
-    "Date: Mon, 5 Jan 1998 12:34:56 +0900",
-    "\x80\xa0\xfd\xfe\xff",
-    "\xed\x40\xfa\x5c\x87\x90\x81\xe0",
-    "end\x82",
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
+const std::vector<std::string>& kRawLines = RawLines();
+std::string Joined(const std::vector<std::string>& lines) { return CrLfText(lines); }
 }  // namespace
 
 void TMainFormTest::uneditedMemoSavesItsBytes() {
@@ -678,7 +676,7 @@ void TMainFormTest::unwritableSettingsAreReported_data() {
 
 void TMainFormTest::unwritableSettingsAreReported() {
     QFETCH(QString, command);
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     seams.fontAnswer = QFont("DejaVu Sans", 11);
     const auto ini = folder.Path() / "gone" / "scrivette.INI";  // its folder does not exist
@@ -699,7 +697,7 @@ void TMainFormTest::manualFromTheProgramFolder_data() {
 void TMainFormTest::manualFromTheProgramFolder() {
     QFETCH(bool, present);
     TWindow w;
-    TTestFolder current;
+    TempFolder current;
     WriteBytes(current.Path() / "scrivet.html", "<html></html>");
     if (present) WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
     const QString before = QDir::currentPath();
