@@ -6,14 +6,12 @@
 
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
-constexpr std::string_view kCaption =
-    "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1";  // ﾊﾞｰｼﾞｮﾝ情報
-constexpr std::string_view kCredit =
-    "Scrivette 0.1.0 (C) Scrivette \x8aJ\x94\xad\x8e\xd2";  // Scrivette 0.1.0 (C) Scrivette 開発者
+using namespace texts::about;
 }  // namespace
 
 TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "analysis/Analysis.h"
 #include "analysis/WindowOps.h"
@@ -87,7 +88,7 @@ private:
     void CreateWidgets();
     void CreateMenu();
     void CreateDialogs();
-    QAction* AddCommand(QMenu* menu, const char* name, const char* caption,
+    QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
                         void (TMainForm::*handler)());
     void ApplyMemoFont(const TFontSetting& font);
     void ApplyBounds(const TWindowBounds& bounds);
