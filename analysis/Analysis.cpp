@@ -151,7 +151,7 @@ void TMailAnalysis::FinishAnalysis() {
     while (lines.At(0).empty()) lines.DeleteFirst();  // IndexError once none is left
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
     window_.FillMemo(std::move(lines));
-    lines.Clear();  // the memo holds the text from here on
+    lines = LineList();  // the memo holds the text from here on
     FindDateLine();
     if (state_.FAutoSave)
         SaveMemo();
@@ -272,9 +272,9 @@ void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
 
 void TMailAnalysis::FindDateLine() {
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
-        const uint8_t kind = DateLineKind(window_.MemoLine(i));
+        const TDateLineKind kind = DateLineKind(window_.MemoLine(i));
         window_.Yield();
-        if (kind == 0) continue;
+        if (kind == TDateLineKind::kNone) continue;
         MakeOutputName(ParseMailDate(kind, window_.MemoLine(i)));
         return;
     }

@@ -15,7 +15,7 @@ using ::testing::ElementsAreArray;
 const std::string kFailed(texts::kFailed);
 const std::string kAnalyzing(texts::kAnalyzing);
 
-TEST_F(AnalysisTest, WorkedExample) {
+TEST_F(AnalysisTest, IndentedLinesAreCleanedWithAYieldPerStep) {
     int yields = 0;
     window.OnYield([&] { ++yields; });
     Analyze({"", "    x", "  y  ", "", "   "});

@@ -14,18 +14,18 @@ namespace {
 TEST(DateLineKindTest, Kinds) {
     const struct {
         std::string line;
-        int kind;
+        TDateLineKind kind;
     } cases[] = {
-        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", 2},
-        {Sjis("日付： 1998年1月5日(月) 12:34"), 1},
-        {Sjis("日付：1998年1月5日(月)"), 0},  // the full-width colon is no colon
-        {Sjis("1998年1月5日"), 0},
-        {Sjis("Date: Dec 1998年"), 1},  // "年" wins
-        {"Subject: Decision", 2},
-        {"From: Janet Smith", 2},
-        {"Date: 5 JAN 1998", 0},
-        {"Jan 5 1998", 0},
-        {"", 0},
+        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", TDateLineKind::kEnglish},
+        {Sjis("日付： 1998年1月5日(月) 12:34"), TDateLineKind::kJapanese},
+        {Sjis("日付：1998年1月5日(月)"), TDateLineKind::kNone},  // the full-width colon is no colon
+        {Sjis("1998年1月5日"), TDateLineKind::kNone},
+        {Sjis("Date: Dec 1998年"), TDateLineKind::kJapanese},  // "年" wins
+        {"Subject: Decision", TDateLineKind::kEnglish},
+        {"From: Janet Smith", TDateLineKind::kEnglish},
+        {"Date: 5 JAN 1998", TDateLineKind::kNone},
+        {"Jan 5 1998", TDateLineKind::kNone},
+        {"", TDateLineKind::kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -74,8 +74,8 @@ class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMailDateTest, Parse) {
     const ParseCase& c = GetParam();
-    const uint8_t kind = DateLineKind(c.line);
-    ASSERT_NE(kind, 0);
+    const TDateLineKind kind = DateLineKind(c.line);
+    ASSERT_NE(kind, TDateLineKind::kNone);
     switch (c.fails) {
         case Fails::No:
             EXPECT_EQ(ParseMailDate(kind, c.line), c.date);
