@@ -345,7 +345,7 @@ void TMainFormTest::opensTheChosenFile() {
     std::filesystem::create_directory(w.folder.Path() / "in");
     const auto file = w.folder.Path() / "in" / "mail one.txt";
     WriteBytes(file, Sjis(kMail));
-    w.seams.openAnswers.push_back(QPath(file));
+    w.seams.openAnswers.emplace_back(QPath(file));
     w.Trigger("MFOpen");
     QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
     QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;全てのﾌｧｲﾙ (*.*)")});
@@ -371,8 +371,8 @@ void TMainFormTest::openUnreadableFileIsReported() {
     TMainForm& form = w.Start();
     const auto good = w.folder.Path() / "good.txt";
     WriteBytes(good, Sjis(kMail));
-    w.seams.openAnswers.push_back(QPath(good));
-    w.seams.openAnswers.push_back(QPath(w.folder.Path() / "missing.txt"));
+    w.seams.openAnswers.emplace_back(QPath(good));
+    w.seams.openAnswers.emplace_back(QPath(w.folder.Path() / "missing.txt"));
     w.Trigger("MFOpen");
     w.Trigger("MFOpen");
     QCOMPARE(w.seams.errors.size(), 1);
@@ -474,7 +474,7 @@ void TMainFormTest::uneditedMemoSavesItsBytes() {
     TMainForm& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
-    w.seams.openAnswers.push_back(QPath(raw));
+    w.seams.openAnswers.emplace_back(QPath(raw));
     w.Trigger("MFOpen");
     QCOMPARE(form.MemoLineCount(), kRawLines.size());
     for (std::size_t i = 0; i < kRawLines.size(); ++i) QCOMPARE(form.MemoLine(i), kRawLines[i]);
@@ -491,7 +491,7 @@ void TMainFormTest::editedMemoIsReencoded() {
     TMainForm& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
-    w.seams.openAnswers.push_back(QPath(raw));
+    w.seams.openAnswers.emplace_back(QPath(raw));
     w.Trigger("MFOpen");
     w.Memo()->moveCursor(QTextCursor::End);
     w.Memo()->insertPlainText(U("X\n追加"));
@@ -542,7 +542,7 @@ void TMainFormTest::commandsHeldOffDuringAnalysis() {
     const auto other = w.folder.Path() / "other.txt";
     WriteBytes(other, "Date: 1 Feb 2001\n");
     const auto data = FileUrls({other});
-    w.seams.openAnswers.push_back(QPath(other));
+    w.seams.openAnswers.emplace_back(QPath(other));
 
     bool ranInside = false;
     QTimer::singleShot(0, &form, [&] {

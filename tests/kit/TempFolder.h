@@ -57,7 +57,7 @@ public:
     std::filesystem::path Ini() const { return path_ / "scrivette.INI"; }
 
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-        const auto file = path_ / name;
+        auto file = path_ / name;
         WriteBytes(file, bytes);
         return file;
     }
