@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "codec/Cp932.h"
+#include "kit/TempFolder.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -20,22 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test (ctest runs the tests in parallel processes) with
-// the settings file "s.INI" in it.
+// A fresh folder per test with the settings file "s.INI" in it.
 class SettingsFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("settings-") +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ini_ = dir_ / "s.INI";
-    }
+    void SetUp() override { ini_ = dir_ / "s.INI"; }
     void TearDown() override {
         io_fault::Reset();
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
+        fs::permissions(dir_, fs::perms::owner_all);  // so that the folder can go
     }
     void Put(const std::string& text) const { std::ofstream(ini_, std::ios::binary) << text; }
     std::string Get() const { return ReadFileBytes(ini_); }
@@ -46,7 +38,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
+    fs::path dir_ = folder_.Path();
     fs::path ini_;
 };
 
