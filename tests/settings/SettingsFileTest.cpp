@@ -229,7 +229,7 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     Put(before + "[Font]\r\nStyle=odd\r\nName=old\r\n");
 
     TMainState state;
-    state.FDefaultPath = "/home/u/\x83\x81\x81\x5b\x83\x8b/";  // メール
+    state.FDefaultPath = test::Sjis("/home/u/メール/");
     state.FMailMagPath = "/m m/[x]/";
     state.FExtension = ".t=t";
     state.FDateFormat = "\"YY\"MM'DD'";
@@ -237,14 +237,13 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     state.FAutoSave = true;
     state.FHeaderDelete = false;
     state.FFindStrings = {"a", "say \"hi\"", "", "a,b c", "[Format]"};
-    state.FFileHeaders = {"ML news", "", "\x8f\x54\x8a\xa7", "x=y", "\"q\""};
+    state.FFileHeaders = {"ML news", "", test::Sjis("週刊"), "x=y", "\"q\""};
     state.FMailMagFlags = {"true", "false", "true", "", "false"};
     state.FServiceNames = {"Mail A", "=", ","};
     state.FHeaderLines = {"12", "", "abc"};
     state.FFooterLines = {"3", "5", " "};
     state.FServiceStrings = {"Welcome to Mail A", "", "\"\""};
-    const TFontSetting font{"\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", 11, true,
-                            false, true};
+    const TFontSetting font{std::string(texts::gui::kWindowFace), 11, true, false, true};
     const TWindowBounds bounds{-5, 7, 640, 480};
 
     WriteFileSettings(ini_, state);
