@@ -24,16 +24,17 @@ namespace scrivette {
 
 namespace {
 
-// Marks the analysis as running for the guard's lifetime.
+// Marks the analysis as running for the guard's lifetime; guards nest.
 class BusyGuard {
 public:
-    explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyGuard() { busy_ = false; }
+    explicit BusyGuard(bool& busy) : busy_(busy), before_(std::exchange(busy, true)) {}
+    ~BusyGuard() { busy_ = before_; }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
     bool& busy_;
+    bool before_;
 };
 
 // The conversion module, loaded for one conversion only. Always by a full
@@ -75,6 +76,15 @@ void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
     window_.SetStatus(std::string(texts::kAnalyzing));
     std::string joined = JoinedText(text);
+    window_.SetTitle(std::string(texts::kTitle));
+    Analyze(std::move(joined));
+}
+
+void TMailAnalysis::InputText(const TextSource& read) {
+    if (busy_) return;
+    const BusyGuard reading(busy_);
+    window_.SetStatus(std::string(texts::kAnalyzing));
+    std::string joined = JoinedText(read());
     window_.SetTitle(std::string(texts::kTitle));
     Analyze(std::move(joined));
 }
@@ -141,7 +151,7 @@ void TMailAnalysis::FinishAnalysis() {
     while (lines.At(0).empty()) lines.DeleteFirst();  // IndexError once none is left
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
     window_.FillMemo(std::move(lines));
-    lines.Clear();  // the memo holds the text from here on
+    lines = LineList();  // the memo holds the text from here on
     FindDateLine();
     if (state_.FAutoSave)
         SaveMemo();
@@ -262,9 +272,9 @@ void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
 
 void TMailAnalysis::FindDateLine() {
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
-        const uint8_t kind = DateLineKind(window_.MemoLine(i));
+        const TDateLineKind kind = DateLineKind(window_.MemoLine(i));
         window_.Yield();
-        if (kind == 0) continue;
+        if (kind == TDateLineKind::kNone) continue;
         MakeOutputName(ParseMailDate(kind, window_.MemoLine(i)));
         return;
     }

@@ -31,11 +31,16 @@ public:
     // Paste: status "解析中", text split into the working lines, title
     // "Scrivette", analysis.
     void InputText(std::string_view text);
+    // The same for a text read only once the status line says "解析中". The
+    // reading may yield: the analysis counts as busy from its start.
+    using TextSource = std::function<std::string()>;
+    void InputText(const TextSource& read);
     // Open and drop: status "解析中", the file read as bytes (a FileError
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     void InputFile(const std::filesystem::path& file);
 
-    // True while an analysis runs (it yields, so commands may arrive).
+    // True while an input or its analysis runs (they yield, so commands may
+    // arrive). The one busy flag: the main window holds its commands off by it.
     bool Busy() const { return busy_; }
 
     void AnalyzeText();

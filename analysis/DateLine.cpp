@@ -34,10 +34,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-uint8_t DateLineKind(std::string_view line) {
-    if (!Contains(line, ":")) return 0;
-    if (Contains(line, texts::kYearMark)) return 1;
-    return MonthOfText(line) != 0 ? 2 : 0;
+TDateLineKind DateLineKind(std::string_view line) {
+    if (!Contains(line, ":")) return TDateLineKind::kNone;
+    if (Contains(line, texts::kYearMark)) return TDateLineKind::kJapanese;
+    return MonthOfText(line) != 0 ? TDateLineKind::kEnglish : TDateLineKind::kNone;
 }
 
 int MonthOfText(std::string_view text) {
@@ -46,12 +46,12 @@ int MonthOfText(std::string_view text) {
     return 0;
 }
 
-TDate ParseMailDate(uint8_t kind, std::string_view line) {
+TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
     LineList tokens;
     SplitFields(TrimBlank(line), ' ', '"', tokens);
     uint16_t year = 0, month = 0, day = 0;
     for (std::string_view token : tokens) {
-        if (kind == 1) {
+        if (kind == TDateLineKind::kJapanese) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {
             year = DatePart(token);

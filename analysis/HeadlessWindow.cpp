@@ -12,17 +12,8 @@ void HeadlessWindow::SetStatus(const std::string& text) {
     statusHistory_.push_back(text);
 }
 
-void HeadlessWindow::FillMemo(LineList lines) {
-    lines_ = std::move(lines);
-    edited_ = false;
-    editedText_.clear();
-}
+void HeadlessWindow::FillMemo(LineList lines) { lines_ = std::move(lines); }
 
-// The memo's lines are those of its text, split at CR LF, CR and LF.
-void HeadlessWindow::EditMemo(const std::string& text) {
-    editedText_ = text;
-    edited_ = true;
-    lines_.SetText(text);
-}
+void HeadlessWindow::EditMemo(const std::string& text) { lines_.SetText(text); }
 
 }  // namespace scrivette

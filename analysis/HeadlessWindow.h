@@ -1,7 +1,7 @@
 #pragma once
 // The window operations without a window: for the tests, the command-line
-// front end and the benchmarks. The memo keeps the lines it is filled with,
-// so filling it costs no copy.
+// front end and the benchmarks, keeping the contract of WindowOps. The memo
+// keeps the lines it is filled with, so filling it costs no copy.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -20,7 +20,7 @@ public:
     void FillMemo(LineList lines) override;
     std::size_t MemoLineCount() const override { return lines_.Count(); }
     std::string MemoLine(std::size_t i) const override { return std::string(lines_.At(i)); }
-    std::string MemoText() const override { return edited_ ? editedText_ : lines_.Text(); }
+    std::string MemoText() const override { return lines_.Text(); }
     std::string OutputFile() const override { return outputFile_; }
     void SetOutputFile(const std::string& name) override { outputFile_ = name; }
     void Yield() override {
@@ -31,7 +31,8 @@ public:
     const std::string& Status() const { return status_; }
     // Every status text in the order it was set.
     const std::vector<std::string>& StatusHistory() const { return statusHistory_; }
-    // As if the user had typed the text into the memo.
+    // As if the user had typed the text into the memo: its lines are those of
+    // the text, split at CR LF, CR and LF.
     void EditMemo(const std::string& text);
     // Runs at every yield, as the window's pending events would.
     void OnYield(std::function<void()> handler) { onYield_ = std::move(handler); }
@@ -40,9 +41,7 @@ private:
     std::string title_;
     std::string status_;
     std::vector<std::string> statusHistory_;
-    LineList lines_;       // the memo's lines
-    bool edited_ = false;  // typed in: the text is the user's, lines split from it
-    std::string editedText_;
+    LineList lines_;  // the memo's lines
     std::string outputFile_;
     std::function<void()> onYield_;
 };

@@ -4,23 +4,29 @@
 // valid date or raises one of its two errors.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "analysis/Analysis.h"
 #include "analysis/DateLine.h"
 #include "analysis/HeadlessWindow.h"
 #include "analysis/Texts.h"
+#include "codec/Cp932.h"
 #include "support/Errors.h"
 
 using namespace scrivette;
 
 namespace {
 
+const std::string kIdeographicSpace = cp932::FromUtf8("\u3000");
+
 void CheckDateLines(const LineList& lines) {
     for (std::string_view line : lines) {
-        const uint8_t kind = DateLineKind(line);
-        if (kind > 2) std::abort();
-        if (kind == 0) continue;
+        const TDateLineKind kind = DateLineKind(line);
+        if (kind != TDateLineKind::kJapanese && kind != TDateLineKind::kEnglish &&
+            kind != TDateLineKind::kNone)
+            std::abort();
+        if (kind == TDateLineKind::kNone) continue;
         try {
             const TDate date = ParseMailDate(kind, line);
             if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1) std::abort();
@@ -45,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.FServiceNames = {"w", "x"};
     state.FHeaderLines = {"2", "0"};
     state.FFooterLines = {"1", "3"};
-    state.FServiceStrings = {"Web", "\x81\x40"};
+    state.FServiceStrings = {"Web", kIdeographicSpace};
     state.FDefaultPath = "/nonexistent/";
     state.FMailMagPath = "/nonexistent/";
     HeadlessWindow window;

@@ -6,15 +6,12 @@
 
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
-constexpr std::string_view kCaption =
-    "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1";  // ﾊﾞｰｼﾞｮﾝ情報
-// Scrivette 0.1.0 / Copyright (C) 2026 Scrivette 開発者 (MIT License)
-constexpr std::string_view kCredit =
-    "Scrivette 0.1.0\nCopyright (C) 2026 Scrivette \x8aJ\x94\xad\x8e\xd2 (MIT License)";
+using namespace texts::about;
 }  // namespace
 
 TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
@@ -23,7 +20,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     setFont(WindowFont());
     resize(257, 140);
 
-    Label2 = new QLabel(FromCp932(kCredit), this);
+    Label2 = new QLabel(FromCp932(kCredit) + u'\n' + FromCp932(kCopyright), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(27, 34, 208, 30);  // the credit and the copyright line
     Label2->setAlignment(Qt::AlignCenter);

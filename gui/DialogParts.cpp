@@ -15,18 +15,13 @@
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "support/Errors.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
-constexpr std::string_view kWindowFontName =
-    "\x82l\x82r \x82o\x83S\x83V\x83"
-    "b\x83N";  // ＭＳ Ｐゴシック
-constexpr const char* kNoRowSelected =
-    "\x8ds\x82\xaa\x91I\x91\xf0\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1 "
-    "(\x83\x8a\x83X\x83g\x82\xcc\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X -1 "
-    "\x82\xcd\x94\xcd\x88\xcd\x8aO\x82\xc5\x82\xb7)";  // 行が選択されていません
-                                                       // (リストのインデックス -1 は範囲外です)
+constexpr std::string_view kWindowFontName = texts::gui::kWindowFace;
+using texts::gui::kNoRowSelected;
 
 // The control with its name, at its place.
 template <class TControl>
@@ -116,7 +111,7 @@ void ChainTabOrder(std::initializer_list<QWidget*> order) {
 
 std::size_t SelectedRow(const QComboBox& box) {
     const int row = box.currentIndex();
-    if (row < 0) throw IndexError(kNoRowSelected);
+    if (row < 0) throw IndexError(std::string(kNoRowSelected));
     return static_cast<std::size_t>(row);
 }
 

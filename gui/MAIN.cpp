@@ -43,33 +43,9 @@ namespace scrivette {
 
 namespace {
 
-// Fixed texts, CP932.
-constexpr const char* kOpenTitle =
-    "\xd2\xb0\xd9\xcc\xa7\xb2\xd9\x82\xf0\x8aJ\x82\xad";  // ﾒｰﾙﾌｧｲﾙを開く
-constexpr const char* kTextFilter = "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.TXT)";  // ﾃｷｽﾄﾌｧｲﾙ (*.TXT)
-constexpr const char* kAllFilter =
-    "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)";  // 全てのﾌｧｲﾙ (*.*)
-constexpr const char* kOutputLabel = "\x8fo\x97\xcd\xcc\xa7\xb2\xd9\x96\xbc";  // 出力ﾌｧｲﾙ名
-constexpr const char* kWindowFace = "\x82l\x82r \x82o\x83S\x83V\x83\x62\x83N";  // ＭＳ Ｐゴシック
-
-constexpr const char* kMFile = "\xcc\xa7\xb2\xd9(&F)";                      // ﾌｧｲﾙ(&F)
-constexpr const char* kMFOpen = "\x8aJ\x82\xad(&O)...";                     // 開く(&O)...
-constexpr const char* kMFSave = "\x95\xdb\x91\xb6(&S)";                     // 保存(&S)
-constexpr const char* kMFExit = "\x8fI\x97\xb9(&X)";                        // 終了(&X)
-constexpr const char* kMEdit = "\x95\xd2\x8fW(&E)";                         // 編集(&E)
-constexpr const char* kMEPaste = "\x93\x5c\x82\xe8\x95t\x82\xaf(&P)";       // 貼り付け(&P)
-constexpr const char* kMSetting = "\x90\xdd\x92\xe8(&S)";                   // 設定(&S)
-constexpr const char* kMSFile = "\xcc\xa7\xb2\xd9\x90\xdd\x92\xe8(&F)...";  // ﾌｧｲﾙ設定(&F)...
-constexpr const char* kMSMailMagazine =
-    "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8(&H)...";  // ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...
-constexpr const char* kMSHeaderDelete =
-    "Web\xd2\xb0\xd9\x90\xdd\x92\xe8(&W)...";  // Webﾒｰﾙ設定(&W)...
-constexpr const char* kMSFont = "\xcc\xab\xdd\xc4\x90\xdd\x92\xe8(&T)...";  // ﾌｫﾝﾄ設定(&T)...
-constexpr const char* kMSPosition = "\x88\xca\x92u\x95\xdb\x91\xb6(&P)";  // 位置保存(&P)
-constexpr const char* kMHelp = "\xcd\xd9\xcc\xdf(&H)";                    // ﾍﾙﾌﾟ(&H)
-constexpr const char* kMHHtmlManual = "HTML\xcf\xc6\xad\xb1\xd9(&M)";     // HTMLﾏﾆｭｱﾙ(&M)
-constexpr const char* kMHAbout =
-    "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(&A)";  // ﾊﾞｰｼﾞｮﾝ情報(&A)
+// The fixed texts, CP932.
+using namespace texts::mainform;
+using texts::gui::kWindowFace;
 
 // The memo is filled in pieces of about this many characters.
 constexpr qsizetype kFillPieceChars = 32 * 1024;
@@ -202,7 +178,7 @@ void TMainForm::CreateWidgets() {
     setStatusBar(StatusBar);
 }
 
-QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* caption,
+QAction* TMainForm::AddCommand(QMenu* menu, const char* name, std::string_view caption,
                                void (TMainForm::*handler)()) {
     QAction* action = menu->addAction(FromCp932(caption));
     action->setObjectName(QString::fromLatin1(name));
@@ -214,7 +190,7 @@ QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* captio
 void TMainForm::CreateMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto addMenu = [this](const char* name, const char* caption) {
+    const auto addMenu = [this](const char* name, std::string_view caption) {
         QMenu* menu = MainMenu1->addMenu(FromCp932(caption));
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
@@ -394,10 +370,9 @@ void TMainForm::Yield() {
 
 // ---- Busy ----
 
-bool TMainForm::Busy() const { return FBusy || FAnalysis.Busy(); }
+bool TMainForm::Busy() const { return FAnalysis.Busy(); }
 
-void TMainForm::SetBusy(bool busy) {
-    FBusy = busy;
+void TMainForm::ShowBusy(bool busy) {
     for (QAction* action :
          {MFOpen, MFSave, MEPaste, MSFile, MSMailMagazine, MSHeaderDelete, MSFont, MSPosition})
         action->setEnabled(!busy);
@@ -412,14 +387,14 @@ void TMainForm::SetBusy(bool busy) {
 
 void TMainForm::RunInput(const std::function<void()>& input) {
     if (Busy()) return;
-    SetBusy(true);
+    ShowBusy(true);
     try {
         input();
     } catch (...) {
-        SetBusy(false);
+        ShowBusy(false);
         throw;
     }
-    SetBusy(false);
+    ShowBusy(false);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -473,7 +448,7 @@ void TMainForm::MEPasteClick() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
     const QString text = data->text();
-    RunInput([&] { FAnalysis.InputText(EncodeYielding(text)); });
+    RunInput([&] { FAnalysis.InputText([&] { return EncodeYielding(text); }); });
 }
 
 std::string TMainForm::EncodeYielding(const QString& text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "analysis/Analysis.h"
 #include "analysis/WindowOps.h"
@@ -68,8 +69,9 @@ public:
     void MHAboutClick();
     void FileDropFileDrop(TFileDrop* Sender, int Num, const LineList& Files, int X, int Y);
 
-    // True while an input or its analysis runs: the commands that change
-    // the text, the settings or the files are held off.
+    // True while an input or its analysis runs (the analysis's one flag):
+    // the commands that change the text, the settings or the files are held
+    // off.
     bool Busy() const;
     const TMainState& State() const { return FState; }
     // Pending events run at most this often during an analysis.
@@ -87,15 +89,15 @@ private:
     void CreateWidgets();
     void CreateMenu();
     void CreateDialogs();
-    QAction* AddCommand(QMenu* menu, const char* name, const char* caption,
+    QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
                         void (TMainForm::*handler)());
     void ApplyMemoFont(const TFontSetting& font);
     void ApplyBounds(const TWindowBounds& bounds);
     void FitFrameOnce();
-    // Runs one input with the commands held off; a close asked for meanwhile
-    // is carried out afterwards.
+    // Runs one input with the commands shown held off; a close asked for
+    // meanwhile is carried out afterwards.
     void RunInput(const std::function<void()>& input);
-    void SetBusy(bool busy);
+    void ShowBusy(bool busy);
     void ShowDialog(QDialog* dialog);
     // The output-file field's tooltip: the full path a save would write.
     void UpdateSaveTip();
@@ -151,7 +153,6 @@ private:
 
     TWindowBounds FBounds;
     bool FFramePending = false;
-    bool FBusy = false;
     bool FClosePending = false;
     QElapsedTimer FYieldTimer;
     int FYieldIntervalMs = 5;

@@ -10,21 +10,14 @@
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "settings/SettingsFile.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
 
-constexpr std::string_view kCaption =
-    "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x90\xdd\x92\xe8";      // ﾌｧｲﾙﾍｯﾀﾞ設定
-constexpr std::string_view kAddTab = "\x92\xc7\x89\xc1";     // 追加
-constexpr std::string_view kDeleteTab = "\x8d\xed\x8f\x9c";  // 削除
-constexpr std::string_view kTitleLabel =
-    "\x8e\xaf\x95\xca\x95\xb6\x8e\x9a\x97\xf1\x81\x46";  // 識別文字列：
-constexpr std::string_view kHeaderLabel = "\xcc\xa7\xb2\xd9\xcd\xaf\xc0\xde\x81\x46";  // ﾌｧｲﾙﾍｯﾀﾞ：
-constexpr std::string_view kMailMag = "\xd2\xb0\xd9\xcf\xb6\xde\xbc\xde\xdd";  // ﾒｰﾙﾏｶﾞｼﾞﾝ
-constexpr std::string_view kOK = "OK";
-constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
+using namespace texts::gui;
+using namespace texts::mmhdr;
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
 

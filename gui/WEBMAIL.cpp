@@ -12,24 +12,14 @@
 #include "gui/Seams.h"
 #include "settings/SettingsFile.h"
 #include "support/Runtime.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
 
-constexpr std::string_view kCaption =
-    "Web\xd2\xb0\xd9 \xcd\xaf\xc0\xde/\xcc\xaf\xc0\x90\xdd\x92\xe8";  // Webﾒｰﾙ ﾍｯﾀﾞ/ﾌｯﾀ設定
-constexpr std::string_view kAddTab = "\x92\xc7\x89\xc1";     // 追加
-constexpr std::string_view kDeleteTab = "\x8d\xed\x8f\x9c";  // 削除
-constexpr std::string_view kNameLabel =
-    "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x96\xbc";  // Webﾒｰﾙｻｰﾋﾞｽ名
-constexpr std::string_view kHeaderLabel = "\xcd\xaf\xc0\xde\x8ds\x90\x94";  // ﾍｯﾀﾞ行数
-constexpr std::string_view kFooterLabel = "\xcc\xaf\xc0\x8ds\x90\x94";      // ﾌｯﾀ行数
-// Webﾒｰﾙｻｰﾋﾞｽ判断文字列
-constexpr std::string_view kStringLabel =
-    "Web\xd2\xb0\xd9\xbb\xb0\xcb\xde\xbd\x94\xbb\x92\x66\x95\xb6\x8e\x9a\x97\xf1";
-constexpr std::string_view kOK = "OK";
-constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
+using namespace texts::gui;
+using namespace texts::webmail;
 constexpr int kMaxLines = 100;
 
 QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) {

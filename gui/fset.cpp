@@ -14,38 +14,14 @@
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileNames.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
 
-constexpr std::string_view kCaption =
-    "\xcc\xa7\xb2\xd9\x90\xdd\x92\xe8\x83_\x83\x43\x83\x41\x83\x8d\x83O";  // ﾌｧｲﾙ設定ダイアログ
-constexpr std::string_view kMailFolderLabel =
-    "\xd2\xb0\xd9\x95\xdb\x91\xb6\xcc\xab\xd9\xc0\xde\x81\x46";  // ﾒｰﾙ保存ﾌｫﾙﾀﾞ：
-constexpr std::string_view kMailMagFolderLabel =
-    "\xd2\xb0\xd9\xcf\xb6\xde\xbc\xde\xdd\xcc\xab\xd9\xc0\xde \x81\x46";  // ﾒｰﾙﾏｶﾞｼﾞﾝﾌｫﾙﾀﾞ ：
-constexpr std::string_view kExtensionLabel =
-    "\xd2\xb0\xd9\x8ag\x92\xa3\x8eq\x81\x46";  // ﾒｰﾙ拡張子：
-constexpr std::string_view kDateFormatLabel =
-    "\x93\xfa\x95t\xcc\xab\xb0\xcf\xaf\xc4\x81\x46";  // 日付ﾌｫｰﾏｯﾄ：
-constexpr std::string_view kLineLimitLabel =
-    "\xd2\xb0\xd9\x8e\xed\x95\xca\x94\xbb\x92\x66\x8ds\x90\x94\x81\x46";  // ﾒｰﾙ種別判断行数：
-constexpr std::string_view kSetButton = "\x90\xdd\x92\xe8";               // 設定
-constexpr std::string_view kAutoSave =
-    "\x89\xf0\x90\xcd\x8c\xe3\x8e\xa9\x93\xae\x95\xdb\x91\xb6";  // 解析後自動保存
-constexpr std::string_view kHeaderDelete =
-    "Web \xd2\xb0\xd9\xcd\xaf\xc0\xde/\xcc\xaf\xc0\xde\x82\xcc\x8d\xed\x8f\x9c";  // Web
-                                                                                  // ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除
-constexpr std::string_view kOK = "OK";
-constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";  // ｷｬﾝｾﾙ
-constexpr std::string_view kMailFolderTitle =
-    "\xd2\xb0\xd9\x95\xdb\x91\xb6\xcc\xab\xd9\xc0\xde\x8ew\x92\xe8";  // ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定
-constexpr std::string_view kMailMagFolderTitle =
-    "\xd2\xb0\xd9\xcf\xb6\xde\xbc\xde\xdd\x95\xdb\x91\xb6\xcc\xab\xd9\xc0\xde\x8ew\x92\xe8";  // ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定
-constexpr std::string_view kNoCp932Name =
-    "\x82\xb1\x82\xcc\x83t\x83H\x83\x8b\x83_\x96\xbc\x82\xcdShift_JIS"
-    "\x82\xc5\x95\x5c\x82\xb9\x82\xdc\x82\xb9\x82\xf1: ";  // このフォルダ名はShift_JISで表せません:
+using namespace texts::gui;
+using namespace texts::fset;
 
 // The folder as the field holds it: CP932 with its trailing "/". A name
 // with no CP932 form raises a ConvertError.

@@ -2,7 +2,8 @@
 // The INI accessor of the settings file: the file's lines in memory, read
 // and changed key by key, and written back whole.
 //
-// The rules, the same as ReadIniString's so that both find the same value:
+// How a value is found, the same as ReadIniString's so that both find the
+// same value:
 // - a section begins at the first line that is exactly "[" name "]" and
 //   ends before the next line that begins with "["; a later section line of
 //   the same name is not seen;

@@ -10,16 +10,13 @@
 
 #include "settings/MainState.h"
 #include "support/LineList.h"
+#include "texts/Cp932Texts.h"  // kDefaultFontName
 
 namespace scrivette {
 
 // The program's own path with its extension replaced by ".INI" (appended
 // when it has none).
 std::filesystem::path SettingsFileName(const std::filesystem::path& programFile);
-
-// ＭＳ ゴシック: the fixed-pitch face, 13 bytes.
-inline constexpr std::string_view kDefaultFontName =
-    "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
 
 // The defaults of every member are the settings' defaults.
 struct TFontSetting {

@@ -6,6 +6,7 @@
 
 #include "support/Errors.h"
 #include "support/stru3.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
@@ -59,14 +60,12 @@ std::string Digits(unsigned value, int width) {
     return s;
 }
 
-// CP932 bytes of the Japanese names.
-constexpr std::string_view kMonthSuffix = "\x8c\x8e";  // 月
-constexpr std::array<std::string_view, 7> kDayNames = {
-    "\x93\xfa", "\x8c\x8e", "\x89\xce", "\x90\x85", "\x96\xd8", "\x8b\xe0", "\x93\x79",
-};                                                           // 日 月 火 水 木 金 土
-constexpr std::string_view kDaySuffix = "\x97\x6a\x93\xfa";  // 曜日
-constexpr std::string_view kYearMark = "\x94\x4e";           // 年
-constexpr std::string_view kDayMark = "\x93\xfa";            // 日
+// The Japanese names, CP932.
+constexpr std::string_view kMonthSuffix = texts::kMonthMark;
+using texts::kDayMark;
+using texts::kDayNames;
+using texts::kDaySuffix;
+using texts::kYearMark;
 
 std::size_t RunLength(std::string_view p, std::size_t i) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));

@@ -1,6 +1,6 @@
 #pragma once
-// The small runtime the rules assume: integer texts, calendar dates and
-// their formatting. Texts are CP932 byte strings.
+// The small runtime the analysis and the settings build on: integer texts,
+// calendar dates and their formatting. Texts are CP932 byte strings.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,53 +1,18 @@
 #pragma once
 // What the analysis tests share: a state with the settings' defaults, a
-// headless window, an analysis without a conversion module, and a
-// temporary folder.
+// headless window and an analysis without a conversion module; the test
+// kit's temporary folder and text helpers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
-#include "codec/Cp932.h"
+#include "kit/TempFolder.h"
 #include "settings/MainState.h"
 
-namespace scrivette::testing {
-
-// CP932 bytes of a readable text.
-inline std::string Sj(const char* utf8) { return cp932::FromUtf8(utf8); }
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scrivette-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // The folder as the settings hold it: CP932, with its trailing separator.
-    std::string Folder() const { return cp932::FromUtf8(path_.string()) + "/"; }
-    std::filesystem::path Write(const std::string& name, const std::string& content) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace scrivette::test {
 
 class AnalysisTest : public ::testing::Test {
 protected:
@@ -74,4 +39,4 @@ protected:
     TMailAnalysis analysis{state, window, "/nonexistent/libnkf32.so"};
 };
 
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

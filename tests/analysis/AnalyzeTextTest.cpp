@@ -6,7 +6,7 @@
 #include "analysis/Texts.h"
 #include "support/Errors.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -15,7 +15,7 @@ using ::testing::ElementsAreArray;
 const std::string kFailed(texts::kFailed);
 const std::string kAnalyzing(texts::kAnalyzing);
 
-TEST_F(AnalysisTest, WorkedExample) {
+TEST_F(AnalysisTest, IndentedLinesAreCleanedWithAYieldPerStep) {
     int yields = 0;
     window.OnYield([&] { ++yields; });
     Analyze({"", "    x", "  y  ", "", "   "});
@@ -136,7 +136,7 @@ TEST_F(AnalysisTest, OpenedFileNamesTheTitleAndStopsAtNul) {
     TempFolder folder;
     const auto file = folder.Write("\xe6\x97\xa5\xe8\xa8\x98.txt", std::string("a\r\nb\0c\r\n", 8));
     analysis.InputFile(file);
-    EXPECT_EQ(window.Title(), "Scrivette [" + Sj("日記") + ".txt]");
+    EXPECT_EQ(window.Title(), "Scrivette [" + Sjis("日記") + ".txt]");
     EXPECT_THAT(Memo(), ElementsAre("a", "b"));
 }
 
@@ -168,10 +168,10 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     window.OnYield(nullptr);
     EXPECT_GT(yields, 0);
     EXPECT_THAT(Memo(), ElementsAre("first", "second"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
     EXPECT_FALSE(analysis.Busy());
     analysis.MFSaveClick();  // idle again: the command runs
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
 }
 
 TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
@@ -213,4 +213,4 @@ TEST(FindTextColumnTest, OnlySpacesCount) {
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

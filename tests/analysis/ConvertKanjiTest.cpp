@@ -7,7 +7,7 @@
 #include "AnalysisFixture.h"
 #include "support/Errors.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -101,4 +101,4 @@ TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

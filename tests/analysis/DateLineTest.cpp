@@ -8,24 +8,24 @@
 #include "analysis/Texts.h"
 #include "support/Errors.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 TEST(DateLineKindTest, Kinds) {
     const struct {
         std::string line;
-        int kind;
+        TDateLineKind kind;
     } cases[] = {
-        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", 2},
-        {Sj("日付： 1998年1月5日(月) 12:34"), 1},
-        {Sj("日付：1998年1月5日(月)"), 0},  // the full-width colon is no colon
-        {Sj("1998年1月5日"), 0},
-        {Sj("Date: Dec 1998年"), 1},  // "年" wins
-        {"Subject: Decision", 2},
-        {"From: Janet Smith", 2},
-        {"Date: 5 JAN 1998", 0},
-        {"Jan 5 1998", 0},
-        {"", 0},
+        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", TDateLineKind::kEnglish},
+        {Sjis("日付： 1998年1月5日(月) 12:34"), TDateLineKind::kJapanese},
+        {Sjis("日付：1998年1月5日(月)"), TDateLineKind::kNone},  // the full-width colon is no colon
+        {Sjis("1998年1月5日"), TDateLineKind::kNone},
+        {Sjis("Date: Dec 1998年"), TDateLineKind::kJapanese},  // "年" wins
+        {"Subject: Decision", TDateLineKind::kEnglish},
+        {"From: Janet Smith", TDateLineKind::kEnglish},
+        {"Date: 5 JAN 1998", TDateLineKind::kNone},
+        {"Jan 5 1998", TDateLineKind::kNone},
+        {"", TDateLineKind::kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -74,8 +74,8 @@ class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMailDateTest, Parse) {
     const ParseCase& c = GetParam();
-    const uint8_t kind = DateLineKind(c.line);
-    ASSERT_NE(kind, 0);
+    const TDateLineKind kind = DateLineKind(c.line);
+    ASSERT_NE(kind, TDateLineKind::kNone);
     switch (c.fails) {
         case Fails::No:
             EXPECT_EQ(ParseMailDate(kind, c.line), c.date);
@@ -99,15 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ThirtyFirstFebruary", "Date: 31 Feb 1998", {}, Fails::Convert},
         ParseCase{"LeapDay", "Date: 29 Feb 2000", {2000, 2, 29}},
         ParseCase{"LeapDayOfCentury", "Date: 29 Feb 1900", {}, Fails::Convert},
-        ParseCase{"Japanese", Sj("日付： 1998年1月5日(月) 12:34"), {1998, 1, 5}},
-        ParseCase{"JapaneseAfterEnglishLabel", Sj("Date: 1998年1月5日"), {1998, 1, 5}},
-        ParseCase{"JapaneseSent", Sj("送信日時: 1998年12月24日 10:00"), {1998, 12, 24}},
-        ParseCase{"LastJapaneseTokenDecides", Sj("Date: 1997年2月3日 1998年1月5日"), {1998, 1, 5}},
-        ParseCase{"LabelAndDateInOneToken", Sj("日付：1998年1月5日(月) 12:34"), {}, Fails::Convert},
-        ParseCase{"EraYear", Sj("日付: 平成10年1月5日"), {}, Fails::Convert},
-        ParseCase{"FullWidthDigits", Sj("Date: １９９８年１月５日 10:00"), {}, Fails::Convert},
-        ParseCase{"YearWithoutMonth", Sj("Subject: 2000年問題"), {}, Fails::Convert},
-        ParseCase{"JapaneseOutOfRange", Sj("Date: 70000年1月5日"), {}, Fails::Range},
+        ParseCase{"Japanese", Sjis("日付： 1998年1月5日(月) 12:34"), {1998, 1, 5}},
+        ParseCase{"JapaneseAfterEnglishLabel", Sjis("Date: 1998年1月5日"), {1998, 1, 5}},
+        ParseCase{"JapaneseSent", Sjis("送信日時: 1998年12月24日 10:00"), {1998, 12, 24}},
+        ParseCase{
+            "LastJapaneseTokenDecides", Sjis("Date: 1997年2月3日 1998年1月5日"), {1998, 1, 5}},
+        ParseCase{
+            "LabelAndDateInOneToken", Sjis("日付：1998年1月5日(月) 12:34"), {}, Fails::Convert},
+        ParseCase{"EraYear", Sjis("日付: 平成10年1月5日"), {}, Fails::Convert},
+        ParseCase{"FullWidthDigits", Sjis("Date: １９９８年１月５日 10:00"), {}, Fails::Convert},
+        ParseCase{"YearWithoutMonth", Sjis("Subject: 2000年問題"), {}, Fails::Convert},
+        ParseCase{"JapaneseOutOfRange", Sjis("Date: 70000年1月5日"), {}, Fails::Range},
         ParseCase{"MonthOnly", "From: Janet Smith", {}, Fails::Convert},
         ParseCase{"TabIsNoSeparator", "Date:\t5 Jan 1998", {}, Fails::Convert},
         ParseCase{"DayWithComma", "Sent: Monday, January 05, 1998 10:00 AM", {}, Fails::Convert},
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseJapaneseDateTest, PartsStoredBeforeTheFailureStay) {
     uint16_t year = 0, month = 0, day = 0;
-    EXPECT_THROW(ParseJapaneseDate(Sj("1998年1月x日"), year, month, day), ConvertError);
+    EXPECT_THROW(ParseJapaneseDate(Sjis("1998年1月x日"), year, month, day), ConvertError);
     EXPECT_EQ(year, 1998);
     EXPECT_EQ(month, 1);
     EXPECT_EQ(day, 0);
@@ -125,7 +127,7 @@ TEST(ParseJapaneseDateTest, PartsStoredBeforeTheFailureStay) {
 
 TEST(ParseJapaneseDateTest, FirstMonthMarkerIsTheMonth) {
     uint16_t year = 0, month = 0, day = 0;
-    ParseJapaneseDate(Sj("1998年1月5日(月)"), year, month, day);
+    ParseJapaneseDate(Sjis("1998年1月5日(月)"), year, month, day);
     EXPECT_EQ((TDate{year, month, day}), (TDate{1998, 1, 5}));
 }
 
@@ -139,7 +141,7 @@ TEST_F(AnalysisTest, FirstDateLineIsTheOneUsed) {
         {"plain", {"Subject: hello", "Date: Mon, 5 Jan 1998 12:34:56 +0900"}, "980105"},
         {"only the first qualifies", {"Date: 5 Jan 1998", "Date: 6 Jan 1999"}, "980105"},
         {"31 Feb", {"Date: 31 Feb 1998"}, std::nullopt},
-        {"2000 problem first", {Sj("Subject: 2000年問題"), "Date: 5 Jan 1998"}, std::nullopt},
+        {"2000 problem first", {Sjis("Subject: 2000年問題"), "Date: 5 Jan 1998"}, std::nullopt},
         {"Janet first", {"From: Janet Smith", "Date: 5 Jan 1998"}, std::nullopt},
         {"tab", {"Date:\t5 Jan 1998"}, std::nullopt},
         {"no colon anywhere", {"Mon 5 Jan 1998"}, ""},
@@ -154,4 +156,4 @@ TEST_F(AnalysisTest, FirstDateLineIsTheOneUsed) {
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

@@ -6,7 +6,7 @@
 #include "AnalysisFixture.h"
 #include "support/Errors.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 class NamingTest : public AnalysisTest {
@@ -69,7 +69,7 @@ TEST_F(NamingTest, ShortColumnIsAnIndexError) {
 
 TEST_F(NamingTest, SuffixSkipsExistingFilesInTheChosenFolder) {
     TempFolder folder;
-    std::filesystem::create_directory(folder.path() / "mag");
+    std::filesystem::create_directory(folder.Path() / "mag");
     state.FMailMagPath = folder.Folder() + "mag/";
     state.FDefaultPath = folder.Folder();
     folder.Write("mag/ML_980105.TXT", "");
@@ -124,4 +124,4 @@ TEST_F(NamingTest, SuffixRunWithRealFiles) {
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

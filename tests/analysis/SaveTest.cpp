@@ -10,14 +10,14 @@
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 class SaveTest : public AnalysisTest {
 protected:
     SaveTest() {
-        std::filesystem::create_directory(folder.path() / "mail");
-        std::filesystem::create_directory(folder.path() / "mag");
+        std::filesystem::create_directory(folder.Path() / "mail");
+        std::filesystem::create_directory(folder.Path() / "mag");
         state.FDefaultPath = folder.Folder() + "mail/";
         state.FMailMagPath = folder.Folder() + "mag/";
         window.EditMemo("line 1\r\nline 2\r\n");
@@ -26,7 +26,7 @@ protected:
 
     std::vector<std::string> FilesIn(const char* sub) const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path() / sub))
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / sub))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -54,16 +54,16 @@ TEST_F(SaveTest, NameFolderAndExtension) {
         state.FIsMailMag = c.mailMag;
         analysis.MFSaveClick();
         EXPECT_EQ(window.Status(), texts::kSaved);
-        EXPECT_EQ(ReadFile(folder.path() / c.sub / c.file), "line 1\r\nline 2\r\n");
+        EXPECT_EQ(ReadBytes(folder.Path() / c.sub / c.file), "line 1\r\nline 2\r\n");
         EXPECT_EQ(window.OutputFile(), c.field);
     }
 }
 
 TEST_F(SaveTest, DotInAFolderOfTheNameIsNoExtension) {
-    std::filesystem::create_directory(folder.path() / "mail" / "v1.0");
+    std::filesystem::create_directory(folder.Path() / "mail" / "v1.0");
     window.SetOutputFile("v1.0/x");
     analysis.MFSaveClick();
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "mail" / "v1.0" / "x.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "mail" / "v1.0" / "x.TXT"));
 }
 
 TEST_F(SaveTest, EmptyNameComesFirst) {
@@ -71,7 +71,7 @@ TEST_F(SaveTest, EmptyNameComesFirst) {
     folder.Write("mail/.TXT", "old");
     analysis.MFSaveClick();
     EXPECT_EQ(window.Status(), texts::kNoFileName);
-    EXPECT_EQ(ReadFile(folder.path() / "mail" / ".TXT"), "old");
+    EXPECT_EQ(ReadBytes(folder.Path() / "mail" / ".TXT"), "old");
 }
 
 TEST_F(SaveTest, SecondSaveFindsTheFileAndLeavesIt) {
@@ -80,24 +80,26 @@ TEST_F(SaveTest, SecondSaveFindsTheFileAndLeavesIt) {
     window.EditMemo("edited\r\n");
     analysis.MFSaveClick();
     EXPECT_EQ(window.Status(), texts::kFileExists);
-    EXPECT_EQ(ReadFile(folder.path() / "mail" / "ML990101.TXT"), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "ML990101.TXT"), "line 1\r\nline 2\r\n");
 }
 
+// The memo's text is its lines each followed by CR LF, however the user
+// broke them: that is what the window writes.
 TEST_F(SaveTest, EditedMemoIsSavedAsItStands) {
     window.EditMemo("typed by the user\nno CR here");
     window.SetOutputFile("x");
     analysis.MFSaveClick();
-    EXPECT_EQ(ReadFile(folder.path() / "mail" / "x.TXT"), "typed by the user\nno CR here");
+    EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "x.TXT"), "typed by the user\r\nno CR here\r\n");
 }
 
 TEST_F(SaveTest, EmptyFolderIsTheCurrentFolder) {
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
+    std::filesystem::current_path(folder.Path());
     state.FDefaultPath.clear();
     window.SetOutputFile("here");
     analysis.MFSaveClick();
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "here.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "here.TXT"));
 }
 
 // Another process takes the name between the existence test and the
@@ -116,14 +118,14 @@ TEST_F(SaveTest, RacingCreationIsNotReplaced) {
     TMailAnalysis save(state, racing, "");
     racing.EditMemo("mine\r\n");
     racing.SetOutputFile("race");
-    racing.racer = folder.path() / "mail" / "race.TXT";
+    racing.racer = folder.Path() / "mail" / "race.TXT";
     save.MFSaveClick();
     EXPECT_EQ(racing.Status(), texts::kFileExists);
-    EXPECT_EQ(ReadFile(racing.racer), "racer");
+    EXPECT_EQ(ReadBytes(racing.racer), "racer");
 }
 
 TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
-    const auto saved = folder.path() / "mail" / "big.TXT";
+    const auto saved = folder.Path() / "mail" / "big.TXT";
     window.EditMemo(std::string(1 << 20, 'x'));
     window.SetOutputFile("big");
     for (const int err : {ENOSPC, EIO, 0}) {  // 0: a short write
@@ -146,7 +148,7 @@ TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
                 continue;
             }
             EXPECT_EQ(window.Status(), texts::kSaved);
-            EXPECT_EQ(ReadFile(saved).size(), 1u << 20);
+            EXPECT_EQ(ReadBytes(saved).size(), (1u << 20) + 2);  // one line and its CR LF
             if (err != 0) {
                 EXPECT_TRUE(everyCallTried) << "a failed call reported as success";
             }
@@ -182,8 +184,8 @@ TEST_F(SaveTest, AutoSaveAfterAnalysis) {
     state.FAutoSave = true;
     Analyze({"  Date: 5 Jan 1998", "  body"});
     EXPECT_EQ(window.Status(), texts::kSaved);
-    EXPECT_EQ(ReadFile(folder.path() / "mail" / "980105.TXT"), "Date: 5 Jan 1998\r\nbody\r\n");
+    EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "980105.TXT"), "Date: 5 Jan 1998\r\nbody\r\n");
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

@@ -4,7 +4,7 @@
 #include "AnalysisFixture.h"
 #include "support/Errors.h"
 
-namespace scrivette::testing {
+namespace scrivette::test {
 namespace {
 
 struct Row {
@@ -125,4 +125,4 @@ TEST_F(WebMailFrameTest, HeaderDeletionOffReadsNoTable) {
 }
 
 }  // namespace
-}  // namespace scrivette::testing
+}  // namespace scrivette::test

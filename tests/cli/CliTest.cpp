@@ -11,6 +11,7 @@
 
 #include "cli/Cli.h"
 #include "codec/Cp932.h"
+#include "kit/TempFolder.h"
 #include "settings/SettingsFile.h"
 
 namespace scrivette::cli {
@@ -62,9 +63,6 @@ TEST(ParseArgumentsTest, UsageErrors) {
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scrivette-cli-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directory(root_ / "mail");
         std::filesystem::create_directory(root_ / "mag");
         TMainState state;
@@ -92,7 +90,6 @@ protected:
         settings_.FAutoSave = on;
         WriteFileSettings(ini_, settings_);
     }
-    ~CliTest() override { std::filesystem::remove_all(root_); }
 
     // Runs with the test settings and no conversion module.
     int Run(std::vector<std::string> args, const std::string& stdinText = "") {
@@ -110,7 +107,8 @@ protected:
     std::string Mail(const char* file) const { return root_.string() + "/mail/" + file; }
     std::string Mag(const char* file) const { return root_.string() + "/mag/" + file; }
 
-    std::filesystem::path root_;
+    test::TempFolder folder_;
+    std::filesystem::path root_ = folder_.Path();
     std::filesystem::path ini_;
     TMainState settings_;
     std::ostringstream out_;

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "DialogKit.h"
 #include "gui/ABOUT.h"
+#include "kit/DialogKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "GuiKit.h"
 #include "gui/NewCtrls.h"
+#include "kit/QtKit.h"
 #include "support/Errors.h"
 
 using namespace scrivette;

@@ -5,8 +5,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "DialogKit.h"
 #include "gui/fset.h"
+#include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;
@@ -173,7 +173,7 @@ private slots:
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
         TFileDialog d(StoredState());
-        d.seams.folderAnswers.push_back(QString("/elsewhere"));
+        d.seams.folderAnswers.emplace_back(QString("/elsewhere"));
         d.folder.Write("[File]\r\nExtension=.TXT\r\n");
         d.dialog.show();
         d.Click("BMailFolder");
@@ -237,7 +237,7 @@ private slots:
         state.FDefaultPath = "/old/mail/";
         state.FMailMagPath = "/old/mag/";
         TFileDialog d(state);
-        d.seams.folderAnswers.push_back(answer);
+        d.seams.folderAnswers.emplace_back(answer);
         d.dialog.show();
         d.Click(button.constData());
 
@@ -257,7 +257,7 @@ private slots:
 
     void chosenFolderReachesStateAndFileByteForByte() {
         TFileDialog d;
-        d.seams.folderAnswers.push_back(QString::fromUtf8("/srv/表示"));
+        d.seams.folderAnswers.emplace_back(QString::fromUtf8("/srv/表示"));
         d.dialog.show();
         d.Click("BMailFolder");
         d.Click("BOK");

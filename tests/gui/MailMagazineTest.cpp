@@ -6,10 +6,10 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "DialogKit.h"
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
 #include "gui/MMHDR.h"
+#include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;

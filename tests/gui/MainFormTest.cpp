@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "GuiKit.h"
 #include "gui/MAIN.h"
+#include "kit/QtKit.h"
+#include "kit/WindowContract.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -67,7 +68,7 @@ std::vector<std::string> SectionLines(const std::filesystem::path& ini,
 
 // One window with its own folder, settings file and scripted dialogs.
 struct TWindow {
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     std::unique_ptr<TMainForm> form;
 
@@ -111,6 +112,7 @@ private slots:
     void cleanup();
 
     void startsWithoutSettingsFile();
+    void missingStoredFaceIsStoodInFor();
     void startsWithSettingsFile();
     void startsWhenSettingsCannotBeRead();
     void menuCaptions_data();
@@ -184,15 +186,9 @@ void TMainFormTest::startsWithoutSettingsFile() {
 
     QCOMPARE(form.pos(), QPoint(0, 0));
     QCOMPARE(form.size(), QSize(400, 270));
-    // The stored face is not installed here: an installed fixed-pitch
-    // Japanese face, or the system's fixed-pitch one, stands in.
     const QFont memoFont = w.Memo()->font();
     QCOMPARE(memoFont.pointSize(), 9);
     QVERIFY(!memoFont.bold() && !memoFont.italic());
-    QVERIFY(!QFontDatabase::hasFamily(U("ＭＳ ゴシック")));
-    QVERIFY2(QFontDatabase::hasFamily(memoFont.family()) ||
-                 memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
-             qPrintable(memoFont.family()));
 
     QCOMPARE(form.font().family(), U("ＭＳ Ｐゴシック"));
     QCOMPARE(form.font().pointSize(), 9);
@@ -214,6 +210,20 @@ void TMainFormTest::startsWithoutSettingsFile() {
     }
     QCOMPARE(dialogs, (QStringList{"scrivette::TFAbout", "scrivette::TFFileSetting",
                                    "scrivette::TFMailMagazine", "scrivette::TFWebMail"}));
+}
+
+void TMainFormTest::missingStoredFaceIsStoodInFor() {
+    if (QFontDatabase::hasFamily(U("ＭＳ ゴシック")))
+        QSKIP("the stored default face is installed on this machine");
+    TWindow w;
+    w.Start();
+    // An installed fixed-pitch Japanese face, or the system's fixed-pitch
+    // one, stands in.
+    const QFont memoFont = w.Memo()->font();
+    QVERIFY2(QFontDatabase::hasFamily(memoFont.family()) ||
+                 memoFont.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+             qPrintable(memoFont.family()));
+    QCOMPARE(memoFont.pointSize(), 9);
 }
 
 void TMainFormTest::startsWithSettingsFile() {
@@ -341,7 +351,7 @@ void TMainFormTest::opensTheChosenFile() {
     std::filesystem::create_directory(w.folder.Path() / "in");
     const auto file = w.folder.Path() / "in" / "mail one.txt";
     WriteBytes(file, Sjis(kMail));
-    w.seams.openAnswers.push_back(QPath(file));
+    w.seams.openAnswers.emplace_back(QPath(file));
     w.Trigger("MFOpen");
     QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
     QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;全てのﾌｧｲﾙ (*.*)")});
@@ -367,8 +377,8 @@ void TMainFormTest::openUnreadableFileIsReported() {
     TMainForm& form = w.Start();
     const auto good = w.folder.Path() / "good.txt";
     WriteBytes(good, Sjis(kMail));
-    w.seams.openAnswers.push_back(QPath(good));
-    w.seams.openAnswers.push_back(QPath(w.folder.Path() / "missing.txt"));
+    w.seams.openAnswers.emplace_back(QPath(good));
+    w.seams.openAnswers.emplace_back(QPath(w.folder.Path() / "missing.txt"));
     w.Trigger("MFOpen");
     w.Trigger("MFOpen");
     QCOMPARE(w.seams.errors.size(), 1);
@@ -460,20 +470,8 @@ void TMainFormTest::saveFailureIsReported() {
 }
 
 namespace {
-// Lines with bytes that are not valid Shift_JIS, and characters that CP932
-// encodes twice (NEC and IBM forms of the same kanji).
-const std::vector<std::string> kRawLines = {
-    "Date: Mon, 5 Jan 1998 12:34:56 +0900",
-    "\x80\xa0\xfd\xfe\xff",
-    "\xed\x40\xfa\x5c\x87\x90\x81\xe0",
-    "end\x82",
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
+const std::vector<std::string>& kRawLines = RawLines();
+std::string Joined(const std::vector<std::string>& lines) { return CrLfText(lines); }
 }  // namespace
 
 void TMainFormTest::uneditedMemoSavesItsBytes() {
@@ -482,7 +480,7 @@ void TMainFormTest::uneditedMemoSavesItsBytes() {
     TMainForm& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
-    w.seams.openAnswers.push_back(QPath(raw));
+    w.seams.openAnswers.emplace_back(QPath(raw));
     w.Trigger("MFOpen");
     QCOMPARE(form.MemoLineCount(), kRawLines.size());
     for (std::size_t i = 0; i < kRawLines.size(); ++i) QCOMPARE(form.MemoLine(i), kRawLines[i]);
@@ -499,7 +497,7 @@ void TMainFormTest::editedMemoIsReencoded() {
     TMainForm& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
-    w.seams.openAnswers.push_back(QPath(raw));
+    w.seams.openAnswers.emplace_back(QPath(raw));
     w.Trigger("MFOpen");
     w.Memo()->moveCursor(QTextCursor::End);
     w.Memo()->insertPlainText(U("X\n追加"));
@@ -550,7 +548,7 @@ void TMainFormTest::commandsHeldOffDuringAnalysis() {
     const auto other = w.folder.Path() / "other.txt";
     WriteBytes(other, "Date: 1 Feb 2001\n");
     const auto data = FileUrls({other});
-    w.seams.openAnswers.push_back(QPath(other));
+    w.seams.openAnswers.emplace_back(QPath(other));
 
     bool ranInside = false;
     QTimer::singleShot(0, &form, [&] {
@@ -684,7 +682,7 @@ void TMainFormTest::unwritableSettingsAreReported_data() {
 
 void TMainFormTest::unwritableSettingsAreReported() {
     QFETCH(QString, command);
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     seams.fontAnswer = QFont("DejaVu Sans", 11);
     const auto ini = folder.Path() / "gone" / "scrivette.INI";  // its folder does not exist
@@ -705,7 +703,7 @@ void TMainFormTest::manualFromTheProgramFolder_data() {
 void TMainFormTest::manualFromTheProgramFolder() {
     QFETCH(bool, present);
     TWindow w;
-    TTestFolder current;
+    TempFolder current;
     WriteBytes(current.Path() / "scrivet.html", "<html></html>");
     if (present) WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
     const QString before = QDir::currentPath();

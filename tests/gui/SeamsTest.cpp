@@ -9,8 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "GuiKit.h"
 #include "gui/Seams.h"
+#include "kit/QtKit.h"
 #include "support/Errors.h"
 
 using namespace scrivette;

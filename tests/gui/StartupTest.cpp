@@ -13,9 +13,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "GuiKit.h"
 #include "gui/MAIN.h"
 #include "gui/Startup.h"
+#include "kit/QtKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -89,7 +89,7 @@ void TStartupTest::manualBesideOrInTheDocumentation() {
     QFETCH(bool, beside);
     QFETCH(bool, inDocs);
     QFETCH(int, found);
-    TTestFolder folder;
+    TempFolder folder;
     // The installed layout: <prefix>/lib/<arch>/scrivette and <prefix>/share/doc.
     const auto app = folder.Path() / "usr" / "lib" / "arch" / "scrivette";
     const auto docs = ManualInDocumentation(app);
@@ -124,7 +124,7 @@ void TStartupTest::commandLineFiles() {
 }
 
 void TStartupTest::commandLineFileOpensAsADrop() {
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     TMainForm form(seams, folder.Ini(), folder.Path());
     const auto mail = folder.Path() / "mail one.txt";
@@ -142,7 +142,7 @@ void TStartupTest::commandLineFileOpensAsADrop() {
 }
 
 void TStartupTest::commandLineFileThatCannotBeReadIsReported() {
-    TTestFolder folder;
+    TempFolder folder;
     TScriptedSeams seams;
     TMainForm form(seams, folder.Ini(), folder.Path());
     const QString missing = QPath(folder.Path() / "gone.txt");

@@ -6,8 +6,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "DialogKit.h"
 #include "gui/WEBMAIL.h"
+#include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;

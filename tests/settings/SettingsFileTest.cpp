@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "codec/Cp932.h"
+#include "kit/TempFolder.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -20,22 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test (ctest runs the tests in parallel processes) with
-// the settings file "s.INI" in it.
+// A fresh folder per test with the settings file "s.INI" in it.
 class SettingsFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("settings-") +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ini_ = dir_ / "s.INI";
-    }
+    void SetUp() override { ini_ = dir_ / "s.INI"; }
     void TearDown() override {
         io_fault::Reset();
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
+        fs::permissions(dir_, fs::perms::owner_all);  // so that the folder can go
     }
     void Put(const std::string& text) const { std::ofstream(ini_, std::ios::binary) << text; }
     std::string Get() const { return ReadFileBytes(ini_); }
@@ -46,7 +38,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
+    fs::path dir_ = folder_.Path();
     fs::path ini_;
 };
 
@@ -236,7 +229,7 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     Put(before + "[Font]\r\nStyle=odd\r\nName=old\r\n");
 
     TMainState state;
-    state.FDefaultPath = "/home/u/\x83\x81\x81\x5b\x83\x8b/";  // メール
+    state.FDefaultPath = test::Sjis("/home/u/メール/");
     state.FMailMagPath = "/m m/[x]/";
     state.FExtension = ".t=t";
     state.FDateFormat = "\"YY\"MM'DD'";
@@ -244,14 +237,13 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     state.FAutoSave = true;
     state.FHeaderDelete = false;
     state.FFindStrings = {"a", "say \"hi\"", "", "a,b c", "[Format]"};
-    state.FFileHeaders = {"ML news", "", "\x8f\x54\x8a\xa7", "x=y", "\"q\""};
+    state.FFileHeaders = {"ML news", "", test::Sjis("週刊"), "x=y", "\"q\""};
     state.FMailMagFlags = {"true", "false", "true", "", "false"};
     state.FServiceNames = {"Mail A", "=", ","};
     state.FHeaderLines = {"12", "", "abc"};
     state.FFooterLines = {"3", "5", " "};
     state.FServiceStrings = {"Welcome to Mail A", "", "\"\""};
-    const TFontSetting font{"\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", 11, true,
-                            false, true};
+    const TFontSetting font{std::string(texts::gui::kWindowFace), 11, true, false, true};
     const TWindowBounds bounds{-5, 7, 640, 480};
 
     WriteFileSettings(ini_, state);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "kit/TempFolder.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/SystemReason.h"
@@ -33,19 +34,9 @@ namespace fs = std::filesystem;
 // A fresh, empty folder per test.
 class FileIOTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '-';
-        dir_ = fs::path(testing::TempDir()) / ("fileio-" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
     void TearDown() override {
         io_fault::Reset();
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
+        fs::permissions(dir_, fs::perms::owner_all);  // so that the folder can go
     }
 
     static void Put(const fs::path& file, const std::string& bytes) {
@@ -58,7 +49,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
+    fs::path dir_ = folder_.Path();
 };
 
 TEST_F(FileIOTest, ReadsEveryByte) {

@@ -1,12 +1,8 @@
-#include "GuiKit.h"
+#include "kit/QtKit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QWidget>
-#include <fstream>
-#include <iterator>
-
-#include "codec/Cp932.h"
 
 namespace scrivette::test {
 
@@ -20,33 +16,19 @@ std::optional<QString> TScriptedSeams::OpenFileName(QWidget*, const QString& tit
     return answer;
 }
 
+std::optional<QString> TScriptedSeams::FolderName(QWidget*, const QString& title,
+                                                  const QString& startFolder) {
+    folderTitles.append(title);
+    folderStarts.append(startFolder);
+    if (folderAnswers.empty()) return std::nullopt;
+    std::optional<QString> answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
 std::optional<QFont> TScriptedSeams::ChooseFont(QWidget*, const QFont& initial) {
     fontShown = initial;
     return fontAnswer;
-}
-
-TTestFolder::TTestFolder() { dir_.setAutoRemove(true); }
-
-std::filesystem::path TTestFolder::Path() const {
-    return std::filesystem::path(QFile::encodeName(dir_.path()).toStdString());
-}
-
-void TTestFolder::WriteIni(std::initializer_list<std::string> lines) const {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    WriteBytes(Ini(), text);
-}
-
-std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8); }
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 QString QPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }

@@ -1,14 +1,12 @@
 #pragma once
-// What the dialog tests share: scripted dialogs and message box, a
-// temporary settings file, a settings dialog with all it works on, tables
-// of cases that recur, and looks at widgets and files.
+// The test kit's dialog part: a settings dialog with all it works on,
+// tables of cases that recur, and looks at widgets and files.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
 #include <filesystem>
@@ -20,58 +18,22 @@
 #include "codec/Cp932.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
+#include "kit/QtKit.h"
+#include "kit/TempFolder.h"
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
 #include "support/FileIO.h"
 
 namespace scrivette::test {
 
-// Answers every picker from a script and keeps every message shown.
-class TScriptedSeams : public TDialogSeams {
-public:
-    std::deque<std::optional<QString>> folderAnswers;
-    QStringList folderTitles;
-    QStringList folderStarts;
-    QStringList errors;
-
-    std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> FolderName(QWidget*, const QString& title,
-                                      const QString& startFolder) override {
-        folderTitles.append(title);
-        folderStarts.append(startFolder);
-        if (folderAnswers.empty()) return std::nullopt;
-        std::optional<QString> answer = folderAnswers.front();
-        folderAnswers.pop_front();
-        return answer;
-    }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
-    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-    void OpenDocument(const QUrl&, const std::function<void()>&) override {}
-};
-
-// The CP932 form of a readable (UTF-8) text.
-inline std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8); }
-
-// The text of these lines, each ended by CR LF.
-inline std::string CrLfText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 // A folder for one test with the settings file's name in it.
-class TSettingsFolder {
+class TSettingsFolder : public TempFolder {
 public:
-    TSettingsFolder() : ini_(Path() / "scrivette.INI") {}
-    std::filesystem::path Path() const { return dir_.path().toStdString(); }
-    const std::filesystem::path& Ini() const { return ini_; }
     // Root may write anywhere, so a settings file that cannot be written is
     // one in a folder that does not exist.
     std::filesystem::path Unwritable() const { return Path() / "missing" / "scrivette.INI"; }
-    void Write(const std::string& text) const { ReplaceFileAtomically(ini_, text); }
-    std::string Bytes() const { return PathExists(ini_) ? ReadFileBytes(ini_) : std::string(); }
+    void Write(const std::string& text) const { ReplaceFileAtomically(Ini(), text); }
+    std::string Bytes() const { return PathExists(Ini()) ? ReadFileBytes(Ini()) : std::string(); }
     // The file's section and key lines in order, blank lines left out.
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
@@ -87,10 +49,6 @@ public:
         if (!line.empty()) lines.push_back(line);
         return lines;
     }
-
-private:
-    QTemporaryDir dir_;
-    std::filesystem::path ini_;
 };
 
 // The child widget of that name; the test stops when it is missing.

@@ -1,12 +1,11 @@
 #pragma once
-// What the main window and drop tests share: scripted dialogs, a folder of
-// one's own for each test, and drag-and-drop events built by hand.
+// The test kit's Qt part: scripted dialogs, and drag-and-drop events built by
+// hand.
 #include <QDropEvent>
 #include <QFont>
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
 #include <filesystem>
@@ -15,15 +14,20 @@
 #include <string>
 
 #include "gui/Seams.h"
+#include "kit/TempFolder.h"
 
 namespace scrivette::test {
 
-// Answers the dialogs from a script and keeps what the window asked.
+// Answers every dialog from a script and keeps what the window asked and
+// every message shown. Without an answer a dialog is cancelled.
 class TScriptedSeams : public TDialogSeams {
 public:
     std::deque<std::optional<QString>> openAnswers;
     QStringList openTitles;
     QStringList openFilters;
+    std::deque<std::optional<QString>> folderAnswers;
+    QStringList folderTitles;
+    QStringList folderStarts;
     std::optional<QFont> fontAnswer;
     std::optional<QFont> fontShown;
     QStringList errors;
@@ -31,9 +35,8 @@ public:
 
     std::optional<QString> OpenFileName(QWidget* parent, const QString& title,
                                         const QString& filter) override;
-    std::optional<QString> FolderName(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
+    std::optional<QString> FolderName(QWidget* parent, const QString& title,
+                                      const QString& startFolder) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
     bool documentsFail = false;  // nothing opens a document
@@ -43,23 +46,6 @@ public:
     }
 };
 
-// A temporary folder with the settings file's name in it.
-class TTestFolder {
-public:
-    TTestFolder();
-    std::filesystem::path Path() const;
-    std::filesystem::path Ini() const { return Path() / "scrivette.INI"; }
-    // Writes the lines, each followed by CR LF, as the settings file.
-    void WriteIni(std::initializer_list<std::string> lines) const;
-
-private:
-    QTemporaryDir dir_;
-};
-
-// The CP932 form of a readable (UTF-8) text.
-std::string Sjis(const char* utf8);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& file);
 QString QPath(const std::filesystem::path& path);
 
 // A drag carrying the files' URLs, and its drop at a point.
