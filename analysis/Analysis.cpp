@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "analysis/DateLine.h"
@@ -67,10 +66,9 @@ using NkfConvertFn = void(char*, const char*);
 TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
     : state_(state), window_(window), module_(std::move(module)) {}
 
-// The input's text is split into the working lines only where it is needed
-// as lines: the conversion takes it joined, and the joined form of the split
-// text is the text with its breaks made CR LF, so the split and the join
-// are left out for it.
+// The conversion takes the text joined; the joined form of the input split
+// into lines is the input with its breaks made CR LF, so the input goes to
+// it without the split and the join.
 void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
     window_.SetStatus(std::string(texts::kAnalyzing));
@@ -90,19 +88,13 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
 
 void TMailAnalysis::AnalyzeText() {
     if (busy_) return;
-    BusyGuard guard(busy_);
-    RunAnalysis(std::nullopt);
+    Analyze(state_.FWorkLines.Text());
 }
 
 void TMailAnalysis::Analyze(std::string joined) {
-    state_.FWorkLines.Clear();  // the joined text stands for them
     BusyGuard guard(busy_);
-    RunAnalysis(std::move(joined));
-}
-
-void TMailAnalysis::RunAnalysis(std::optional<std::string> input) {
     window_.Yield();
-    ConvertText(input);
+    ConvertText(std::move(joined));
     if (state_.FHeaderDelete) RemoveWebMailFrame();
     CleanLines();
     try {
@@ -161,34 +153,27 @@ int32_t ConvertBufferSize(std::size_t textLength) {
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
-void TMailAnalysis::ConvertKanji() {
-    std::optional<std::string> none;
-    ConvertText(none);
-}
+void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
 
-// Converts the working lines, or the input's joined text when it has not
-// been split yet, and leaves the result in the working lines. A missing
-// module, or one without both entries, leaves the text as it is.
-void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
+// Converts the joined text into the working lines. A missing module, or one
+// without both entries, leaves the text as it is.
+void TMailAnalysis::ConvertText(std::string text) {
     const Module module(module_);
     auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
     if (!setOption || !convert) {
-        if (input) state_.FWorkLines.SetText(*input);
-        input.reset();
+        state_.FWorkLines.SetText(text);
         return;
     }
     setOption(kNkfOption);
 
-    std::string text = input ? std::move(*input) : state_.FWorkLines.Text();
-    input.reset();
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
     // Left uninitialised: only the pages the module writes are touched.
     std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
     AdviseHugePages(out.get(), size);
     convert(out.get(), text.c_str());
-    text = std::string();
+    std::string().swap(text);  // the input's buffer goes before the split
     const std::size_t length = ::strnlen(out.get(), size);
     state_.FWorkLines.AdoptText(std::move(out),
                                 length);  // the lines stay where the module wrote them
@@ -196,32 +181,55 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
 
 namespace {
 
-// The text as joining its lines would give it: every line followed by CR LF,
-// nothing from the first NUL on. The usual text of a saved mail is that
-// already, and is taken as it is.
-bool IsJoined(std::string_view text) {
-    return !std::memchr(text.data(), '\0', text.size()) && EndsEveryLineWithCrLf(text);
+// The text up to its first NUL.
+std::string_view BeforeNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0,
+                             static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()))
+               : text;
+}
+
+// The size of the text joined: every line and CR LF. It equals the text's
+// own size exactly when every line already ends with CR LF. A text without
+// CR (as files and pastes have them) grows by a byte at each LF, counted
+// without going line by line.
+std::size_t JoinedSize(std::string_view text) {
+    if (text.empty()) return 0;
+    if (!std::memchr(text.data(), '\r', text.size()))
+        return text.size() + CountLineFeeds(text) + (text.back() == '\n' ? 0 : 2);
+    std::size_t size = 0;
+    ForEachLine(text, [&size](std::string_view line) { size += line.size() + 2; });
+    return size;
+}
+
+std::string Join(std::string_view text, std::size_t size) {
+    std::string joined;
+    joined.reserve(size);  // exactly: a text of LF lines grows by a byte a line
+    AdviseHugePages(joined.data(), joined.capacity());
+    ForEachLine(text, [&joined](std::string_view line) {
+        joined.append(line);
+        joined.append("\r\n", 2);
+    });
+    return joined;
 }
 
 }  // namespace
 
+// The text as joining its lines would give it: every line followed by CR LF,
+// nothing from the first NUL on. The usual text of a saved mail is that
+// already, and is taken as it is.
 std::string JoinedText(std::string&& text) {
-    if (IsJoined(text)) return std::move(text);
-    return JoinedText(std::string_view(text));
+    const std::string_view before = BeforeNul(text);
+    const std::size_t size = JoinedSize(before);
+    if (size == text.size()) return std::move(text);
+    std::string joined = Join(before, size);
+    std::string().swap(text);
+    return joined;
 }
 
 std::string JoinedText(std::string_view text) {
-    if (IsJoined(text)) return std::string(text);
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text =
-            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-    std::string joined;
-    joined.reserve(text.size() + 2);
-    ForEachLine(text, [&joined](std::string_view line) {
-        joined += line;
-        joined += "\r\n";
-    });
-    return joined;
+    text = BeforeNul(text);
+    return Join(text, JoinedSize(text));
 }
 
 void TMailAnalysis::RemoveWebMailFrame() {

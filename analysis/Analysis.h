@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +57,7 @@ public:
 
 private:
     void Analyze(std::string joined);
-    void RunAnalysis(std::optional<std::string> input);
-    void ConvertText(std::optional<std::string>& input);
+    void ConvertText(std::string joined);
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
