@@ -221,7 +221,7 @@ std::string Join(std::string_view text, std::size_t size) {
 std::string JoinedText(std::string&& text) {
     const std::string_view before = BeforeNul(text);
     const std::size_t size = JoinedSize(before);
-    if (size == text.size()) return std::move(text);
+    if (before.size() == text.size() && size == text.size()) return std::move(text);
     std::string joined = Join(before, size);
     std::string().swap(text);
     return joined;

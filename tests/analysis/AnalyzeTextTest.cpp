@@ -175,17 +175,44 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
 }
 
 TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
-    const std::string texts[] = {"",           "A",        "A\r\nB",
-                                 "A\r\n",      "\r\n",     "X\rY\nZ",
-                                 "A\n\rB",     "\r\r\n\n", std::string("A\0B\r\n", 5),
-                                 "\n",         "A\r",      "A\r\nB\r\n",
-                                 "\r\nA\n\r\n"};
+    const std::string texts[] = {"",
+                                 "A",
+                                 "A\r\nB",
+                                 "A\r\n",
+                                 "\r\n",
+                                 "X\rY\nZ",
+                                 "A\n\rB",
+                                 "\r\r\n\n",
+                                 std::string("A\0B\r\n", 5),
+                                 "\n",
+                                 "A\r",
+                                 "A\r\nB\r\n",
+                                 "\r\nA\n\r\n",
+                                 "A\nB",
+                                 "A\nB\n",
+                                 "\n\n  x\t \n",
+                                 std::string("A\nB\0C\n", 6)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
         LineList lines;
         lines.SetText(text);
         EXPECT_EQ(JoinedText(text), lines.Text());
         EXPECT_EQ(JoinedText(std::string(text)), lines.Text());
+    }
+}
+
+// A mail-sized text of LF lines is joined into a buffer of exactly its
+// joined size, not one that grew by doubling.
+TEST(JoinedTextTest, IsSizedExactly) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += std::string(static_cast<std::size_t>(i % 70), 'x') + "\n";
+    for (const std::string& input : {text, text.substr(0, text.size() - 1), text + "\r"}) {
+        const std::string joined = JoinedText(std::string(input));
+        LineList lines;
+        lines.SetText(input);
+        EXPECT_EQ(joined, lines.Text());
+        EXPECT_EQ(joined.capacity(), joined.size());
     }
 }
 
