@@ -7,8 +7,10 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/Analysis.h"
 #include "analysis/WindowOps.h"
@@ -27,6 +29,7 @@ class QDialog;
 
 namespace scrivette {
 
+class TBigMailView;
 class TDialogSeams;
 class TFileDrop;
 
@@ -99,6 +102,12 @@ private:
     // The text's CP932 form, made piece by piece with yields between.
     std::string EncodeYielding(const QString& text);
     const LineList& EditedLines() const;
+    // The memo filled with the memo's lines piece by piece, yielding; false
+    // when another fill began meanwhile.
+    bool FillDocument();
+    // Puts the editable memo in the big-mail view's place and gives it the
+    // event that started the edit (events arriving meanwhile follow it).
+    void StartEditing(const QEvent& event);
 
     TDialogSeams& FSeams;
     std::filesystem::path FIniFile;
@@ -110,6 +119,7 @@ private:
     QLabel* Label1 = nullptr;
     QLineEdit* EOutputFile = nullptr;
     QPlainTextEdit* MMailText = nullptr;
+    TBigMailView* MMailView = nullptr;  // in the memo's place for a big mail
     QStatusBar* StatusBar = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
@@ -142,6 +152,9 @@ private:
     LineList FMemoLines;
     bool FMemoEdited = false;
     mutable std::optional<LineList> FEditedLines;
+    bool FMemoFilling = false;  // the document changes are no edit
+    unsigned FFillCount = 0;
+    std::vector<std::unique_ptr<QEvent>> FPendingEdits;  // while the memo takes over
     // The output-file field likewise.
     std::string FOutputBytes;
     QString FOutputShown;
