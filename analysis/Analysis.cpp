@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -61,6 +63,23 @@ private:
 using SetNkfOptionFn = void(int32_t);
 using NkfConvertFn = void(char*, const char*);
 
+// A step over a buffer of this size takes longer than the window may stop.
+constexpr std::size_t kBesideEventsBytes = 4 << 20;
+
+// Runs a long step over a mail-sized buffer on a second thread while this
+// one runs the window's events. Only while the analysis runs: the commands
+// are held off then, so no event reaches what the step works on.
+template <typename Step>
+void RunBesideEvents(WindowOps& window, std::size_t bytes, Step step) {
+    if (bytes < kBesideEventsBytes) {
+        step();
+        return;
+    }
+    std::future<void> done = std::async(std::launch::async, step);
+    while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) window.Yield();
+    done.get();  // the step's error, if any
+}
+
 }  // namespace
 
 TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
@@ -71,16 +90,22 @@ TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesyst
 // it without the split and the join.
 void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
+    BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(text);
+    std::string joined;
+    RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(text); });
     window_.SetTitle(std::string(texts::kTitle));
     Analyze(std::move(joined));
 }
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     if (busy_) return;
+    BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(ReadFileBytes(file));
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
+    std::string joined;
+    RunBesideEvents(window_, unknown ? 0 : size, [&] { joined = JoinedText(ReadFileBytes(file)); });
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
     Analyze(std::move(joined));
@@ -88,11 +113,11 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
 
 void TMailAnalysis::AnalyzeText() {
     if (busy_) return;
+    BusyGuard guard(busy_);
     Analyze(state_.FWorkLines.Text());
 }
 
 void TMailAnalysis::Analyze(std::string joined) {
-    BusyGuard guard(busy_);
     window_.Yield();
     ConvertText(std::move(joined));
     if (state_.FHeaderDelete) RemoveWebMailFrame();
@@ -169,14 +194,16 @@ void TMailAnalysis::ConvertText(std::string text) {
 
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
-    // Left uninitialised: only the pages the module writes are touched.
-    std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
-    AdviseHugePages(out.get(), size);
-    convert(out.get(), text.c_str());
-    std::string().swap(text);  // the input's buffer goes before the split
-    const std::size_t length = ::strnlen(out.get(), size);
-    state_.FWorkLines.AdoptText(std::move(out),
-                                length);  // the lines stay where the module wrote them
+    RunBesideEvents(window_, text.size(), [&] {
+        // Left uninitialised: only the pages the module writes are touched.
+        std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
+        AdviseHugePages(out.get(), size);
+        convert(out.get(), text.c_str());
+        std::string().swap(text);  // the input's buffer goes before the split
+        const std::size_t length = ::strnlen(out.get(), size);
+        state_.FWorkLines.AdoptText(std::move(out),
+                                    length);  // the lines stay where the module wrote them
+    });
 }
 
 namespace {
@@ -325,6 +352,14 @@ std::string SaveFileName(const TMainState& state, std::string_view name) {
     return path;
 }
 
+// The automatic save writes a big mail beside the window's events.
+CreateResult TMailAnalysis::Create(const std::filesystem::path& path, const std::string& text) {
+    if (!busy_) return CreateNewFile(path, text);
+    CreateResult result = CreateResult::Exists;
+    RunBesideEvents(window_, text.size(), [&] { result = CreateNewFile(path, text); });
+    return result;
+}
+
 void TMailAnalysis::SaveMemo() {
     const std::string name = window_.OutputFile();
     if (name.empty()) {
@@ -334,7 +369,7 @@ void TMailAnalysis::SaveMemo() {
     const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
-    if (FileExists(cp932Path) || CreateNewFile(path, window_.MemoText()) == CreateResult::Exists) {
+    if (FileExists(cp932Path) || Create(path, window_.MemoText()) == CreateResult::Exists) {
         window_.SetStatus(std::string(texts::kFileExists));
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
+#include "support/FileIO.h"
 #include "support/Runtime.h"
 
 namespace scrivette {
@@ -61,6 +62,7 @@ private:
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
+    CreateResult Create(const std::filesystem::path& path, const std::string& text);
 
     TMainState& state_;
     WindowOps& window_;

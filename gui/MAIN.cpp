@@ -416,7 +416,15 @@ std::string TMainForm::MemoLine(std::size_t i) const {
 }
 
 std::string TMainForm::MemoText() const {
-    return FMemoEdited ? EditedLines().Text() : FMemoLines.Text();
+    if (FMemoEdited) return EditedLines().Text();
+    // The automatic save of a big mail: the window goes on while it is
+    // joined (the commands are held off meanwhile).
+    if (Busy())
+        return FMemoLines.Text([this] {
+            QCoreApplication::processEvents();
+            FYieldTimer.start();
+        });
+    return FMemoLines.Text();
 }
 
 std::string TMainForm::OutputFile() const {
@@ -520,7 +528,8 @@ void TMainForm::MEPasteClick() {
 
 std::string TMainForm::EncodeYielding(const QString& text) {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    // Room for two bytes a character: the text is not copied as it grows.
+    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype n = std::min(kEncodePieceChars, text.size() - at);
         if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole

@@ -163,7 +163,7 @@ private:
     bool FFramePending = false;
     bool FBusy = false;
     bool FClosePending = false;
-    QElapsedTimer FYieldTimer;
+    mutable QElapsedTimer FYieldTimer;
     int FYieldIntervalMs = 5;
 };
 

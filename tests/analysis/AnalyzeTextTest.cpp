@@ -2,6 +2,8 @@
 // re-entrancy.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
 #include "support/Errors.h"
@@ -172,6 +174,32 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     EXPECT_FALSE(analysis.Busy());
     analysis.MFSaveClick();  // idle again: the command runs
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVED.TXT"));
+}
+
+// A mail of megabytes is joined, converted and saved on a second thread
+// while the window's events keep running on this one; the result is what
+// a small mail's would be.
+TEST_F(AnalysisTest, BigMailIsAnalysedBesideTheWindowsEvents) {
+    std::string text;
+    std::size_t lines = 0;
+    for (; text.size() < (6 << 20); ++lines) text += "    line " + std::to_string(lines) + "  \n";
+    const std::thread::id self = std::this_thread::get_id();
+    bool otherThread = false;
+    window.OnYield([&] { otherThread |= std::this_thread::get_id() != self; });
+    TempFolder folder;
+    const auto file = folder.Write("big.txt", text);
+    for (int input = 0; input < 2; ++input) {
+        SCOPED_TRACE(input == 0 ? "paste" : "file");
+        if (input == 0)
+            analysis.InputText(text);
+        else
+            analysis.InputFile(file);
+        ASSERT_EQ(window.MemoLineCount(), lines);
+        EXPECT_EQ(window.MemoLine(0), "line 0");
+        EXPECT_EQ(window.MemoLine(12345), "line 12345");
+        EXPECT_FALSE(analysis.Busy());
+    }
+    EXPECT_FALSE(otherThread);
 }
 
 TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
