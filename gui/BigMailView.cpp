@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 
 #include "gui/QtText.h"
 
@@ -47,6 +48,7 @@ TBigMailView::TBigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
 }
 
 void TBigMailView::SetLines(const LineList* lines) {
