@@ -186,7 +186,7 @@ void PasteAgainstCli(const char* label, std::size_t bytes, int pairs, const char
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
 }
 
-void PasteGaps(const char* label, std::size_t bytes, int runs) {
+void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal = "-") {
     TBench bench(bytes);
     TWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
@@ -197,7 +197,7 @@ void PasteGaps(const char* label, std::size_t bytes, int runs) {
         gaps.push_back(paste.longestGapMs);
     }
     std::printf("%s (%zu bytes, %d runs)\n", label, bench.Mail().size(), runs);
-    PrintRow("  paste to saved file", StatsOf(pastes), "ms", "-");
+    PrintRow("  paste to saved file", StatsOf(pastes), "ms", goal);
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
 }
 
@@ -262,7 +262,7 @@ int main(int argc, char* argv[]) {
     const int pairs = std::max(9, argc > 1 ? std::atoi(argv[1]) : 9);
     MemoFill(5);
     PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 2.5");
-    PasteAgainstCli("10 KB paste", 10 << 10, pairs, "-");
+    PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");
     PasteGaps("100 MB paste", 100 << 20, 3);
     Switch(10 << 20, 5);
     return 0;
