@@ -3,6 +3,8 @@
 // memo takes the view's place, at its caret and scroll position, when the
 // user starts to edit.
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -111,32 +113,46 @@ void TBigMailViewTest::uneditedBigMailIsSavedByteForByte() {
     QCOMPARE(w.Status(), QString::fromUtf8("保存完了"));
 }
 
+// key 0: an input method commits the text.
 void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::string>("line3");  // line 3 (from 0) after the edit
-    QTest::newRow("typed letter") << int(Qt::Key_X) << "X"
-                                  << std::string("plXain text of a line, some forty bytes");
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b"
-                               << std::string("pain text of a line, some forty bytes");
-    QTest::newRow("delete") << int(Qt::Key_Delete) << "\x7f"
+    const std::string rest = "ain text of a line, some forty bytes";
+    QTest::newRow("typed letter") << int(Qt::Key_X) << 0 << "X"
+                                  << "plX" + rest;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b"
+                               << "p" + rest;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "\x7f"
                             << std::string("plin text of a line, some forty bytes");
+    QTest::newRow("paste key") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
+                               << "plP" + rest;
+    QTest::newRow("input method") << 0 << 0 << QString::fromUtf8("入") << "pl" + Sjis("入") + rest;
 }
 
 void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(std::string, line3);
     TWindow w;
     TMainForm& form = w.Start();
+    QGuiApplication::clipboard()->setText("P");
     const std::string mail = BigMail(2 << 20);
     w.Open(mail);
     QVERIFY(w.View()->isVisible());
     w.View()->setFocus();
     for (int i = 0; i < 3; ++i) QTest::keyClick(w.View(), Qt::Key_Down);
     for (int i = 0; i < 2; ++i) QTest::keyClick(w.View(), Qt::Key_Right);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w.View(), &press);
+    if (key == 0) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(w.View(), &commit);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QApplication::sendEvent(w.View(), &press);
+    }
     QVERIFY(w.Memo()->isVisible());
     QVERIFY(!w.View()->isVisible());
     QVERIFY(w.Memo()->hasFocus());
