@@ -335,8 +335,10 @@ void TMainForm::FillMemo(LineList lines) {
         FMemoFilling = false;
         return;
     }
+    const bool viewFocused = MMailView->hasFocus();
     MMailView->hide();
     MMailText->show();
+    if (viewFocused) MMailText->setFocus();
     if (FillDocument()) MMailText->moveCursor(QTextCursor::Start);
 }
 
