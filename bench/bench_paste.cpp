@@ -206,9 +206,10 @@ void Switch(std::size_t bytes, int runs) {
     TBench bench(bytes);
     TWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
-    std::vector<double> switches, gaps;
+    std::vector<double> switches, gaps, repastes;
     for (int i = 0; i < runs; ++i) {
-        Paste(window, bench);
+        const TTimed paste = Paste(window, bench);
+        if (i > 0) repastes.push_back(paste.longestGapMs);  // the memo holds the edited mail
         auto* view = window.form.findChild<TBigMailView*>("MMailView");
         if (!view->isVisible()) {
             std::fprintf(stderr, "the big-mail view is not shown\n");
@@ -224,6 +225,7 @@ void Switch(std::size_t bytes, int runs) {
     std::printf("switch from the big-mail view to the memo (%zu bytes, %d runs)\n", bytes, runs);
     PrintRow("  switch", StatsOf(switches), "ms", "-");
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
+    PrintRow("  longest gap of the next paste", StatsOf(repastes), "ms", "<= 50 ms");
 }
 
 // Filling a shown QPlainTextEdit with lines of the mail, per line: what the
