@@ -359,7 +359,10 @@ bool TMainForm::FillDocument() {
             piece.clear();
             FMemoFilling = false;
             Yield();
-            if (fill != FFillCount) return false;  // a new mail came meanwhile
+            if (fill != FFillCount) {  // a new mail came meanwhile
+                document->setUndoRedoEnabled(true);
+                return false;
+            }
             FMemoFilling = true;
         }
     }
