@@ -86,6 +86,7 @@ private slots:
     void editSwitchesToTheMemoAtTheCaret();
     void scrollPositionAndFontCarryOver();
     void eventLoopRunsDuringTheSwitch();
+    void pasteDuringTheSwitchWins();
 };
 
 void TBigMailViewTest::smallMailGoesToTheMemo() {
@@ -200,6 +201,28 @@ void TBigMailViewTest::eventLoopRunsDuringTheSwitch() {
     QVERIFY(ranWhileFilling);
     QVERIFY(w.Memo()->isVisible());
     QCOMPARE(QString::fromStdString(w.form->MemoLine(0)), QString::fromStdString("ab" + kLines[0]));
+}
+
+// A mail pasted while the memo takes over replaces the big one; the edit
+// that started the switch is dropped with the mail it was meant for.
+void TBigMailViewTest::pasteDuringTheSwitchWins() {
+    TWindow w;
+    w.Start();
+    w.Open(BigMail(2 << 20));
+    w.View()->setFocus();
+    QGuiApplication::clipboard()->setText("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail\n");
+    bool duringTheSwitch = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        duringTheSwitch = w.View()->isVisible();
+        w.form->findChild<QAction*>("MEPaste")->trigger();
+    });
+    QTest::keyClick(w.View(), Qt::Key_A);
+    QVERIFY(duringTheSwitch);
+    QVERIFY(w.Memo()->isVisible());
+    QVERIFY(!w.View()->isVisible());
+    QCOMPARE(w.Memo()->toPlainText(), QString("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail"));
+    QCOMPARE(w.form->MemoText(),
+             std::string("Date: Tue, 6 Jan 1998 00:00:00 +0900\r\nnew mail\r\n"));
 }
 
 QTEST_MAIN(TBigMailViewTest)
