@@ -3,10 +3,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "analysis/DateLine.h"
@@ -63,19 +64,37 @@ private:
 using SetNkfOptionFn = void(int32_t);
 using NkfConvertFn = void(char*, const char*);
 
+// A step over a buffer of this size takes longer than the window may stop.
+constexpr std::size_t kBesideEventsBytes = 4 << 20;
+
+// Runs a long step over a mail-sized buffer on a second thread while this
+// one runs the window's events. Only while the analysis runs: the commands
+// are held off then, so no event reaches what the step works on.
+template <typename Step>
+void RunBesideEvents(WindowOps& window, std::size_t bytes, Step step) {
+    if (bytes < kBesideEventsBytes) {
+        step();
+        return;
+    }
+    std::future<void> done = std::async(std::launch::async, step);
+    while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) window.Yield();
+    done.get();  // the step's error, if any
+}
+
 }  // namespace
 
 TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
     : state_(state), window_(window), module_(std::move(module)) {}
 
-// The input's text is split into the working lines only where it is needed
-// as lines: the conversion takes it joined, and the joined form of the split
-// text is the text with its breaks made CR LF, so the split and the join
-// are left out for it.
+// The conversion takes the text joined; the joined form of the input split
+// into lines is the input with its breaks made CR LF, so the input goes to
+// it without the split and the join.
 void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
+    BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(text);
+    std::string joined;
+    RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(text); });
     window_.SetTitle(std::string(texts::kTitle));
     Analyze(std::move(joined));
 }
@@ -91,8 +110,12 @@ void TMailAnalysis::InputText(const TextSource& read) {
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     if (busy_) return;
+    BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(ReadFileBytes(file));
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
+    std::string joined;
+    RunBesideEvents(window_, unknown ? 0 : size, [&] { joined = JoinedText(ReadFileBytes(file)); });
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
     Analyze(std::move(joined));
@@ -101,18 +124,12 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
 void TMailAnalysis::AnalyzeText() {
     if (busy_) return;
     BusyGuard guard(busy_);
-    RunAnalysis(std::nullopt);
+    Analyze(state_.FWorkLines.Text());
 }
 
 void TMailAnalysis::Analyze(std::string joined) {
-    state_.FWorkLines.Clear();  // the joined text stands for them
-    BusyGuard guard(busy_);
-    RunAnalysis(std::move(joined));
-}
-
-void TMailAnalysis::RunAnalysis(std::optional<std::string> input) {
     window_.Yield();
-    ConvertText(input);
+    ConvertText(std::move(joined));
     if (state_.FHeaderDelete) RemoveWebMailFrame();
     CleanLines();
     try {
@@ -171,67 +188,85 @@ int32_t ConvertBufferSize(std::size_t textLength) {
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
-void TMailAnalysis::ConvertKanji() {
-    std::optional<std::string> none;
-    ConvertText(none);
-}
+void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
 
-// Converts the working lines, or the input's joined text when it has not
-// been split yet, and leaves the result in the working lines. A missing
-// module, or one without both entries, leaves the text as it is.
-void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
+// Converts the joined text into the working lines. A missing module, or one
+// without both entries, leaves the text as it is.
+void TMailAnalysis::ConvertText(std::string text) {
     const Module module(module_);
     auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
     if (!setOption || !convert) {
-        if (input) state_.FWorkLines.SetText(*input);
-        input.reset();
+        state_.FWorkLines.SetText(text);
         return;
     }
     setOption(kNkfOption);
 
-    std::string text = input ? std::move(*input) : state_.FWorkLines.Text();
-    input.reset();
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
-    // Left uninitialised: only the pages the module writes are touched.
-    std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
-    AdviseHugePages(out.get(), size);
-    convert(out.get(), text.c_str());
-    text = std::string();
-    const std::size_t length = ::strnlen(out.get(), size);
-    state_.FWorkLines.AdoptText(std::move(out),
-                                length);  // the lines stay where the module wrote them
+    RunBesideEvents(window_, text.size(), [&] {
+        // Left uninitialised: only the pages the module writes are touched.
+        std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
+        AdviseHugePages(out.get(), size);
+        convert(out.get(), text.c_str());
+        std::string().swap(text);  // the input's buffer goes before the split
+        const std::size_t length = ::strnlen(out.get(), size);
+        state_.FWorkLines.AdoptText(std::move(out),
+                                    length);  // the lines stay where the module wrote them
+    });
 }
 
 namespace {
 
-// The text as joining its lines would give it: every line followed by CR LF,
-// nothing from the first NUL on. The usual text of a saved mail is that
-// already, and is taken as it is.
-bool IsJoined(std::string_view text) {
-    return !std::memchr(text.data(), '\0', text.size()) && EndsEveryLineWithCrLf(text);
+// The text up to its first NUL.
+std::string_view BeforeNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0,
+                             static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()))
+               : text;
+}
+
+// The size of the text joined: every line and CR LF. It equals the text's
+// own size exactly when every line already ends with CR LF. A text without
+// CR (as files and pastes have them) grows by a byte at each LF, counted
+// without going line by line.
+std::size_t JoinedSize(std::string_view text) {
+    if (text.empty()) return 0;
+    if (!std::memchr(text.data(), '\r', text.size()))
+        return text.size() + CountLineFeeds(text) + (text.back() == '\n' ? 0 : 2);
+    std::size_t size = 0;
+    ForEachLine(text, [&size](std::string_view line) { size += line.size() + 2; });
+    return size;
+}
+
+std::string Join(std::string_view text, std::size_t size) {
+    std::string joined;
+    joined.reserve(size);  // exactly: a text of LF lines grows by a byte a line
+    AdviseHugePages(joined.data(), joined.capacity());
+    ForEachLine(text, [&joined](std::string_view line) {
+        joined.append(line);
+        joined.append("\r\n", 2);
+    });
+    return joined;
 }
 
 }  // namespace
 
+// The text as joining its lines would give it: every line followed by CR LF,
+// nothing from the first NUL on. The usual text of a saved mail is that
+// already, and is taken as it is.
 std::string JoinedText(std::string&& text) {
-    if (IsJoined(text)) return std::move(text);
-    return JoinedText(std::string_view(text));
+    const std::string_view before = BeforeNul(text);
+    const std::size_t size = JoinedSize(before);
+    if (before.size() == text.size() && size == text.size()) return std::move(text);
+    std::string joined = Join(before, size);
+    std::string().swap(text);
+    return joined;
 }
 
 std::string JoinedText(std::string_view text) {
-    if (IsJoined(text)) return std::string(text);
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text =
-            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-    std::string joined;
-    joined.reserve(text.size() + 2);
-    ForEachLine(text, [&joined](std::string_view line) {
-        joined += line;
-        joined += "\r\n";
-    });
-    return joined;
+    text = BeforeNul(text);
+    return Join(text, JoinedSize(text));
 }
 
 void TMailAnalysis::RemoveWebMailFrame() {
@@ -327,6 +362,14 @@ std::string SaveFileName(const TMainState& state, std::string_view name) {
     return path;
 }
 
+// The automatic save writes a big mail beside the window's events.
+CreateResult TMailAnalysis::Create(const std::filesystem::path& path, const std::string& text) {
+    if (!busy_) return CreateNewFile(path, text);
+    CreateResult result = CreateResult::Exists;
+    RunBesideEvents(window_, text.size(), [&] { result = CreateNewFile(path, text); });
+    return result;
+}
+
 void TMailAnalysis::SaveMemo() {
     const std::string name = window_.OutputFile();
     if (name.empty()) {
@@ -336,7 +379,7 @@ void TMailAnalysis::SaveMemo() {
     const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
-    if (FileExists(cp932Path) || CreateNewFile(path, window_.MemoText()) == CreateResult::Exists) {
+    if (FileExists(cp932Path) || Create(path, window_.MemoText()) == CreateResult::Exists) {
         window_.SetStatus(std::string(texts::kFileExists));
         return;
     }

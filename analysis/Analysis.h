@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
+#include "support/FileIO.h"
 #include "support/Runtime.h"
 
 namespace scrivette {
@@ -63,11 +63,11 @@ public:
 
 private:
     void Analyze(std::string joined);
-    void RunAnalysis(std::optional<std::string> input);
-    void ConvertText(std::optional<std::string>& input);
+    void ConvertText(std::string joined);
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
+    CreateResult Create(const std::filesystem::path& path, const std::string& text);
 
     TMainState& state_;
     WindowOps& window_;

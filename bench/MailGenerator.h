@@ -1,7 +1,7 @@
 #pragma once
 // Generated mails for the benchmarks: a web-mail frame, an indented date
-// line, Japanese and ASCII lines with indentation and trailing blanks, in
-// each input coding. Uses glibc's iconv for the codings.
+// line, Japanese and ASCII lines of varied length with indentation and
+// trailing blanks, in each input coding. Uses glibc's iconv for the codings.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,8 +27,13 @@ inline const std::vector<Coding>& Codings() {
 // The UTF-8 text in another coding; throws on a character it cannot hold.
 std::string Iconv(std::string_view utf8, const char* to);
 
-// A mail of about `bytes` bytes in the coding.
+// A mail of about `bytes` bytes in the coding, as files and pastes have
+// them: LF line ends, lines of varied length and content, indentation,
+// quoted lines, trailing blanks and empty lines.
 std::string GenerateMail(std::size_t bytes, const Coding& coding);
+// The former benchmark mail: one paragraph of CR LF lines repeated, which
+// needs no join and so flatters the analysis; kept as a labelled row.
+std::string GenerateCrLfBlockMail(std::size_t bytes, const Coding& coding);
 
 // Settings that recognise the generated mail's frame and class.
 void BenchSettings(TMainState& state);

@@ -1,6 +1,8 @@
 // Benchmarks of the whole analysis (HeadlessWindow, the conversion module
 // beside the program) on generated mails of 1, 10 and 100 MB in each
-// input coding; bench_nkf measures the module alone.
+// input coding (LF line ends, varied lines), and on the former CR LF block
+// mail as a labelled row; bench_nkf measures the module alone. Compare
+// runs with --benchmark_repetitions and their medians, not best-of.
 //
 //   bench_analysis [benchmark options]      throughput
 //   bench_analysis --peak-memory [MB...]    peak memory of scrivette-cli
@@ -62,6 +64,13 @@ void BM_Analysis(benchmark::State& run, std::size_t mb, Coding coding) {
     Analyze(run, Mail(mb, coding), settings);
 }
 
+// The former benchmark mail, CR LF lines that need no join.
+void BM_CrLfBlock(benchmark::State& run, std::size_t mb) {
+    TMainState settings;
+    BenchSettings(settings);
+    Analyze(run, GenerateCrLfBlockMail(mb * kMB, Codings()[1]), settings);
+}
+
 // The steps that would turn quadratic if done naively: a frame of many
 // lines, thousands of empty lines deleted at both ends, long lines of spaces.
 void BM_Pathological(benchmark::State& run, std::size_t mb) {
@@ -86,6 +95,11 @@ void RegisterAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark(
+            ("Analysis/euc-jp-old-crlf-block/" + std::to_string(mb) + "MB").c_str(), BM_CrLfBlock,
+            mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("Pathological/" + std::to_string(mb) + "MB").c_str(),
                                      BM_Pathological, mb)
             ->Unit(benchmark::kMillisecond)
@@ -104,6 +118,10 @@ void Generate(const std::filesystem::path& dir, std::size_t mb) {
     for (const Coding& coding : Codings())
         std::ofstream(MailFile(dir, mb, coding), std::ios::binary)
             << GenerateMail(mb * kMB, coding);
+    const Coding& euc = Codings()[1];
+    std::ofstream(dir / ("mail-" + std::to_string(mb) + "MB-euc-jp-crlf-block.txt"),
+                  std::ios::binary)
+        << GenerateCrLfBlockMail(mb * kMB, euc);
     TMainState state;
     BenchSettings(state);
     const auto ini = dir / "bench.INI";

@@ -1,12 +1,17 @@
-// A 10 MB mail pasted into the window on the offscreen platform: the time
-// from the paste to the proposed name, against scrivette-cli on the same
-// mail plus filling a QPlainTextEdit with it, and the longest gap between
-// event-loop turns meanwhile, seen by a 1 ms timer.
+// The window on the offscreen platform with realistic mails (LF lines of
+// varied length): a paste to the saved file (automatic saving) against
+// scrivette-cli --save on the same mail, run alternately (A B A B ...) with
+// the median of the per-pair ratios; the longest gap between event-loop
+// turns, seen by a 1 ms timer, during a 10 MB and a 100 MB paste and
+// during the switch from the big-mail view to the editable memo; a 10 KB
+// paste; and the cost of filling a QPlainTextEdit, which sets the size at
+// which the big-mail view is used.
 //
-//   bench_paste [megabytes]      (default 10)
+//   bench_paste [pairs]      (default 9)
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -19,8 +24,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "MailGenerator.h"
+#include "gui/BigMailView.h"
 #include "gui/MAIN.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
@@ -29,8 +36,6 @@
 using namespace scrivette;
 
 namespace {
-
-constexpr int kRuns = 3;
 
 class TQuietSeams : public TDialogSeams {
 public:
@@ -47,82 +52,208 @@ public:
     void OpenDocument(const QUrl&, const std::function<void()>&) override {}
 };
 
-double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+double Ms(qint64 nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
-// scrivette-cli beside this program on the mail file, best of the runs.
-double CliMs(const QString& mailFile, const QString& ini) {
-    const QString cli = QString::fromStdString((ProgramFolder() / "scrivette-cli").string());
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(cli, {"--ini", ini, mailFile});
-        process.waitForFinished(-1);
-        best = std::min(best, Ms(timer));
-        if (process.exitCode() != 0) {
-            std::fprintf(stderr, "scrivette-cli failed: %s\n",
-                         process.readAllStandardError().constData());
+struct TStats {
+    double median = 0, min = 0, max = 0;
+};
+
+TStats StatsOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+// A folder with the mail saved in it and settings that save automatically
+// into its "saved" folder.
+class TBench {
+public:
+    explicit TBench(std::size_t bytes) {
+        dir_ = folder_.path().toStdString();
+        std::filesystem::create_directory(Saved());
+        mail_ = bench::GenerateMail(bytes, bench::Codings()[0]);
+        std::ofstream(MailFile(), std::ios::binary) << mail_;
+        std::ofstream(Ini(), std::ios::binary)
+            << "[File]\r\nDefaultPath=" << Saved().string() << "/\r\n[Setting]\r\nAutoSave=1\r\n";
+    }
+    const std::string& Mail() const { return mail_; }
+    std::filesystem::path MailFile() const { return dir_ / "mail.txt"; }
+    std::filesystem::path Ini() const { return dir_ / "scrivette.INI"; }
+    std::filesystem::path Saved() const { return dir_ / "saved"; }
+    // Removes what was saved; throws when nothing was.
+    void ExpectSaved() const {
+        if (std::filesystem::is_empty(Saved())) {
+            std::fprintf(stderr, "nothing was saved\n");
             std::exit(1);
         }
+        for (const auto& entry : std::filesystem::directory_iterator(Saved()))
+            std::filesystem::remove(entry.path());
     }
-    return best;
+
+private:
+    QTemporaryDir folder_;
+    std::filesystem::path dir_;
+    std::string mail_;
+};
+
+// scrivette-cli --save beside this program on the mail file.
+double CliMs(const TBench& bench) {
+    const QString cli = QString::fromStdString((ProgramFolder() / "scrivette-cli").string());
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(cli, {"--save", "--ini", QString::fromStdString(bench.Ini().string()),
+                        QString::fromStdString(bench.MailFile().string())});
+    process.waitForFinished(-1);
+    const double ms = Ms(timer.nsecsElapsed());
+    if (process.exitCode() != 0) {
+        std::fprintf(stderr, "scrivette-cli failed: %s\n",
+                     process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    bench.ExpectSaved();
+    return ms;
 }
 
-// Filling a shown plain-text memo with the mail, best of the runs.
-double FillMs(const std::string& mail) {
-    QPlainTextEdit memo;
-    memo.resize(400, 200);
-    memo.show();
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        memo.clear();
-        QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        memo.setPlainText(FromCp932(mail));
-        best = std::min(best, Ms(timer));
-    }
-    return best;
-}
-
-struct TPasteFigures {
-    double ms = 1e300;
+// Runs the action while a 1 ms timer notes the gaps between event-loop
+// turns; gives the action's time and the longest gap, in milliseconds.
+struct TTimed {
+    double ms = 0;
     double longestGapMs = 0;
 };
 
-// Pastes the clipboard into the window while a 1 ms timer notes the gaps
-// between event-loop turns.
-TPasteFigures PasteMs(TMainForm& form) {
-    TPasteFigures figures;
-    auto* output = form.findChild<QLineEdit*>("EOutputFile");
-    for (int run = 0; run < kRuns; ++run) {
-        form.SetOutputFile("");
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTurn = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTurn);
-            lastTurn = now;
-        });
-        ticker.start();
-        clock.restart();
-        form.MEPasteClick();
-        const double ms = Ms(clock);
-        longest = std::max(longest, clock.nsecsElapsed() - lastTurn);
-        ticker.stop();
-        if (output->text().isEmpty()) {
-            std::fprintf(stderr, "the paste proposed no name\n");
+template <typename Action>
+TTimed Timed(Action action) {
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    ticker.start();
+    clock.start();
+    action();
+    const qint64 total = clock.nsecsElapsed();
+    longest = std::max(longest, total - lastTurn);
+    return {Ms(total), Ms(longest)};
+}
+
+// A window whose paste command saves the clipboard's mail automatically.
+struct TWindow {
+    TQuietSeams seams;
+    TMainForm form;
+    explicit TWindow(const TBench& bench) : form(seams, bench.Ini(), ProgramFolder()) {
+        form.resize(700, 500);
+        form.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+TTimed Paste(TWindow& window, const TBench& bench) {
+    const TTimed timed = Timed([&] { window.form.MEPasteClick(); });
+    bench.ExpectSaved();
+    return timed;
+}
+
+void PrintRow(const char* what, const TStats& s, const char* unit, const char* goal) {
+    std::printf("%-46s %9.2f %s  (min %.2f, max %.2f)  goal %s\n", what, s.median, unit, s.min,
+                s.max, goal);
+}
+
+// The window's paste of the mail against scrivette-cli --save, alternated.
+void PasteAgainstCli(const char* label, std::size_t bytes, int pairs, const char* goal) {
+    TBench bench(bytes);
+    TWindow window(bench);
+    QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
+    std::vector<double> ratios, pastes, clis, gaps;
+    for (int i = 0; i < pairs; ++i) {
+        const double cli = CliMs(bench);
+        const TTimed paste = Paste(window, bench);
+        ratios.push_back(paste.ms / cli);
+        pastes.push_back(paste.ms);
+        clis.push_back(cli);
+        gaps.push_back(paste.longestGapMs);
+    }
+    std::printf("%s (%zu bytes, %d pairs)\n", label, bench.Mail().size(), pairs);
+    PrintRow("  paste to saved file", StatsOf(pastes), "ms", "-");
+    PrintRow("  scrivette-cli --save", StatsOf(clis), "ms", "-");
+    PrintRow("  ratio paste / scrivette-cli", StatsOf(ratios), "  ", goal);
+    PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
+}
+
+void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal = "-") {
+    TBench bench(bytes);
+    TWindow window(bench);
+    QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
+    std::vector<double> pastes, gaps;
+    for (int i = 0; i < runs; ++i) {
+        const TTimed paste = Paste(window, bench);
+        pastes.push_back(paste.ms);
+        gaps.push_back(paste.longestGapMs);
+    }
+    std::printf("%s (%zu bytes, %d runs)\n", label, bench.Mail().size(), runs);
+    PrintRow("  paste to saved file", StatsOf(pastes), "ms", goal);
+    PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
+}
+
+// The switch from the big-mail view to the memo at the first typed key.
+void Switch(std::size_t bytes, int runs) {
+    TBench bench(bytes);
+    TWindow window(bench);
+    QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
+    std::vector<double> switches, gaps, repastes;
+    for (int i = 0; i < runs; ++i) {
+        const TTimed paste = Paste(window, bench);
+        if (i > 0) repastes.push_back(paste.longestGapMs);  // the memo holds the edited mail
+        auto* view = window.form.findChild<TBigMailView*>("MMailView");
+        if (!view->isVisible()) {
+            std::fprintf(stderr, "the big-mail view is not shown\n");
             std::exit(1);
         }
-        figures.ms = std::min(figures.ms, ms);
-        figures.longestGapMs = std::max(figures.longestGapMs, static_cast<double>(longest) / 1e6);
+        const TTimed timed = Timed([&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(view, &key);
+        });
+        switches.push_back(timed.ms);
+        gaps.push_back(timed.longestGapMs);
     }
-    return figures;
+    std::printf("switch from the big-mail view to the memo (%zu bytes, %d runs)\n", bytes, runs);
+    PrintRow("  switch", StatsOf(switches), "ms", "-");
+    PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
+    PrintRow("  longest gap of the next paste", StatsOf(repastes), "ms", "<= 50 ms");
+}
+
+// Filling a shown QPlainTextEdit with lines of the mail, per line: what the
+// big-mail view saves.
+void MemoFill(int runs) {
+    for (const std::size_t lines : {5000, 20000, 80000}) {
+        const std::string mail = bench::GenerateMail(lines * 60, bench::Codings()[0]);
+        QString text = FromCp932(mail);
+        text.truncate(static_cast<qsizetype>(text.size()));
+        const auto count = static_cast<double>(text.count(QLatin1Char('\n')));
+        QPlainTextEdit memo;
+        memo.resize(600, 400);
+        memo.show();
+        std::vector<double> ms;
+        for (int run = 0; run < runs; ++run) {
+            memo.clear();
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            memo.setPlainText(text);
+            ms.push_back(Ms(timer.nsecsElapsed()));
+        }
+        const TStats s = StatsOf(ms);
+        std::printf(
+            "QPlainTextEdit fill, %6.0f lines %8.1f ms  (%.2f us a line; min %.1f, max "
+            "%.1f ms)\n",
+            count, s.median, s.median * 1000 / count, s.min, s.max);
+    }
 }
 
 }  // namespace
@@ -130,31 +261,11 @@ TPasteFigures PasteMs(TMainForm& form) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10;
-
-    QTemporaryDir folder;
-    const std::filesystem::path dir = folder.path().toStdString();
-    const std::string mail = bench::GenerateMail(megabytes << 20, bench::Codings()[0]);
-    const auto mailFile = dir / "mail.txt";
-    std::ofstream(mailFile, std::ios::binary) << mail;
-    const QString ini = QString::fromStdString((dir / "scrivette.INI").string());  // none: defaults
-
-    const double cli = CliMs(QString::fromStdString(mailFile.string()), ini);
-    const double fill = FillMs(mail);
-
-    TQuietSeams seams;
-    TMainForm form(seams, std::filesystem::path(ini.toStdString()), ProgramFolder());
-    form.show();
-    QGuiApplication::clipboard()->setText(FromCp932(mail));
-    const TPasteFigures paste = PasteMs(form);
-
-    const double goal = 2 * (cli + fill);
-    std::printf("mail                     %zu bytes\n", mail.size());
-    std::printf("scrivette-cli            %8.1f ms\n", cli);
-    std::printf("QPlainTextEdit fill      %8.1f ms\n", fill);
-    std::printf("paste to proposed name   %8.1f ms  (goal <= %.1f ms: %s)\n", paste.ms, goal,
-                paste.ms <= goal ? "met" : "MISSED");
-    std::printf("longest event-loop gap   %8.1f ms  (goal <= 50 ms: %s)\n", paste.longestGapMs,
-                paste.longestGapMs <= 50 ? "met" : "MISSED");
+    const int pairs = std::max(9, argc > 1 ? std::atoi(argv[1]) : 9);
+    MemoFill(5);
+    PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 2.5");
+    PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");
+    PasteGaps("100 MB paste", 100 << 20, 3);
+    Switch(10 << 20, 5);
     return 0;
 }

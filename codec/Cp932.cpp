@@ -150,6 +150,17 @@ std::u32string Decode(std::string_view bytes) {
     return out;
 }
 
+std::size_t DecodeUtf16(std::string_view bytes, char16_t* out) {
+    char16_t* to = out;
+    ForEachChar(
+        bytes,
+        [&](std::string_view run) {
+            for (const char c : run) *to++ = static_cast<char16_t>(c);
+        },
+        [&](char32_t c, bool) { *to++ = static_cast<char16_t>(c); });
+    return static_cast<std::size_t>(to - out);
+}
+
 std::string Encode(std::u32string_view text) {
     std::string out;
     out.reserve(text.size() * 2);

@@ -13,6 +13,7 @@
 // (U+301C WAVE DASH -> 0x8160, U+2016, U+2212, U+00A2, U+00A3, U+00AC,
 // U+2014), and the JIS X 0201 Roman characters U+00A5 YEN SIGN and U+203E
 // OVERLINE onto 0x5C and 0x7E, the bytes they stand on in a Shift_JIS text.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ constexpr char32_t kEscapeBase = 0xDC00;
 constexpr std::string_view kGeta = "\x81\xac";  // 〓
 
 std::u32string Decode(std::string_view bytes);
+// The same decoding straight into UTF-16 (every character CP932 decodes to,
+// escapes included, is a single unit): writes at most bytes.size() units to
+// out and returns how many.
+std::size_t DecodeUtf16(std::string_view bytes, char16_t* out);
 std::string Encode(std::u32string_view text);
 
 // UTF-8 for display: invalid bytes become U+FFFD.

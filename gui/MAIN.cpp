@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,6 +31,7 @@
 
 #include "analysis/Texts.h"
 #include "gui/ABOUT.h"
+#include "gui/BigMailView.h"
 #include "gui/MMHDR.h"
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
@@ -49,6 +51,18 @@ using texts::gui::kWindowFace;
 
 // The memo is filled in pieces of about this many characters.
 constexpr qsizetype kFillPieceChars = 32 * 1024;
+// A mail of this many lines or bytes is shown in the big-mail view first:
+// the memo's document costs about 3 us a line to fill, the view nothing.
+constexpr std::size_t kBigMailLines = 20000;
+constexpr std::size_t kBigMailBytes = 1 << 20;
+
+bool IsBigMail(const LineList& lines) {
+    if (lines.Count() >= kBigMailLines) return true;
+    std::size_t bytes = 0;
+    for (std::string_view line : lines)
+        if ((bytes += line.size() + 1) >= kBigMailBytes) return true;
+    return false;
+}
 // The clipboard's text is encoded in pieces of this many characters.
 constexpr qsizetype kEncodePieceChars = 512 * 1024;
 
@@ -165,10 +179,17 @@ void TMainForm::CreateWidgets() {
     MMailText->viewport()->setAcceptDrops(false);
     MMailText->installEventFilter(this);
     connect(MMailText->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (FMemoFilling) return;
         FMemoEdited = true;
         FEditedLines.reset();
     });
     layout->addWidget(MMailText, 1);
+    MMailView = new TBigMailView(client);
+    MMailView->setObjectName(QStringLiteral("MMailView"));
+    MMailView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MMailView->hide();
+    MMailView->OnStartEdit = [this](const QEvent& event) { StartEditing(event); };
+    layout->addWidget(MMailView, 1);
     setCentralWidget(client);
 
     StatusBar = new QStatusBar(this);
@@ -287,11 +308,39 @@ void TMainForm::SetStatus(const std::string& text) {
 }
 
 void TMainForm::FillMemo(LineList lines) {
-    // Filled piece by piece with yields between, so that a long mail does
-    // not stop the window; nothing of it goes on the undo stack.
+    // A big mail shows at once in the view, which paints only what is in
+    // sight; the memo takes its place when the user starts to edit. Else
+    // the memo is filled piece by piece with yields between, so that a long
+    // mail does not stop the window; nothing of it goes on the undo stack.
     FMemoLines = std::move(lines);
+    FMemoEdited = false;
+    FEditedLines.reset();
+    FPendingEdits.clear();
+    ++FFillCount;
+    const bool big = IsBigMail(FMemoLines);
+    MMailView->SetLines(big ? &FMemoLines : nullptr);
+    if (big) {
+        const bool focused = MMailText->hasFocus();
+        MMailView->show();
+        MMailText->hide();
+        if (focused) MMailView->setFocus();
+        FMemoFilling = true;
+        MMailText->clear();
+        FMemoFilling = false;
+        return;
+    }
+    const bool viewFocused = MMailView->hasFocus();
+    MMailView->hide();
+    MMailText->show();
+    if (viewFocused) MMailText->setFocus();
+    if (FillDocument()) MMailText->moveCursor(QTextCursor::Start);
+}
+
+bool TMainForm::FillDocument() {
+    const unsigned fill = FFillCount;
     QTextDocument* document = MMailText->document();
     document->setUndoRedoEnabled(false);
+    FMemoFilling = true;
     MMailText->clear();
     QTextCursor end(document);
     QString piece;
@@ -302,14 +351,43 @@ void TMainForm::FillMemo(LineList lines) {
         if (piece.size() >= kFillPieceChars) {
             end.insertText(piece);
             piece.clear();
+            FMemoFilling = false;
             Yield();
+            if (fill != FFillCount) {  // a new mail came meanwhile
+                document->setUndoRedoEnabled(true);
+                return false;
+            }
+            FMemoFilling = true;
         }
     }
     end.insertText(piece);
+    FMemoFilling = false;
     document->setUndoRedoEnabled(true);
-    MMailText->moveCursor(QTextCursor::Start);
-    FMemoEdited = false;
-    FEditedLines.reset();
+    return true;
+}
+
+void TMainForm::StartEditing(const QEvent& event) {
+    if (Busy()) return;
+    FPendingEdits.emplace_back(event.clone());
+    if (FPendingEdits.size() > 1) return;  // the memo is being filled already
+    // The view stays in sight while the memo is filled; the caret, the
+    // scroll position and the focus go over when it is whole.
+    if (!FillDocument()) return;
+    const TBigMailView::TCaret caret = MMailView->Caret();
+    const QTextBlock block = MMailText->document()->findBlockByNumber(static_cast<int>(caret.line));
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() +
+                       static_cast<int>(std::min<qsizetype>(caret.column, block.length() - 1)));
+    const bool focused = MMailView->hasFocus();
+    const auto firstLine = static_cast<int>(MMailView->FirstVisibleLine());
+    MMailText->show();
+    MMailView->hide();
+    MMailView->SetLines(nullptr);
+    MMailText->setTextCursor(cursor);
+    MMailText->verticalScrollBar()->setValue(firstLine);
+    if (focused) MMailText->setFocus();
+    for (const auto& edit : std::exchange(FPendingEdits, {}))
+        QCoreApplication::sendEvent(MMailText, edit.get());
 }
 
 const LineList& TMainForm::EditedLines() const {
@@ -337,7 +415,15 @@ std::string TMainForm::MemoLine(std::size_t i) const {
 }
 
 std::string TMainForm::MemoText() const {
-    return FMemoEdited ? EditedLines().Text() : FMemoLines.Text();
+    if (FMemoEdited) return EditedLines().Text();
+    // The automatic save of a big mail: the window goes on while it is
+    // joined (the commands are held off meanwhile).
+    if (Busy())
+        return FMemoLines.Text([this] {
+            QCoreApplication::processEvents();
+            FYieldTimer.start();
+        });
+    return FMemoLines.Text();
 }
 
 std::string TMainForm::OutputFile() const {
@@ -415,6 +501,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         ShowMemoMenu(*MMailText, *MEPaste, *static_cast<QContextMenuEvent*>(event));
         return true;
     }
+    if (watched == MMailText && event->type() == QEvent::FontChange)
+        MMailView->setFont(MMailText->font());  // the view shows the memo's font
     if ((watched == MMailText || watched == EOutputFile) && keyEvent &&
         IsPasteKey(*static_cast<QKeyEvent*>(event))) {
         event->ignore();
@@ -453,7 +541,8 @@ void TMainForm::MEPasteClick() {
 
 std::string TMainForm::EncodeYielding(const QString& text) {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    // Room for two bytes a character: the text is not copied as it grows.
+    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype n = std::min(kEncodePieceChars, text.size() - at);
         if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole

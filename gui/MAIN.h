@@ -7,9 +7,11 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/Analysis.h"
 #include "analysis/WindowOps.h"
@@ -29,6 +31,7 @@ class QDialog;
 
 namespace scrivette {
 
+class TBigMailView;
 class TDialogSeams;
 class TFileDrop;
 
@@ -104,6 +107,12 @@ private:
     // The text's CP932 form, made piece by piece with yields between.
     std::string EncodeYielding(const QString& text);
     const LineList& EditedLines() const;
+    // The memo filled with the memo's lines piece by piece, yielding; false
+    // when another fill began meanwhile.
+    bool FillDocument();
+    // Puts the editable memo in the big-mail view's place and gives it the
+    // event that started the edit (events arriving meanwhile follow it).
+    void StartEditing(const QEvent& event);
 
     TDialogSeams& FSeams;
     TSettingsLocation FIniFile;
@@ -115,6 +124,7 @@ private:
     QLabel* Label1 = nullptr;
     QLineEdit* EOutputFile = nullptr;
     QPlainTextEdit* MMailText = nullptr;
+    TBigMailView* MMailView = nullptr;  // in the memo's place for a big mail
     QStatusBar* StatusBar = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
@@ -147,6 +157,9 @@ private:
     LineList FMemoLines;
     bool FMemoEdited = false;
     mutable std::optional<LineList> FEditedLines;
+    bool FMemoFilling = false;  // the document changes are no edit
+    unsigned FFillCount = 0;
+    std::vector<std::unique_ptr<QEvent>> FPendingEdits;  // while the memo takes over
     // The output-file field likewise.
     std::string FOutputBytes;
     QString FOutputShown;
@@ -154,7 +167,7 @@ private:
     TWindowBounds FBounds;
     bool FFramePending = false;
     bool FClosePending = false;
-    QElapsedTimer FYieldTimer;
+    mutable QElapsedTimer FYieldTimer;
     int FYieldIntervalMs = 5;
 };
 

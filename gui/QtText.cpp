@@ -5,17 +5,9 @@
 namespace scrivette {
 
 QString FromCp932(std::string_view bytes) {
-    const std::u32string code = cp932::Decode(bytes);
-    QString text;
-    text.reserve(static_cast<qsizetype>(code.size()));
-    for (char32_t c : code) {
-        if (c >= 0x10000) {
-            text += QChar(QChar::highSurrogate(c));
-            text += QChar(QChar::lowSurrogate(c));
-        } else {
-            text += QChar(static_cast<char16_t>(c));  // escapes stay lone surrogates
-        }
-    }
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    const std::size_t units = cp932::DecodeUtf16(bytes, reinterpret_cast<char16_t*>(text.data()));
+    text.truncate(static_cast<qsizetype>(units));  // escapes stay lone surrogates
     return text;
 }
 

@@ -4,6 +4,7 @@
 // adds no line. Mail lines are short, so the scan reads sixteen (or eight)
 // bytes at a time instead of calling a search per line.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -49,6 +50,24 @@ inline const char* FindLineBreak(const char* p, const char* end) {
     return p;
 }
 
+// The number of LF bytes in the text.
+inline std::size_t CountLineFeeds(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        count += static_cast<std::size_t>(__builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs)))));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) count += *p == '\n';
+    return count;
+}
+
 // Calls onLine(line) for every line of the text, without its break.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine onLine) {
@@ -60,20 +79,6 @@ void ForEachLine(std::string_view text, OnLine onLine) {
         if (lineEnd == end) break;
         p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
     }
-}
-
-// True when every break of the text is CR LF and the text ends with one (or
-// is empty): joining its lines gives it back unchanged.
-inline bool EndsEveryLineWithCrLf(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* lineEnd = FindLineBreak(p, end);
-        if (lineEnd == end || *lineEnd != '\r' || lineEnd + 1 == end || lineEnd[1] != '\n')
-            return false;
-        p = lineEnd + 2;
-    }
-    return true;
 }
 
 }  // namespace scrivette

@@ -67,13 +67,23 @@ void LineList::Clear() {
 }
 
 std::string LineList::Text() const {
+    return Text([] {}, spans_.size());
+}
+
+std::string LineList::Text(const std::function<void()>& between, std::size_t lines) const {
     std::size_t size = 0;
     for (std::size_t i = first_; i < spans_.size(); ++i) size += spans_[i].size + 2;
     std::string text;
     text.reserve(size);
+    AdviseHugePages(text.data(), text.capacity());
+    std::size_t inPiece = 0;
     for (std::size_t i = first_; i < spans_.size(); ++i) {
         text.append(store_.Data() + spans_[i].offset, spans_[i].size);
-        text += "\r\n";
+        text.append("\r\n", 2);
+        if (++inPiece == lines && i + 1 < spans_.size()) {
+            between();
+            inPiece = 0;
+        }
     }
     return text;
 }

@@ -8,6 +8,7 @@
 // part of itself (a view into the list) is stored without a copy.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -45,6 +46,9 @@ public:
 
     // Every line followed by CR LF; the empty list gives the empty text.
     std::string Text() const;
+    // The same, calling between() after every `lines` lines: a window runs
+    // its events there while a long text is joined.
+    std::string Text(const std::function<void()>& between, std::size_t lines = 65536) const;
     // Replaces the content by the lines of the text up to its first NUL.
     void SetText(std::string_view text);
     // The same for a text of size bytes in a buffer the list takes over, so

@@ -2,6 +2,8 @@
 // re-entrancy.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
 #include "support/Errors.h"
@@ -174,18 +176,71 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
 }
 
+// A mail of megabytes is joined, converted and saved on a second thread
+// while the window's events keep running on this one; the result is what
+// a small mail's would be.
+TEST_F(AnalysisTest, BigMailIsAnalysedBesideTheWindowsEvents) {
+    std::string text;
+    std::size_t lines = 0;
+    for (; text.size() < (6 << 20); ++lines) text += "    line " + std::to_string(lines) + "  \n";
+    const std::thread::id self = std::this_thread::get_id();
+    bool otherThread = false;
+    window.OnYield([&] { otherThread |= std::this_thread::get_id() != self; });
+    TempFolder folder;
+    const auto file = folder.Write("big.txt", text);
+    for (int input = 0; input < 2; ++input) {
+        SCOPED_TRACE(input == 0 ? "paste" : "file");
+        if (input == 0)
+            analysis.InputText(text);
+        else
+            analysis.InputFile(file);
+        ASSERT_EQ(window.MemoLineCount(), lines);
+        EXPECT_EQ(window.MemoLine(0), "line 0");
+        EXPECT_EQ(window.MemoLine(12345), "line 12345");
+        EXPECT_FALSE(analysis.Busy());
+    }
+    EXPECT_FALSE(otherThread);
+}
+
 TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
-    const std::string texts[] = {"",           "A",        "A\r\nB",
-                                 "A\r\n",      "\r\n",     "X\rY\nZ",
-                                 "A\n\rB",     "\r\r\n\n", std::string("A\0B\r\n", 5),
-                                 "\n",         "A\r",      "A\r\nB\r\n",
-                                 "\r\nA\n\r\n"};
+    const std::string texts[] = {"",
+                                 "A",
+                                 "A\r\nB",
+                                 "A\r\n",
+                                 "\r\n",
+                                 "X\rY\nZ",
+                                 "A\n\rB",
+                                 "\r\r\n\n",
+                                 std::string("A\0B\r\n", 5),
+                                 "\n",
+                                 "A\r",
+                                 "A\r\nB\r\n",
+                                 "\r\nA\n\r\n",
+                                 "A\nB",
+                                 "A\nB\n",
+                                 "\n\n  x\t \n",
+                                 std::string("A\nB\0C\n", 6)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
         LineList lines;
         lines.SetText(text);
         EXPECT_EQ(JoinedText(text), lines.Text());
         EXPECT_EQ(JoinedText(std::string(text)), lines.Text());
+    }
+}
+
+// A mail-sized text of LF lines is joined into a buffer of exactly its
+// joined size, not one that grew by doubling.
+TEST(JoinedTextTest, IsSizedExactly) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += std::string(static_cast<std::size_t>(i % 70), 'x') + "\n";
+    for (const std::string& input : {text, text.substr(0, text.size() - 1), text + "\r"}) {
+        const std::string joined = JoinedText(std::string(input));
+        LineList lines;
+        lines.SetText(input);
+        EXPECT_EQ(joined, lines.Text());
+        EXPECT_EQ(joined.capacity(), joined.size());
     }
 }
 

@@ -103,6 +103,23 @@ TEST(Cp932, EveryByteStringRoundTripsApartFromDuplicateCodes) {
     EXPECT_GT(duplicates, 0);
 }
 
+// The UTF-16 decoding gives the code points of the UTF-32 one, unit for unit.
+TEST(Cp932, Utf16DecodingMatchesTheCodePoints) {
+    std::string texts[] = {"", "plain ASCII\r\n",
+                           "\x82\xa0\x8a\xbf\xb6 mixed \x80\xff\xfd end\x82"};
+    std::string pairs;
+    for (int lead = 0x80; lead < 0x100; ++lead)
+        for (int trail = 0; trail < 0x100; ++trail)
+            pairs += {static_cast<char>(lead), static_cast<char>(trail)};
+    for (const std::string& text : {texts[0], texts[1], texts[2], pairs}) {
+        const std::u32string code = Decode(text);
+        std::u16string units(text.size(), u'\0');
+        units.resize(DecodeUtf16(text, units.data()));
+        ASSERT_EQ(units.size(), code.size());
+        for (std::size_t i = 0; i < code.size(); ++i) ASSERT_EQ(char32_t{units[i]}, code[i]) << i;
+    }
+}
+
 TEST(Cp932, EscapesBelowTheHighBytesAreNoBytes) {
     EXPECT_EQ(Encode(U"\xdc41"), kGeta);  // only bytes >= 0x80 are ever escaped
 }

@@ -40,6 +40,16 @@ TEST(LineListTest, JoinEndsEveryLineWithCrLf) {
     EXPECT_EQ((LineList{""}).Text(), "\r\n");
 }
 
+// The join in pieces gives the same text and stops after every piece,
+// never after the last line (nothing is left to do then).
+TEST(LineListTest, JoinInPiecesStopsBetweenThem) {
+    LineList list{"a", "", "b", "c", "d"};
+    list.DeleteFirst();
+    int stops = 0;
+    EXPECT_EQ(list.Text([&stops] { ++stops; }, 2), "\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(stops, 1);
+}
+
 TEST(LineListTest, KeepsDuplicatesAndOrder) {
     LineList list;
     for (const char* s : {"b", "a", "b"}) list.Add(s);

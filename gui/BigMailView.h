@@ -1,0 +1,66 @@
+#pragma once
+// A read-only view of a long mail that costs nothing to fill: it paints only
+// the lines in sight, each laid out on its own from the analysed CP932 bytes
+// and wrapped at the width as the memo wraps them. The scroll bar counts
+// lines, as the memo's does. The first thing that edits (a key that types
+// or deletes, a paste key, an input method) is handed to OnStartEdit
+// instead, so that the window can put the editable memo in its place.
+#include <QAbstractScrollArea>
+#include <QString>
+#include <cstddef>
+#include <functional>
+
+#include "support/LineList.h"
+
+class QTextLayout;
+
+namespace scrivette {
+
+class TBigMailView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A place in the text: a line and a position in it, in UTF-16 units.
+    struct TCaret {
+        std::size_t line = 0;
+        qsizetype column = 0;
+    };
+
+    explicit TBigMailView(QWidget* parent = nullptr);
+
+    // Shows the lines (not copied: they must stay while shown; nullptr shows
+    // nothing), from the top, the caret at the start.
+    void SetLines(const LineList* lines);
+    std::size_t FirstVisibleLine() const;
+    void ScrollToLine(std::size_t line);
+    TCaret Caret() const { return caret_; }
+
+    // Gets the event that starts an edit; the view itself ignores it.
+    std::function<void(const QEvent& event)> OnStartEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::size_t LineCount() const { return lines_ ? lines_->Count() : 0; }
+    QString LineText(std::size_t i) const;
+    // Lays the line out at the view's width; returns its height.
+    qreal LayOut(QTextLayout& layout) const;
+    int VisibleLineEstimate() const;
+    void UpdateScrollBar();
+    bool MoveCaret(const QKeyEvent& key);
+    void ShowCaretLine();
+
+    const LineList* lines_ = nullptr;
+    TCaret caret_;
+};
+
+}  // namespace scrivette

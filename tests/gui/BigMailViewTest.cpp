@@ -1,0 +1,229 @@
+// A big mail in the main window on the offscreen platform: it shows in the
+// read-only view at once, is saved from it byte for byte, and the editable
+// memo takes the view's place, at its caret and scroll position, when the
+// user starts to edit.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/QtKit.h"
+#include "gui/BigMailView.h"
+#include "gui/MAIN.h"
+
+using namespace scrivette;
+using namespace scrivette::test;
+
+namespace {
+
+// Lines the analysis leaves as they are (no indentation, no trailing
+// blanks), with bytes that are not valid Shift_JIS and both forms of
+// characters that CP932 encodes twice.
+const std::vector<std::string> kLines = {
+    "Date: Mon, 5 Jan 1998 12:34:56 +0900",
+    "\x80\xa0\xfd\xfe\xff",
+    "\xed\x40\xfa\x5c\x87\x90\x81\xe0 \x96\x7b\x95\xb6",
+    "plain text of a line, some forty bytes",
+    "end\x82",
+};
+
+// About `bytes` bytes of those lines joined with CR LF.
+std::string BigMail(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 64);
+    for (std::size_t i = 0; text.size() < bytes; ++i) text += kLines[i % kLines.size()] + "\r\n";
+    return text;
+}
+
+struct TWindow {
+    TempFolder folder;
+    TScriptedSeams seams;
+    std::unique_ptr<TMainForm> form;
+
+    TMainForm& Start() {
+        std::filesystem::create_directory(MailFolder());
+        WriteBytes(folder.Ini(), "[File]\r\nDefaultPath=" + MailFolder().string() + "/\r\n");
+        form = std::make_unique<TMainForm>(seams, folder.Ini(), folder.Path());
+        form->resize(500, 400);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        return *form;
+    }
+    void Open(const std::string& text) {
+        const auto file = folder.Path() / "mail.txt";
+        WriteBytes(file, text);
+        seams.openAnswers.push_back(QPath(file));
+        form->findChild<QAction*>("MFOpen")->trigger();
+    }
+    std::filesystem::path MailFolder() const { return folder.Path() / "mail"; }
+    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("MMailText"); }
+    TBigMailView* View() const { return form->findChild<TBigMailView*>("MMailView"); }
+    QString Status() const { return form->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+    std::string Save(const char* name) {
+        form->findChild<QLineEdit*>("EOutputFile")->setText(name);
+        form->findChild<QAction*>("MFSave")->trigger();
+        return ReadBytes(MailFolder() / (std::string(name) + ".TXT"));
+    }
+};
+
+}  // namespace
+
+class TBigMailViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void smallMailGoesToTheMemo();
+    void uneditedBigMailIsSavedByteForByte();
+    void editSwitchesToTheMemoAtTheCaret_data();
+    void editSwitchesToTheMemoAtTheCaret();
+    void scrollPositionAndFontCarryOver();
+    void eventLoopRunsDuringTheSwitch();
+    void pasteDuringTheSwitchWins();
+};
+
+void TBigMailViewTest::smallMailGoesToTheMemo() {
+    TWindow w;
+    w.Start();
+    w.Open(BigMail(10 * 1000));
+    QVERIFY(w.Memo()->isVisible());
+    QVERIFY(!w.View()->isVisible());
+    QCOMPARE(w.Memo()->document()->blockCount(), w.form->MemoLineCount());
+}
+
+void TBigMailViewTest::uneditedBigMailIsSavedByteForByte() {
+    TWindow w;
+    TMainForm& form = w.Start();
+    const std::string mail = BigMail(10 << 20);
+    w.Open(mail);
+    QVERIFY(w.View()->isVisible());
+    QVERIFY(!w.Memo()->isVisible());
+    QCOMPARE(w.Memo()->document()->characterCount(), 1);  // nothing was put into the memo
+    QCOMPARE(form.MemoLine(1), kLines[1]);
+    w.View()->setFont(QFont("DejaVu Sans", 15));  // no edit
+    QTest::keyClick(w.View(), Qt::Key_PageDown);  // nor a move
+    QVERIFY(w.View()->isVisible());
+    QVERIFY(w.Save("big") == mail);
+    QCOMPARE(w.Status(), QString::fromUtf8("保存完了"));
+}
+
+// key 0: an input method commits the text.
+void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::string>("line3");  // line 3 (from 0) after the edit
+    const std::string rest = "ain text of a line, some forty bytes";
+    QTest::newRow("typed letter") << int(Qt::Key_X) << 0 << "X"
+                                  << "plX" + rest;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b"
+                               << "p" + rest;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "\x7f"
+                            << std::string("plin text of a line, some forty bytes");
+    QTest::newRow("paste key") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
+                               << "plP" + rest;
+    QTest::newRow("input method") << 0 << 0 << QString::fromUtf8("入") << "pl" + Sjis("入") + rest;
+}
+
+void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(std::string, line3);
+    TWindow w;
+    TMainForm& form = w.Start();
+    QGuiApplication::clipboard()->setText("P");
+    const std::string mail = BigMail(2 << 20);
+    w.Open(mail);
+    QVERIFY(w.View()->isVisible());
+    w.View()->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(w.View(), Qt::Key_Down);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(w.View(), Qt::Key_Right);
+    if (key == 0) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(w.View(), &commit);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QApplication::sendEvent(w.View(), &press);
+    }
+    QVERIFY(w.Memo()->isVisible());
+    QVERIFY(!w.View()->isVisible());
+    QVERIFY(w.Memo()->hasFocus());
+    QCOMPARE(form.MemoLine(3), line3);
+    QCOMPARE(form.MemoLine(8), kLines[3]);
+    QCOMPARE(form.MemoLineCount(), static_cast<std::size_t>(w.Memo()->document()->blockCount()));
+    const std::string saved = w.Save("edited");
+    QCOMPARE(saved.substr(0, 200), form.MemoText().substr(0, 200));
+    QVERIFY(saved == form.MemoText());
+    QVERIFY(saved.find(line3 + "\r\n") != std::string::npos);
+}
+
+void TBigMailViewTest::scrollPositionAndFontCarryOver() {
+    TWindow w;
+    w.Start();
+    w.Open(BigMail(2 << 20));
+    const QFont font("DejaVu Sans Mono", 13);
+    w.Memo()->setFont(font);
+    QCOMPARE(w.View()->font(), w.Memo()->font());
+    w.View()->ScrollToLine(1000);
+    QTest::mouseClick(w.View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(w.View()->Caret().line, std::size_t{1000});
+    QTest::keyClick(w.View(), Qt::Key_Z);
+    QVERIFY(w.Memo()->isVisible());
+    QCOMPARE(w.Memo()->textCursor().blockNumber(), 1000);
+    QCOMPARE(w.Memo()->verticalScrollBar()->value(), 1000);
+    QCOMPARE(w.Memo()->font(), font);
+    QCOMPARE(QString::fromStdString(w.form->MemoLine(1000)),
+             QString::fromStdString("z" + kLines[0]));
+}
+
+// The memo takes a while to fill with a big mail: the window goes on
+// meanwhile, and what the user types then follows the first key.
+void TBigMailViewTest::eventLoopRunsDuringTheSwitch() {
+    TWindow w;
+    w.Start();
+    w.Open(BigMail(2 << 20));
+    w.View()->setFocus();
+    bool ranWhileFilling = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        ranWhileFilling = w.View()->isVisible();
+        QTest::keyClick(w.View(), Qt::Key_B);
+    });
+    QTest::keyClick(w.View(), Qt::Key_A);
+    QVERIFY(ranWhileFilling);
+    QVERIFY(w.Memo()->isVisible());
+    QCOMPARE(QString::fromStdString(w.form->MemoLine(0)), QString::fromStdString("ab" + kLines[0]));
+}
+
+// A mail pasted while the memo takes over replaces the big one; the edit
+// that started the switch is dropped with the mail it was meant for.
+void TBigMailViewTest::pasteDuringTheSwitchWins() {
+    TWindow w;
+    w.Start();
+    w.Open(BigMail(2 << 20));
+    w.View()->setFocus();
+    QGuiApplication::clipboard()->setText("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail\n");
+    bool duringTheSwitch = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        duringTheSwitch = w.View()->isVisible();
+        w.form->findChild<QAction*>("MEPaste")->trigger();
+    });
+    QTest::keyClick(w.View(), Qt::Key_A);
+    QVERIFY(duringTheSwitch);
+    QVERIFY(w.Memo()->isVisible());
+    QVERIFY(!w.View()->isVisible());
+    QCOMPARE(w.Memo()->toPlainText(), QString("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail"));
+    QCOMPARE(w.form->MemoText(),
+             std::string("Date: Tue, 6 Jan 1998 00:00:00 +0900\r\nnew mail\r\n"));
+}
+
+QTEST_MAIN(TBigMailViewTest)
+#include "BigMailViewTest.moc"
