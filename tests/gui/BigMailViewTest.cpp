@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/QtKit.h"
 #include "gui/BigMailView.h"
 #include "gui/MAIN.h"
+#include "kit/QtKit.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
