@@ -2,18 +2,20 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <string>
 #include <string_view>
 
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "support/Version.h"
 
 namespace scrivette {
 
 namespace {
 constexpr std::string_view kCaption =
     "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1";  // ﾊﾞｰｼﾞｮﾝ情報
-constexpr std::string_view kCredit =
-    "Scrivette 0.1.0 (C) Scrivette \x8aJ\x94\xad\x8e\xd2";  // Scrivette 0.1.0 (C) Scrivette 開発者
+constexpr std::string_view kCreditHolder =
+    " (C) Scrivette \x8aJ\x94\xad\x8e\xd2";  // (C) Scrivette 開発者
 }  // namespace
 
 TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
@@ -22,7 +24,8 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     setFont(WindowFont());
     resize(257, 140);
 
-    Label2 = new QLabel(FromCp932(kCredit), this);
+    Label2 = new QLabel(
+        FromCp932("Scrivette " + std::string(kVersion) + std::string(kCreditHolder)), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(27, 40, 208, 12);
     Label2->setAlignment(Qt::AlignCenter);
