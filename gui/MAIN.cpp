@@ -26,6 +26,7 @@
 
 #include "analysis/Texts.h"
 #include "gui/ABOUT.h"
+#include "gui/DuplicateIndicator.h"
 #include "gui/MMHDR.h"
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
@@ -182,6 +183,8 @@ void TMainForm::CreateWidgets() {
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(false);
     setStatusBar(StatusBar);
+    DuplicateIndicator = new TDuplicateIndicator(StatusBar);
+    StatusBar->addPermanentWidget(DuplicateIndicator);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* caption,
@@ -386,6 +389,7 @@ void TMainForm::RunInput(const std::function<void()>& input) {
     SetBusy(true);
     try {
         input();
+        DuplicateIndicator->Update(FAnalysis.Series(), [this] { return MemoText(); });
     } catch (...) {
         SetBusy(false);
         throw;

@@ -28,6 +28,7 @@ class QDialog;
 namespace scrivette {
 
 class TDialogSeams;
+class TDuplicateIndicator;
 class TFileDrop;
 
 // The manual beside the program.
@@ -111,6 +112,7 @@ private:
     QLineEdit* EOutputFile = nullptr;
     QPlainTextEdit* MMailText = nullptr;
     QStatusBar* StatusBar = nullptr;
+    TDuplicateIndicator* DuplicateIndicator = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
     QAction* MFOpen = nullptr;

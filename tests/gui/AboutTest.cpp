@@ -6,6 +6,7 @@
 
 #include "DialogKit.h"
 #include "gui/ABOUT.h"
+#include "support/Version.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -20,6 +21,8 @@ private slots:
         QCOMPARE(about.size(), QSize(257, 140));
         QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "Label2")->text())),
                  Bytes(Sjis("Scrivette 0.1.0 (C) Scrivette 開発者")));
+        // The same version as scrivette-cli --version: the project's.
+        QVERIFY(Child<QLabel>(about, "Label2")->text().contains(QString(" ") + kVersion + " "));
         QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
     }
 
