@@ -46,39 +46,48 @@ std::string MemberPath(const NameSeries& series, std::string_view name) {
     return series.folder + std::string(name) + series.ext;
 }
 
-bool FolderMissing(const std::string& folder) {
-    if (folder.empty()) return false;  // the current folder
-    std::error_code error;
-    return !std::filesystem::is_directory(NativePath(folder), error);
-}
-
 }  // namespace
 
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
     : settings_(settings), options_(std::move(options)) {}
 
+bool TArchiver::FolderMissing(const std::string& folder) {
+    if (folder.empty()) return false;  // the current folder
+    const auto known = folderMissing_.find(folder);
+    if (known != folderMissing_.end()) return known->second;
+    std::error_code error;
+    const bool missing = !std::filesystem::is_directory(NativePath(folder), error);
+    folderMissing_.emplace(folder, missing);
+    return missing;
+}
+
 bool TArchiver::Taken(const std::string& path) const {
     return reserved_.contains(path) || FileExists(path);
 }
 
-// A reserved name not on disk (a dry run's) is compared by size and hash.
+// A name reserved in this run is compared by size and hash first, so only a
+// likely duplicate costs a read; a dry run's reservations are never read.
 std::optional<std::string> TArchiver::Duplicate(const std::vector<std::string>& taken,
                                                 std::string_view content) const {
+    std::optional<std::size_t> hash;
     for (const std::string& path : taken) {
         const auto reserved = reserved_.find(path);
-        if (reserved != reserved_.end() && !FileExists(path)) {
-            if (reserved->second.size == content.size() && reserved->second.hash == Hash(content))
-                return path;
-        } else if (IdenticalFile({path}, content)) {
-            return path;
+        if (reserved == reserved_.end()) {
+            if (IdenticalFile({path}, content)) return path;
+            continue;
         }
+        const Reservation& r = reserved->second;
+        if (r.size != content.size()) continue;
+        if (!hash) hash = Hash(content);
+        if (r.hash != *hash) continue;
+        if (!r.onDisk || IdenticalFile({path}, content)) return path;
     }
     return std::nullopt;
 }
 
-void TArchiver::Reserve(const std::string& name, const NameSeries& series,
-                        std::string_view content) {
-    reserved_[MemberPath(series, name)] = {content.size(), Hash(content)};
+void TArchiver::Reserve(const std::string& name, const NameSeries& series, std::string_view content,
+                        bool onDisk) {
+    reserved_[MemberPath(series, name)] = {content.size(), Hash(content), onDisk};
 }
 
 Report TArchiver::Process(const MailInput& input, std::istream& in) {
@@ -149,7 +158,7 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
     };
     if (duplicate()) return;
     if (!options_.save) {
-        Reserve(name, series, content);
+        Reserve(name, series, content, false);
         report.result = Result::DryRun;
         return;
     }
@@ -161,7 +170,7 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
             const std::filesystem::path file = NativePath(path);
             if (options_.beforeCreate) options_.beforeCreate(file);
             if (CreateNewFile(file, content) == CreateResult::Created) {
-                Reserve(name, series, content);
+                Reserve(name, series, content, true);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
                 return;

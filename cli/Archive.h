@@ -59,9 +59,11 @@ public:
     Report Process(const MailInput& input, std::istream& in);
 
 private:
+    // What a name reserved in this run holds: a dry run's exists only here.
     struct Reservation {
         std::size_t size;
         std::size_t hash;
+        bool onDisk;
     };
 
     bool Taken(const std::string& path) const;
@@ -69,11 +71,14 @@ private:
                                          std::string_view content) const;
     void Archive(const TMainState& state, NameSeries series, std::string name,
                  const std::string& content, Report& report);
-    void Reserve(const std::string& name, const NameSeries& series, std::string_view content);
+    void Reserve(const std::string& name, const NameSeries& series, std::string_view content,
+                 bool onDisk);
+    bool FolderMissing(const std::string& folder);
 
     const TMainState& settings_;
     ArchiveOptions options_;
     std::unordered_map<std::string, Reservation> reserved_;  // CP932 path as the naming tests it
+    std::unordered_map<std::string, bool> folderMissing_;    // looked at once a run
 };
 
 }  // namespace scrivette::cli
