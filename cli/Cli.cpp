@@ -190,9 +190,9 @@ public:
 
     int Finish() {
         if (options_.summaryJson) out_ << summary_.Json();
+        const bool written = OutputWritten();
         err_ << summary_.Text(options_.save) << "\n";
-        if (!OutputWritten()) return kFailed;
-        return failed_ ? kFailed : kOk;
+        return failed_ || !written ? kFailed : kOk;
     }
 
 private:
@@ -211,12 +211,14 @@ private:
         else
             WriteLine(report, out_);
         if (options_.print) out_ << VisibleText(report.text);
-        return OutputWritten();
+        return OutputWritten(false);
     }
 
-    bool OutputWritten() {
+    // Output is flushed when its buffer fills and at the end, not per mail;
+    // a failed write shows at the next flush and stops the run there.
+    bool OutputWritten(bool flush = true) {
         errno = 0;
-        out_.flush();
+        if (flush) out_.flush();
         if (out_) return true;
         if (!outputError_) {
             outputError_ = true;
