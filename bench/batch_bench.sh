@@ -111,6 +111,11 @@ row() {
 printf '%-8s %8s %9s %9s %10s %7s  %-11s  %5s\n' run mails cli_ms nkf_ms mails/s ratio min-max goal
 row dry
 row save --save
-# What a save run leaves: every mail saved or found stored already.
+# A dry run proposes the names the save writes: the path column of both.
 clear_saved
-"$bin/scrivette-cli" --ini "$dir/bench.INI" --save "${files[@]}" 2>&1 >/dev/null | tail -1
+"$bin/scrivette-cli" --ini "$dir/bench.INI" "${files[@]}" 2>/dev/null | cut -f2 >"$dir/dry.txt"
+"$bin/scrivette-cli" --ini "$dir/bench.INI" --save "${files[@]}" 2>"$dir/summary.txt" |
+    cut -f2 >"$dir/saved.txt"
+echo "save: $(tail -1 "$dir/summary.txt")"
+echo "dry-run names that --save wrote: $(paste "$dir/dry.txt" "$dir/saved.txt" |
+    awk -F'\t' '$1 == $2 { n++ } END { print n + 0 }') of ${#files[@]}"
