@@ -340,9 +340,14 @@ std::string BodyText(const Entity& message) {
     return CharsetToUtf8(DecodeTransfer(*part), ContentTypeOf(*part).charset);
 }
 
+constexpr std::size_t kMaxEncodedWord = 1024;
+
 // One encoded word at the start of s: its decoded UTF-8 and its length.
 std::optional<std::pair<std::string, std::size_t>> EncodedWord(std::string_view s) {
     if (!s.starts_with("=?")) return std::nullopt;
+    // Encoded words are short (75 bytes by the standard; mailers exceed
+    // that a little): looking no further keeps a header of many "=?" linear.
+    s = s.substr(0, kMaxEncodedWord);
     const std::size_t q1 = s.find('?', 2);
     if (q1 == std::string_view::npos || q1 + 2 >= s.size() || s[q1 + 2] != '?') return std::nullopt;
     const std::size_t end = s.find("?=", q1 + 3);
