@@ -4,7 +4,7 @@
 // text body decoded from its transfer encoding and its charset. The result
 // is UTF-8, which the conversion module takes to CP932 like any other
 // UTF-8 mail. A small decoder of our own: the few encodings a Japanese mail
-// uses, no allocation beyond the output, every input taken by length.
+// uses, every input taken by length, linear in it.
 #include <string>
 #include <string_view>
 
