@@ -238,6 +238,14 @@ private:
     bool outputError_ = false;
 };
 
+// The word getopt_long refused: a long option as written (also one given
+// a value it does not take), or the short option's letter.
+std::string UnknownOption(std::string_view word, int letter) {
+    if (word.starts_with("--"))
+        return "unknown option " + std::string(word.substr(0, word.find('=')));
+    return std::string("unknown option -") + static_cast<char>(letter);
+}
+
 }  // namespace
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -285,8 +293,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
                 error = "--ini needs a file name";
                 return std::nullopt;
             default:
-                error = optopt != 0 ? std::string("unknown option -") + static_cast<char>(optopt)
-                                    : "unknown option " + std::string(argv[optind - 1]);
+                error = UnknownOption(argv[optind - 1], optopt);
                 return std::nullopt;
         }
     }

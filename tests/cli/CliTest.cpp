@@ -61,6 +61,8 @@ TEST(ParseArgumentsTest, UsageErrors) {
         {{"x", "--ini"}, "--ini needs a file name"},
         {{"x", "-i"}, "--ini needs a file name"},
         {{"-x", "y"}, "unknown option -x"},
+        {{"-sx", "y"}, "unknown option -x"},
+        {{"--save=yes", "y"}, "unknown option --save"},
         {{"--json", "--print", "x"},
          "--json and --print do not go together (the text is in the JSON)"},
         {{"-jp", "x"}, "--json and --print do not go together (the text is in the JSON)"},
