@@ -212,6 +212,13 @@ std::optional<std::string_view> NextLine(std::string_view text, std::size_t& pos
     return line;
 }
 
+// Printable ASCII but the colon and the space (blanks before the colon are
+// tolerated by the caller's trim).
+bool IsFieldName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](char c) { return c > ' ' && c < 0x7f && c != ':'; });
+}
+
 Entity ParseEntity(std::string_view text) {
     Entity entity;
     std::size_t pos = 0;
@@ -224,7 +231,7 @@ Entity ParseEntity(std::string_view text) {
             continue;
         }
         const std::size_t colon = line->find(':');
-        if (colon == std::string_view::npos || colon == 0) {
+        if (colon == std::string_view::npos || !IsFieldName(Trim(line->substr(0, colon)))) {
             pos = lineStart;  // not a header: the body starts here
             break;
         }
@@ -465,6 +472,11 @@ std::string DecodeHeaderValue(std::string_view value) {
 }
 
 std::string MessageText(std::string_view message) {
+    // A file saved from a mailbox may still begin with its "From " line.
+    if (message.starts_with("From ")) {
+        const std::size_t end = message.find('\n');
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end + 1);
+    }
     const Entity entity = ParseEntity(message);
     std::string out;
     out.reserve(message.size());

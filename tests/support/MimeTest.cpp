@@ -89,8 +89,13 @@ TEST(MimeTest, MessageTextHasTheHeadersAndTheTextPart) {
     EXPECT_EQ(mime::MessageText("Content-Type: multipart/alternative; boundary=b\n\n--b\n"
                                 "Content-Type: text/html\n\n<p>x</p>\n--b--\n"),
               "Content-Type: multipart/alternative; boundary=b\n\n<p>x</p>");
-    // No header block at all: the text as it is.
+    // No header block at all: the text as it is; a line that is no field
+    // ends the header block.
     EXPECT_EQ(mime::MessageText("just text\nmore\n"), "just text\nmore\n");
+    EXPECT_EQ(mime::MessageText("Subject: a\nnot a field: b\n"), "Subject: a\n\nnot a field: b\n");
+    // A mailbox's "From " line in front of a saved message goes.
+    EXPECT_EQ(mime::MessageText("From a@b Mon Jan  5 10:00:00 1998\nSubject: x\n\nbody\n"),
+              "Subject: x\n\nbody\n");
 }
 
 TEST(MboxTest, SplitsAtFromLinesAndUnquotes) {
