@@ -152,7 +152,9 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
         const auto same = Duplicate(series.taken, content);
         if (!same) return false;
         report.result = Result::Duplicate;
-        report.path = cp932::ToUtf8(*same);
+        report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
+        report.name = cp932::ToUtf8(same->substr(
+            series.folder.size(), same->size() - series.folder.size() - series.ext.size()));
         report.status = cp932::ToUtf8(std::string(texts::kSameContent) + ExtractFileName(*same));
         return true;
     };

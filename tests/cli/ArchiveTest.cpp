@@ -223,6 +223,8 @@ TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
         EXPECT_EQ(ReadFile(Mail(c.path)), kPlainText);
         if (std::string(c.result) == "duplicate") {
             EXPECT_THAT(out_.str(), HasSubstr("\"status\":\"同じ内容: " + std::string(c.path)));
+            const std::string name = std::string(c.path).substr(0, std::string(c.path).size() - 4);
+            EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"" + name + "\""));
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "mail"),
                                     std::filesystem::directory_iterator()),
                       static_cast<long>(c.existing.size()));
