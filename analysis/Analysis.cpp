@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -19,6 +20,7 @@
 #include "support/FileNames.h"
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
+#include "support/Mime.h"
 #include "support/stru3.h"
 
 namespace scrivette {
@@ -84,7 +86,10 @@ void RunBesideEvents(WindowOps& window, std::size_t bytes, Step step) {
 }  // namespace
 
 TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
-    : state_(state), window_(window), module_(std::move(module)) {}
+    : state_(state),
+      window_(window),
+      module_(std::move(module)),
+      nameTest_([](const std::string& path) { return FileExists(path); }) {}
 
 // The conversion takes the text joined; the joined form of the input split
 // into lines is the input with its breaks made CR LF, so the input goes to
@@ -96,6 +101,7 @@ void TMailAnalysis::InputText(std::string_view text) {
     std::string joined;
     RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(text); });
     window_.SetTitle(std::string(texts::kTitle));
+    fromMessage_ = false;
     Analyze(std::move(joined));
 }
 
@@ -105,7 +111,24 @@ void TMailAnalysis::InputText(const TextSource& read) {
     window_.SetStatus(std::string(texts::kAnalyzing));
     std::string joined = JoinedText(read());
     window_.SetTitle(std::string(texts::kTitle));
+    fromMessage_ = false;
     Analyze(std::move(joined));
+}
+
+void TMailAnalysis::InputMessage(std::string_view message) {
+    if (busy_) return;
+    BusyGuard guard(busy_);
+    window_.SetStatus(std::string(texts::kAnalyzing));
+    std::string joined = JoinedText(mime::MessageText(message));
+    window_.SetTitle(std::string(texts::kTitle));
+    fromMessage_ = true;
+    Analyze(std::move(joined));
+}
+
+bool IsMessageFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".eml";
 }
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
@@ -114,8 +137,13 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     window_.SetStatus(std::string(texts::kAnalyzing));
     std::error_code unknown;
     const std::uintmax_t size = std::filesystem::file_size(file, unknown);
+    fromMessage_ = IsMessageFile(file);
     std::string joined;
-    RunBesideEvents(window_, unknown ? 0 : size, [&] { joined = JoinedText(ReadFileBytes(file)); });
+    RunBesideEvents(window_, unknown ? 0 : size, [&] {
+        std::string bytes = ReadFileBytes(file);
+        if (fromMessage_) bytes = mime::MessageText(bytes);
+        joined = JoinedText(std::move(bytes));
+    });
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
     Analyze(std::move(joined));
@@ -128,13 +156,16 @@ void TMailAnalysis::AnalyzeText() {
 }
 
 void TMailAnalysis::Analyze(std::string joined) {
+    series_.reset();
+    failureReason_.clear();
     window_.Yield();
     ConvertText(std::move(joined));
     if (state_.FHeaderDelete) RemoveWebMailFrame();
     CleanLines();
     try {
         FinishAnalysis();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        failureReason_ = e.what();
         window_.SetStatus(std::string(texts::kFailed));
     }
     state_.FWorkLines.Clear();
@@ -305,8 +336,32 @@ void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
     for (int32_t i = 0; i < f; ++i) state_.FWorkLines.DeleteLast();
 }
 
-void TMailAnalysis::FindDateLine() {
+namespace {
+
+bool IsDateHeader(std::string_view line) {
+    constexpr std::string_view kName = "date:";
+    if (line.size() < kName.size()) return false;
+    for (std::size_t i = 0; i < kName.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+// A message's Date: header is where its user looks for the date: the search
+// starts there, so a Received: line above it does not win.
+std::size_t TMailAnalysis::DateSearchStart() const {
+    if (!fromMessage_) return 0;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
+        const std::string line = window_.MemoLine(i);
+        if (line.empty()) break;  // the end of the header block
+        if (IsDateHeader(line)) return i;
+    }
+    return 0;
+}
+
+void TMailAnalysis::FindDateLine() {
+    for (std::size_t i = DateSearchStart(); i < window_.MemoLineCount(); ++i) {
         const TDateLineKind kind = DateLineKind(window_.MemoLine(i));
         window_.Yield();
         if (kind == TDateLineKind::kNone) continue;
@@ -336,8 +391,10 @@ void TMailAnalysis::MakeOutputName(const TDate& date) {
     const std::string header = ClassifyMail();
     const std::string name = header + FormatDateTime(state_.FDateFormat, date);
     const std::string& folder = state_.FIsMailMag ? state_.FMailMagPath : state_.FDefaultPath;
+    NameSeries series{folder, name, state_.FExtension, {}};
     window_.SetOutputFile(FreeOutputName(folder, name, state_.FExtension,
-                                         [](const std::string& path) { return FileExists(path); }));
+                                         RecordingNameTest(nameTest_, series.taken)));
+    series_ = std::move(series);
 }
 
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/NameSeries.h"
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "support/FileIO.h"
@@ -37,7 +38,18 @@ public:
     void InputText(const TextSource& read);
     // Open and drop: status "解析中", the file read as bytes (a FileError
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
+    // A file named *.eml is a mail message and is read as InputMessage does.
     void InputFile(const std::filesystem::path& file);
+    // A mail message (RFC 5322), as a paste of the text support/Mime makes
+    // of it; the date line search starts at the message's Date: header.
+    void InputMessage(std::string_view message);
+
+    // The naming step's test whether a name is taken (FileExists unless set).
+    void SetNameTest(NameTest test) { nameTest_ = std::move(test); }
+    // The last analysis's name series (nullopt when it proposed no name),
+    // and the text of the error that made it fail (empty when none did).
+    const std::optional<NameSeries>& Series() const { return series_; }
+    const std::string& FailureReason() const { return failureReason_; }
 
     // True while an input or its analysis runs (they yield, so commands may
     // arrive). The one busy flag: the main window holds its commands off by it.
@@ -68,12 +80,20 @@ private:
     void FinishAnalysis();
     void SaveMemo();
     CreateResult Create(const std::filesystem::path& path, const std::string& text);
+    std::size_t DateSearchStart() const;
 
     TMainState& state_;
     WindowOps& window_;
     std::filesystem::path module_;
     bool busy_ = false;
+    NameTest nameTest_;
+    std::optional<NameSeries> series_;
+    std::string failureReason_;
+    bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
 };
+
+// True for a file the input reads as a mail message: its name ends in ".eml".
+bool IsMessageFile(const std::filesystem::path& file);
 
 // The text as splitting it into lines and joining them again gives it: up to
 // its first NUL, every line break made CR LF, a last line closed by one.

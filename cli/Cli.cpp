@@ -1,119 +1,83 @@
 #include "cli/Cli.h"
 
-#include <cstdio>
+#include <dlfcn.h>
+#include <getopt.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <iterator>
+#include <map>
 
 #include "analysis/Analysis.h"
-#include "analysis/HeadlessWindow.h"
-#include "analysis/Texts.h"
+#include "cli/Archive.h"
+#include "cli/Escape.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/Errors.h"
+#include "support/FileIO.h"
 #include "support/FileNames.h"
+#include "support/Mbox.h"
+#include "support/Version.h"
 
 namespace scrivette::cli {
 
 namespace {
 
 constexpr const char* kUsageText =
-    "Usage: scrivette-cli [--ini FILE] [--save] [--json] [--print] FILE...\n";
+    "Usage: scrivette-cli [-s] [-j | -p] [-i FILE] [--mbox] [--allow-duplicates]\n"
+    "                     [--summary-json] FILE...\n";
 
 constexpr const char* kHelpText =
     "Analyses each mail FILE (\"-\" for standard input) as the Scrivette window\n"
     "does when it opens a file: kanji conversion, web-mail frame, clean-up,\n"
-    "date line and proposed file name. Each file starts from a fresh state.\n"
+    "date line and proposed file name. Each file starts from a fresh state; a\n"
+    "file named *.eml is read as a mail message (MIME decoded, its Date: header\n"
+    "first). Names proposed earlier in the run count as taken, so a dry run\n"
+    "proposes the names --save writes.\n"
     "\n"
-    "  --ini FILE  settings file (default: scrivette.INI beside the program)\n"
-    "  --save      save each analysed mail as automatic saving does; without it\n"
-    "              nothing is written, whatever the settings say\n"
-    "  --json      one JSON object per file: file, name, mail_magazine, path,\n"
-    "              status, error, text\n"
-    "  --print     write the cleaned text after each file's line\n"
-    "  --help      this text\n"
+    "  -i, --ini FILE      settings file (default: scrivette.INI beside the program)\n"
+    "  -s, --save          save each mail as automatic saving does; without it\n"
+    "                      nothing is written, whatever the settings say\n"
+    "  -m, --mbox          every FILE is a mailbox (mboxrd); each of its mails is\n"
+    "                      reported as FILE#N\n"
+    "      --allow-duplicates\n"
+    "                      save a mail also when a file of its name series holds\n"
+    "                      the same bytes (by default it is reported as duplicate)\n"
+    "  -j, --json          one JSON object per mail: file, name, mail_magazine,\n"
+    "                      path, status, result, reason, error, text\n"
+    "      --summary-json  with --json: a last object {\"summary\":{...}} with the\n"
+    "                      count of each result\n"
+    "  -p, --print         write the cleaned text after each mail's line, control\n"
+    "                      characters made visible\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 when every file was analysed, 1 when any\n"
-    "failed (the others are still processed; errors go to stderr), 2 for a\n"
-    "usage error.\n";
+    "result: saved, duplicate, exists, no_name, no_date, failed, dry_run.\n"
+    "Output is UTF-8; a summary closes the run on standard error. Exit status:\n"
+    "0 when every mail was analysed (and, with --save, saved or found stored\n"
+    "already), 1 when any was not (the others are still processed; the reason\n"
+    "goes to stderr) or standard output could not be written, 2 for a usage\n"
+    "error or a settings file that does not exist.\n";
 
-// What one file's analysis left behind, in UTF-8.
-struct Report {
-    std::string file;
-    std::string name;
-    bool mailMagazine = false;
-    std::optional<std::string> path;
-    std::string status;
-    std::optional<std::string> error;
-    std::string text;
-    bool failed = false;
-};
+constexpr const char* kShortOptions = ":si:mjphV";
+enum LongOnly { kAllowDuplicates = 256, kSummaryJson };
+constexpr std::array<option, 10> kLongOptions{{
+    {"save", no_argument, nullptr, 's'},
+    {"ini", required_argument, nullptr, 'i'},
+    {"mbox", no_argument, nullptr, 'm'},
+    {"json", no_argument, nullptr, 'j'},
+    {"print", no_argument, nullptr, 'p'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"allow-duplicates", no_argument, nullptr, kAllowDuplicates},
+    {"summary-json", no_argument, nullptr, kSummaryJson},
+    {nullptr, 0, nullptr, 0},
+}};
 
-std::string ReadAll(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Report AnalyzeOne(const std::string& file, const TMainState& settings, const Options& options,
-                  std::istream& in) {
-    TMainState state = settings;
-    state.FWorkLines.Clear();
-    state.FIsMailMag = false;
-    state.FAutoSave = options.save;  // --save saves as automatic saving does; else a dry run
-    HeadlessWindow window;
-    Report report;
-    report.file = file;
-    try {
-        const auto module =
-            options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
-        TMailAnalysis analysis(state, window, module);
-        if (file == "-")
-            analysis.InputText(ReadAll(in));
-        else
-            analysis.InputFile(std::filesystem::path(file));
-    } catch (const std::exception& e) {
-        report.error = cp932::ToUtf8(e.what());
-    }
-    report.name = cp932::ToUtf8(window.OutputFile());
-    report.mailMagazine = state.FIsMailMag;
-    if (!window.OutputFile().empty())
-        report.path = cp932::ToUtf8(SaveFileName(state, window.OutputFile()));
-    report.status = cp932::ToUtf8(window.Status());
-    if (options.json || options.print) report.text = cp932::ToUtf8(window.MemoText());
-    report.failed = report.error.has_value() || window.Status() == texts::kFailed;
-    return report;
-}
-
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+// ---- Reports ----
 
 std::string JsonOrNull(const std::optional<std::string>& s) { return s ? JsonString(*s) : "null"; }
 
@@ -121,46 +85,228 @@ void WriteJson(const Report& r, std::ostream& out) {
     out << "{\"file\":" << JsonString(r.file) << ",\"name\":" << JsonString(r.name)
         << ",\"mail_magazine\":" << (r.mailMagazine ? "true" : "false")
         << ",\"path\":" << JsonOrNull(r.path) << ",\"status\":" << JsonString(r.status)
+        << ",\"result\":\"" << ResultName(r.result) << "\",\"reason\":" << JsonOrNull(r.reason)
         << ",\"error\":" << JsonOrNull(r.error) << ",\"text\":" << JsonString(r.text) << "}\n";
 }
 
 void WriteLine(const Report& r, std::ostream& out) {
-    out << r.file << "\t" << r.path.value_or("(no name)") << "\t" << (r.error ? "error" : r.status)
-        << "\n";
+    out << TsvField(r.file) << "\t" << (r.path ? TsvField(*r.path) : "(no name)") << "\t"
+        << (r.error ? "error" : TsvField(r.status)) << "\n";
+}
+
+bool IsFailure(const Report& r, bool save) {
+    return r.result == Result::Failed ||
+           (save && (r.result == Result::Exists || r.result == Result::NoName ||
+                     r.result == Result::NoDate));
+}
+
+class Summary {
+public:
+    void Count(const Report& r, bool failure) {
+        ++counts_[r.result];
+        ++files_;
+        if (failure) ++failures_;
+    }
+    // "3000 件: 保存 2990, 重複 5, 失敗 5"; a dry run counts the names it
+    // proposed and the mails without one.
+    std::string Text(bool save) const {
+        const std::string head = std::to_string(files_) + " 件: ";
+        const std::string tail =
+            ", 重複 " + Of(Result::Duplicate) + ", 失敗 " + std::to_string(failures_);
+        if (save) return head + "保存 " + Of(Result::Saved) + tail;
+        return head + "保存予定 " + Of(Result::DryRun) + ", 名前なし " +
+               std::to_string(Count(Result::NoDate) + Count(Result::NoName)) + tail;
+    }
+    std::string Json() const {
+        std::string json = "{\"summary\":{\"files\":" + std::to_string(files_);
+        for (const Result r : {Result::Saved, Result::Duplicate, Result::Exists, Result::NoName,
+                               Result::NoDate, Result::Failed, Result::DryRun})
+            json += ",\"" + std::string(ResultName(r)) + "\":" + Of(r);
+        return json + "}}\n";
+    }
+
+private:
+    std::size_t Count(Result r) const {
+        const auto found = counts_.find(r);
+        return found == counts_.end() ? 0 : found->second;
+    }
+    std::string Of(Result r) const { return std::to_string(Count(r)); }
+    std::map<Result, std::size_t> counts_;
+    std::size_t files_ = 0;
+    std::size_t failures_ = 0;
+};
+
+// The conversion module held for the whole run: each analysis's own load
+// and unload of it is then a reference count, not a load.
+class HeldModule {
+public:
+    explicit HeldModule(const std::filesystem::path& file)
+        : handle_(::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    ~HeldModule() {
+        if (handle_) ::dlclose(handle_);
+    }
+    HeldModule(const HeldModule&) = delete;
+    HeldModule& operator=(const HeldModule&) = delete;
+
+private:
+    void* handle_;
+};
+
+// ---- The run ----
+
+class Batch {
+public:
+    Batch(const Options& options, const TMainState& settings, std::filesystem::path module,
+          std::istream& in, std::ostream& out, std::ostream& err)
+        : options_(options),
+          archiver_(settings, {options.save, options.allowDuplicates, options.json || options.print,
+                               std::move(module), options.beforeCreate}),
+          in_(in),
+          out_(out),
+          err_(err) {}
+
+    // False when standard output failed: the run stops there.
+    bool File(const std::string& file) {
+        if (!options_.mbox)
+            return Mail(
+                {file == "-" ? MailInput::Kind::StandardInput : MailInput::Kind::File, file});
+        std::string mailbox;
+        try {
+            mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
+                                  : ReadFileBytes(std::filesystem::path(file));
+        } catch (const std::exception& e) {
+            Report report;
+            report.file = file;
+            report.error = report.reason = cp932::ToUtf8(e.what());
+            return Write(report);
+        }
+        const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
+        for (std::size_t i = 0; i < mails.size(); ++i) {
+            const std::string mail = mbox::Unquote(mails[i]);
+            if (!Mail({MailInput::Kind::Message, file + "#" + std::to_string(i + 1), mail}))
+                return false;
+        }
+        return true;
+    }
+
+    int Finish() {
+        if (options_.summaryJson) out_ << summary_.Json();
+        const bool written = OutputWritten();
+        err_ << summary_.Text(options_.save) << "\n";
+        return failed_ || !written ? kFailed : kOk;
+    }
+
+private:
+    bool Mail(const MailInput& input) { return Write(archiver_.Process(input, in_)); }
+
+    bool Write(const Report& report) {
+        const bool failure = IsFailure(report, options_.save);
+        summary_.Count(report, failure);
+        if (failure) {
+            failed_ = true;
+            err_ << "scrivette-cli: " << TsvField(report.file) << ": "
+                 << TsvField(report.reason.value_or(report.status)) << "\n";
+        }
+        if (options_.json)
+            WriteJson(report, out_);
+        else
+            WriteLine(report, out_);
+        if (options_.print) out_ << VisibleText(report.text);
+        return OutputWritten(false);
+    }
+
+    // Output is flushed when its buffer fills and at the end, not per mail;
+    // a failed write shows at the next flush and stops the run there.
+    bool OutputWritten(bool flush = true) {
+        errno = 0;
+        if (flush) out_.flush();
+        if (out_) return true;
+        if (!outputError_) {
+            outputError_ = true;
+            err_ << "scrivette-cli: standard output: "
+                 << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+        }
+        return false;
+    }
+
+    const Options& options_;
+    TArchiver archiver_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Summary summary_;
+    bool failed_ = false;
+    bool outputError_ = false;
+};
+
+// The word getopt_long refused: a long option as written (also one given
+// a value it does not take), or the short option's letter.
+std::string UnknownOption(std::string_view word, int letter) {
+    if (word.starts_with("--"))
+        return "unknown option " + std::string(word.substr(0, word.find('=')));
+    return std::string("unknown option -") + static_cast<char>(letter);
 }
 
 }  // namespace
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string> storage = args;
+    storage.insert(storage.begin(), "scrivette-cli");
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
     Options options;
-    bool onlyFiles = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-')
-            options.files.push_back(arg);
-        else if (arg == "--")
-            onlyFiles = true;
-        else if (arg == "--save")
-            options.save = true;
-        else if (arg == "--json")
-            options.json = true;
-        else if (arg == "--print")
-            options.print = true;
-        else if (arg == "--help" || arg == "-h")
-            options.help = true;
-        else if (arg == "--ini" && i + 1 < args.size())
-            options.ini = args[++i];
-        else if (arg.starts_with("--ini="))
-            options.ini = arg.substr(6);
-        else {
-            error = arg == "--ini" ? "--ini needs a file name" : "unknown option " + arg;
-            return std::nullopt;
+    optind = 0;  // a fresh scan, also on the second call
+    opterr = 0;
+    for (int c; (c = ::getopt_long(argc, argv.data(), kShortOptions, kLongOptions.data(),
+                                   nullptr)) != -1;) {
+        switch (c) {
+            case 's':
+                options.save = true;
+                break;
+            case 'i':
+                options.ini = optarg;
+                break;
+            case 'm':
+                options.mbox = true;
+                break;
+            case 'j':
+                options.json = true;
+                break;
+            case 'p':
+                options.print = true;
+                break;
+            case 'h':
+                options.help = true;
+                break;
+            case 'V':
+                options.version = true;
+                break;
+            case kAllowDuplicates:
+                options.allowDuplicates = true;
+                break;
+            case kSummaryJson:
+                options.summaryJson = true;
+                break;
+            case ':':
+                error = "--ini needs a file name";
+                return std::nullopt;
+            default:
+                error = UnknownOption(argv[optind - 1], optopt);
+                return std::nullopt;
         }
     }
-    if (!options.help && options.files.empty()) {
+    for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+    if (options.help || options.version) return options;
+    if (options.json && options.print)
+        error = "--json and --print do not go together (the text is in the JSON)";
+    else if (options.summaryJson && !options.json)
+        error = "--summary-json needs --json";
+    else if (options.files.empty())
         error = "no FILE given";
-        return std::nullopt;
-    }
+    if (!error.empty()) return std::nullopt;
     return options;
 }
 
@@ -170,27 +316,23 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     try {
         ini =
             options.ini ? *options.ini : LocateSettingsFile(ProgramFolder() / "scrivette").Source();
+        if (options.ini && !PathExists(ini)) {
+            err << "scrivette-cli: " << TsvField(ini.string()) << ": no such settings file\n";
+            return kUsage;
+        }
         LoadSettings(ini, settings);
     } catch (const std::exception& e) {
-        err << "scrivette-cli: " << ini.string() << ": " << cp932::ToUtf8(e.what()) << "\n";
+        err << "scrivette-cli: " << TsvField(ini.string()) << ": " << cp932::ToUtf8(e.what())
+            << "\n";
         return kFailed;
     }
-    int code = kOk;
-    for (const std::string& file : options.files) {
-        const Report report = AnalyzeOne(file, settings, options, in);
-        if (report.error)
-            err << "scrivette-cli: " << file << ": " << *report.error << "\n";
-        else if (report.failed)
-            err << "scrivette-cli: " << file << ": " << report.status << "\n";
-        if (report.failed) code = kFailed;
-        if (options.json)
-            WriteJson(report, out);
-        else
-            WriteLine(report, out);
-        if (options.print) out << report.text;
-        out.flush();
-    }
-    return code;
+    const std::filesystem::path module =
+        options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
+    const HeldModule held(module);
+    Batch batch(options, settings, module, in, out, err);
+    for (const std::string& file : options.files)
+        if (!batch.File(file)) break;
+    return batch.Finish();
 }
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -204,6 +346,10 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     if (options->help) {
         out << kUsageText << "\n" << kHelpText;
         return kOk;
+    }
+    if (options->version) {
+        out << "scrivette-cli " << kVersion << "\n";
+        return out.flush() ? kOk : kFailed;
     }
     return Run(*options, in, out, err);
 }

@@ -2,6 +2,7 @@
 // scrivette-cli: the window's input sequence, analysis and save command for
 // many mail files at once, without a window.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,10 +16,16 @@ struct Options {
     bool json = false;
     bool print = false;
     bool help = false;
+    bool version = false;
+    bool mbox = false;  // every FILE is a mailbox (mboxrd)
+    bool allowDuplicates = false;
+    bool summaryJson = false;
     std::vector<std::string> files;  // "-" is the standard input
     // The conversion module; empty: the one beside the program. Not an
     // option of the command line.
     std::filesystem::path module;
+    // Tests: runs just before a mail's file is created, as a racing process would.
+    std::function<void(const std::filesystem::path&)> beforeCreate;
 };
 
 // Exit codes.
@@ -30,7 +37,8 @@ inline constexpr int kUsage = 2;
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
 
 // Analyses every file in turn and reports each on out (UTF-8); errors go to
-// err with the file named. Returns the exit code.
+// err with the file named, and a summary closes the run there. Returns the
+// exit code.
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 // The whole program: arguments without the program's name.

@@ -2,10 +2,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <string>
 #include <string_view>
 
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "support/Version.h"
 #include "texts/Cp932Texts.h"
 
 namespace scrivette {
@@ -20,7 +22,9 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     setFont(WindowFont());
     resize(257, 140);
 
-    Label2 = new QLabel(FromCp932(kCredit) + u'\n' + FromCp932(kCopyright), this);
+    Label2 = new QLabel(
+        FromCp932(std::string(texts::kTitle) + " " + kVersion) + u'\n' + FromCp932(kCopyright),
+        this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(27, 34, 208, 30);  // the credit and the copyright line
     Label2->setAlignment(Qt::AlignCenter);

@@ -32,6 +32,7 @@
 #include "analysis/Texts.h"
 #include "gui/ABOUT.h"
 #include "gui/BigMailView.h"
+#include "gui/DuplicateIndicator.h"
 #include "gui/MMHDR.h"
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
@@ -197,6 +198,8 @@ void TMainForm::CreateWidgets() {
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(false);
     setStatusBar(StatusBar);
+    DuplicateIndicator = new TDuplicateIndicator(StatusBar);
+    StatusBar->addPermanentWidget(DuplicateIndicator);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, std::string_view caption,
@@ -476,6 +479,7 @@ void TMainForm::RunInput(const std::function<void()>& input) {
     ShowBusy(true);
     try {
         input();
+        DuplicateIndicator->Update(FAnalysis.Series(), [this] { return MemoText(); });
     } catch (...) {
         ShowBusy(false);
         throw;

@@ -33,6 +33,7 @@ namespace scrivette {
 
 class TBigMailView;
 class TDialogSeams;
+class TDuplicateIndicator;
 class TFileDrop;
 
 // The manual beside the program.
@@ -126,6 +127,7 @@ private:
     QPlainTextEdit* MMailText = nullptr;
     TBigMailView* MMailView = nullptr;  // in the memo's place for a big mail
     QStatusBar* StatusBar = nullptr;
+    TDuplicateIndicator* DuplicateIndicator = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
     QAction* MFOpen = nullptr;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliFixture.h"
 #include "cli/Cli.h"
 #include "codec/Cp932.h"
 #include "kit/TempFolder.h"
@@ -20,23 +21,34 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const std::filesystem::path kFixtures = FIXTURES;
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ParseArgumentsTest, OptionsAndFiles) {
     std::string error;
-    const auto options = ParseArguments(
-        {"--ini", "a.INI", "--save", "x.txt", "--json", "-", "--print", "--", "--y"}, error);
+    const auto options =
+        ParseArguments({"--ini", "a.INI", "--save", "x.txt", "--json", "-", "--", "--y"}, error);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->ini, std::filesystem::path("a.INI"));
-    EXPECT_TRUE(options->save && options->json && options->print);
+    EXPECT_TRUE(options->save && options->json && !options->print);
     EXPECT_THAT(options->files, ::testing::ElementsAre("x.txt", "-", "--y"));
     EXPECT_TRUE(ParseArguments({"--help"}, error));
     EXPECT_EQ(ParseArguments({"--ini=b.INI", "x"}, error)->ini, std::filesystem::path("b.INI"));
+    EXPECT_TRUE(ParseArguments({"--print", "x"}, error)->print);
+}
+
+// Short options, bundled or not, an option's value in the same word or the
+// next, and the long options without a short form.
+TEST(ParseArgumentsTest, ShortAndLongOptions) {
+    std::string error;
+    const auto options = ParseArguments(
+        {"-sj", "-ic.INI", "a", "-m", "--allow-duplicates", "--summary-json", "--", "-b"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->save && options->json && options->mbox);
+    EXPECT_TRUE(options->allowDuplicates && options->summaryJson);
+    EXPECT_EQ(options->ini, std::filesystem::path("c.INI"));
+    EXPECT_THAT(options->files, ::testing::ElementsAre("a", "-b"));
+    EXPECT_EQ(ParseArguments({"-i", "d.INI", "-p", "x"}, error)->ini,
+              std::filesystem::path("d.INI"));
+    EXPECT_TRUE(ParseArguments({"-V"}, error)->version);
+    EXPECT_TRUE(ParseArguments({"-h"}, error)->help);
 }
 
 TEST(ParseArgumentsTest, UsageErrors) {
@@ -48,6 +60,14 @@ TEST(ParseArgumentsTest, UsageErrors) {
         {{"--save"}, "no FILE given"},
         {{"--bogus", "x"}, "unknown option --bogus"},
         {{"x", "--ini"}, "--ini needs a file name"},
+        {{"x", "-i"}, "--ini needs a file name"},
+        {{"-x", "y"}, "unknown option -x"},
+        {{"-sx", "y"}, "unknown option -x"},
+        {{"--save=yes", "y"}, "unknown option --save"},
+        {{"--json", "--print", "x"},
+         "--json and --print do not go together (the text is in the JSON)"},
+        {{"-jp", "x"}, "--json and --print do not go together (the text is in the JSON)"},
+        {{"--summary-json", "x"}, "--summary-json needs --json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -57,77 +77,12 @@ TEST(ParseArgumentsTest, UsageErrors) {
     }
 }
 
-// A settings file of our own: automatic saving on (a dry run must ignore
-// it), the mail-magazine row "[ML]" and the web-mail service "WebMail"
-// with two header lines and one footer line.
-class CliTest : public ::testing::Test {
-protected:
-    CliTest() {
-        std::filesystem::create_directory(root_ / "mail");
-        std::filesystem::create_directory(root_ / "mag");
-        TMainState state;
-        state.FDefaultPath = root_.string() + "/mail/";
-        state.FMailMagPath = root_.string() + "/mag/";
-        state.FExtension = ".TXT";
-        state.FDateFormat = "YYMMDD";
-        state.FLineLimit = 10;
-        state.FAutoSave = true;
-        state.FHeaderDelete = true;
-        state.FFindStrings = {"[ML]"};
-        state.FFileHeaders = {"ML_"};
-        state.FMailMagFlags = {"true"};
-        state.FServiceNames = {"web"};
-        state.FHeaderLines = {"2"};
-        state.FFooterLines = {"1"};
-        state.FServiceStrings = {"WebMail"};
-        ini_ = root_ / "test.INI";
-        WriteFileSettings(ini_, state);
-        WriteFileHeaderTable(ini_, state);
-        WriteWebMailTable(ini_, state);
-        settings_ = state;
-    }
-    void AutoSave(bool on) {
-        settings_.FAutoSave = on;
-        WriteFileSettings(ini_, settings_);
-    }
-
-    // Runs with the test settings and no conversion module.
-    int Run(std::vector<std::string> args, const std::string& stdinText = "") {
-        args.insert(args.begin(), {"--ini", ini_.string()});
-        std::string error;
-        auto options = ParseArguments(args, error);
-        EXPECT_TRUE(options) << error;
-        options->module = "/nonexistent/libnkf32.so";
-        std::istringstream in(stdinText);
-        out_.str("");
-        err_.str("");
-        return cli::Run(*options, in, out_, err_);
-    }
-    static std::string Fixture(const char* name) { return (kFixtures / name).string(); }
-    std::string Mail(const char* file) const { return root_.string() + "/mail/" + file; }
-    std::string Mag(const char* file) const { return root_.string() + "/mag/" + file; }
-
-    test::TempFolder folder_;
-    std::filesystem::path root_ = folder_.Path();
-    std::filesystem::path ini_;
-    TMainState settings_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
-
-const char* const kPlainText =
-    "Date: Mon, 5 Jan 1998 12:34:56 +0900\r\nFrom: someone@example.com\r\nSubject: hello\r\n"
-    "\r\n    Hello,\r\n    this is the body.\r\n";
-const char* const kMagazineText =
-    "[ML] 週刊ニュース 第12号\r\n送信日時: 1998年12月24日 "
-    "10:00\r\n\r\nこんにちは。\r\n今週の話題です。\r\n";
-
 TEST_F(CliTest, DryRunReportsAndWritesNothing) {
     EXPECT_EQ(Run({Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("nodate.txt")}), kOk);
     EXPECT_EQ(out_.str(), Fixture("plain.txt") + "\t" + Mail("980105.TXT") + "\t\n" +
                               Fixture("magazine.txt") + "\t" + Mag("ML_981224.TXT") + "\t\n" +
                               Fixture("nodate.txt") + "\t(no name)\t\n");
-    EXPECT_THAT(err_.str(), IsEmpty());
+    EXPECT_EQ(err_.str(), "3 件: 保存予定 2, 名前なし 1, 重複 0, 失敗 0\n");
     EXPECT_TRUE(std::filesystem::is_empty(root_ / "mail"));
     EXPECT_TRUE(std::filesystem::is_empty(root_ / "mag"));
 }
@@ -137,8 +92,12 @@ TEST_F(CliTest, SaveWritesEachMailAsAutomaticSavingDoes) {
     EXPECT_EQ(Run({"--save", Fixture("plain.txt"), Fixture("magazine.txt"), Fixture("plain.txt")}),
               kOk);
     EXPECT_THAT(out_.str(), HasSubstr(Mail("980105.TXT") + "\t保存完了\n"));
-    EXPECT_THAT(out_.str(), HasSubstr(Mail("980105A.TXT") + "\t保存完了\n"));
+    EXPECT_THAT(out_.str(), HasSubstr(Mail("980105.TXT") + "\t同じ内容: 980105.TXT\n"));
+    EXPECT_EQ(err_.str(), "3 件: 保存 2, 重複 1, 失敗 0\n");
     EXPECT_EQ(ReadFile(Mail("980105.TXT")), kPlainText);
+    EXPECT_FALSE(std::filesystem::exists(Mail("980105A.TXT")));
+    EXPECT_EQ(Run({"--save", "--allow-duplicates", Fixture("plain.txt")}), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr(Mail("980105A.TXT") + "\t保存完了\n"));
     EXPECT_EQ(ReadFile(Mail("980105A.TXT")), kPlainText);
     EXPECT_EQ(ReadFile(Mag("ML_981224.TXT")), cp932::FromUtf8(kMagazineText));
 }
@@ -151,11 +110,15 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
     EXPECT_EQ(out_.str(),
               "{\"file\":\"" + Fixture("magazine.txt") +
                   "\",\"name\":\"ML_981224\",\"mail_magazine\":true,\"path\":\"" +
-                  Mag("ML_981224.TXT") + "\",\"status\":\"\",\"error\":null,\"text\":\"" + text +
+                  Mag("ML_981224.TXT") +
+                  "\",\"status\":\"\",\"result\":\"dry_run\",\"reason\":null,\"error\":null,"
+                  "\"text\":\"" +
+                  text +
                   "\"}\n"
                   "{\"file\":\"" +
                   Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
+                  "\"result\":\"no_date\",\"reason\":\"no date line\","
                   "\"error\":null,\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
 }
 
@@ -170,15 +133,17 @@ TEST_F(CliTest, FailuresAreNamedAndTheBatchGoesOn) {
         kFailed);
     const std::string out = out_.str();
     EXPECT_THAT(out, HasSubstr("\"file\":\"/nonexistent/mail.txt\",\"name\":\"\""));
-    EXPECT_THAT(
-        out, HasSubstr("\"status\":\"解析中\",\"error\":\"ファイル \\\"/nonexistent/mail.txt\\\" "
-                       "を開けません: そのようなファイルやフォルダはありません\""));
-    EXPECT_THAT(out, HasSubstr("\"status\":\"処理できませんでした\",\"error\":null"));
+    EXPECT_THAT(out, HasSubstr("\"status\":\"解析中\",\"result\":\"failed\",\"reason\":\"ファイル "
+                               "\\\"/nonexistent/mail.txt\\\" を開けません"));
+    EXPECT_THAT(out, HasSubstr("\"error\":\"ファイル \\\"/nonexistent/mail.txt\\\" "
+                               "を開けません: そのようなファイルやフォルダはありません\""));
+    EXPECT_THAT(out, HasSubstr("\"status\":\"処理できませんでした\",\"result\":\"failed\""));
     EXPECT_THAT(out, HasSubstr("\"name\":\"980105\""));
     EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: /nonexistent/mail.txt: ファイル "
                                       "\"/nonexistent/mail.txt\" を開けません"));
-    EXPECT_THAT(err_.str(),
-                HasSubstr("scrivette-cli: " + Fixture("bad-date.txt") + ": 処理できませんでした"));
+    // The reason the analysis gave up, not only its status text.
+    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + Fixture("bad-date.txt") + ": "));
+    EXPECT_THAT(err_.str(), ::testing::Not(HasSubstr("処理できませんでした")));
 }
 
 TEST_F(CliTest, SaveErrorFailsTheFile) {
@@ -221,7 +186,8 @@ TEST_F(CliTest, ProgramFindsItsModuleAndSettingsBesideItself) {
     EXPECT_EQ(out, Fixture("plain.txt") + "\t" + Mail("980105.TXT") + "\t保存完了\n");
     EXPECT_EQ(ReadFile(Mail("980105.TXT")), kPlainText);
     EXPECT_EQ(run("/nonexistent/mail.txt " + plain, out), kFailed);
-    EXPECT_THAT(out, HasSubstr(Fixture("plain.txt") + "\t" + Mail("980105A.TXT") + "\t\n"));
+    EXPECT_THAT(out, HasSubstr(Fixture("plain.txt") + "\t" + Mail("980105.TXT") +
+                               "\t同じ内容: 980105.TXT\n"));
     EXPECT_EQ(run("--frobnicate", out), kUsage);
 
     for (const char* coding : {"euc-jp", "iso-2022-jp", "utf-8"}) {

@@ -6,6 +6,7 @@
 
 #include "gui/ABOUT.h"
 #include "kit/DialogKit.h"
+#include "support/Version.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -20,6 +21,10 @@ private slots:
         QCOMPARE(about.size(), QSize(257, 140));
         QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "Label2")->text())),
                  Bytes(Sjis("Scrivette 0.1.0\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
+        // The same version as scrivette-cli --version: the project's.
+        QVERIFY(Child<QLabel>(about, "Label2")
+                    ->text()
+                    .startsWith(QString("Scrivette ") + kVersion + "\n"));
         QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
     }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gui/MAIN.h"
+#include "gui/QtText.h"
 #include "kit/QtKit.h"
 #include "kit/WindowContract.h"
 
@@ -135,6 +136,10 @@ private slots:
     void saveFailureIsReported();
     void uneditedMemoSavesItsBytes();
     void editedMemoIsReencoded();
+    void duplicateIndicatorNamesTheSameFile_data();
+    void duplicateIndicatorNamesTheSameFile();
+    void duplicateIndicatorLeavesTheAutomaticSave();
+    void opensAnEmlFileAsAMessage();
 
     void menuShowsItsDialog_data();
     void menuShowsItsDialog();
@@ -454,6 +459,85 @@ void TMainFormTest::autoSavesAfterPaste() {
     w.Trigger("MEPaste");
     QCOMPARE(w.Status(), U("保存完了"));
     QCOMPARE(ReadBytes(w.MailFolder() / "980105.TXT"), w.form->MemoText());
+}
+
+// The analysed text of kMail, as the save writes it.
+std::string AnalysedMail() {
+    std::string text;
+    for (const QString& line : kCleanedMail) text += ToCp932(line) + "\r\n";
+    return text;
+}
+
+void TMainFormTest::duplicateIndicatorNamesTheSameFile_data() {
+    QTest::addColumn<QStringList>("same");   // files of mail/ holding the analysed text
+    QTest::addColumn<QStringList>("other");  // files holding another text
+    QTest::addColumn<QString>("shown");      // the indicator's text, empty when hidden
+    QTest::newRow("identical to the name itself")
+        << QStringList{"980105.TXT"} << QStringList{} << U("同じ内容: 980105.TXT");
+    QTest::newRow("identical to a suffixed member")
+        << QStringList{"980105A.TXT"} << QStringList{"980105.TXT"} << U("同じ内容: 980105A.TXT");
+    QTest::newRow("identical outside the series")
+        << QStringList{"980105B.TXT"} << QStringList{"980105.TXT"} << QString();
+    QTest::newRow("different") << QStringList{} << QStringList{"980105.TXT"} << QString();
+    QTest::newRow("no file of the name") << QStringList{} << QStringList{} << QString();
+}
+
+void TMainFormTest::duplicateIndicatorNamesTheSameFile() {
+    QFETCH(QStringList, same);
+    QFETCH(QStringList, other);
+    QFETCH(QString, shown);
+    TWindow w;
+    w.WriteSettings();
+    for (const QString& file : same)
+        WriteBytes(w.MailFolder() / file.toStdString(), AnalysedMail());
+    for (const QString& file : other) WriteBytes(w.MailFolder() / file.toStdString(), "other\r\n");
+    w.Start();
+    auto* indicator = w.form->findChild<QLabel*>("DuplicateIndicator");
+    QVERIFY(indicator != nullptr);
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    QCOMPARE(indicator->isVisibleTo(w.form.get()), !shown.isEmpty());
+    if (!shown.isEmpty()) QCOMPARE(indicator->text(), shown);
+    QCOMPARE(w.Status(), QString());  // the status line's text is the analysis's own
+
+    // The next mail, of another name, hides it again.
+    SetClipboardText(U("Date: 6 Jan 1998\nanother\n"));
+    w.Trigger("MEPaste");
+    QVERIFY(!indicator->isVisibleTo(w.form.get()));
+}
+
+// With automatic saving the mail is saved as always; the indicator tells
+// the user it was stored already.
+void TMainFormTest::duplicateIndicatorLeavesTheAutomaticSave() {
+    TWindow w;
+    w.WriteSettings({"[Setting]", "AutoSave=1"});
+    WriteBytes(w.MailFolder() / "980105.TXT", AnalysedMail());
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("MEPaste");
+    QCOMPARE(w.Status(), U("保存完了"));
+    QCOMPARE(ReadBytes(w.MailFolder() / "980105A.TXT"), AnalysedMail());
+    QCOMPARE(w.form->findChild<QLabel*>("DuplicateIndicator")->text(), U("同じ内容: 980105.TXT"));
+}
+
+// An .eml file is a mail message: MIME decoded, named from its Date: header
+// (not from the Received: line above it).
+void TMainFormTest::opensAnEmlFileAsAMessage() {
+    TWindow w;
+    w.Start();
+    const auto file = w.folder.Path() / "mail.eml";
+    WriteBytes(file,
+               "Received: by x; Sun, 4 Jan 1998 23:00:00 +0900\r\n"
+               "Date: Mon, 5 Jan 1998 12:34:56 +0900\r\n"
+               "Subject: =?utf-8?b?SGVsbG8=?=\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\n" +
+                   std::string("Ym9keSB0ZXh0Cg==\r\n"));
+    w.seams.openAnswers.push_back(QPath(file));
+    w.Trigger("MFOpen");
+    QCOMPARE(w.form->windowTitle(), QString("Scrivette [mail.eml]"));
+    QCOMPARE(w.Output()->text(), QString(kProposedName));
+    QVERIFY(w.MemoLines().contains("Subject: Hello"));
+    QVERIFY(w.MemoLines().contains("body text"));
 }
 
 void TMainFormTest::saveFailureIsReported() {

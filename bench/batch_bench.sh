@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The batch: 10,000 small mails in one call of scrivette-cli, as a dry run
+# and with --save, against `nkf -s -m` converting the same files in one
+# call. The two commands alternate (A B A B ...); the script prints the
+# median of the per-pair ratios with their range, and mails per second.
+#
+#   bash bench/batch_bench.sh [BIN] [MAILS] [PAIRS]
+#       BIN: the build's bin folder (default build/release/bin)
+#       MAILS: number of mails (default 10000), PAIRS: pairs (default 9)
+#
+# nkf is only the yardstick; the setup step installs Debian's package
+# when it is missing.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bin=${1:-build/release/bin}
+mails=${2:-10000}
+pairs=${3:-9}
+[[ -x $bin/scrivette-cli ]] || {
+    echo "no scrivette-cli in $bin: build it first" >&2
+    exit 2
+}
+
+# ---- Setup ----
+if ! command -v nkf >/dev/null; then
+    apt-get install -y nkf >/dev/null || {
+        echo "nkf is missing and could not be installed (apt-get install nkf)" >&2
+        exit 2
+    }
+fi
+dir=$(mktemp -d /tmp/scrivette-batch-XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/in" "$dir/mail" "$dir/mag"
+
+# Small realistic mails: LF line ends, lines of varied length, indentation
+# and trailing blanks, some empty lines; the four codings in turn; dates
+# spread over a year, a mail magazine now and then, so names collide as
+# they do in a real archive.
+python3 - "$dir/in" "$mails" <<'EOF'
+import random, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+random.seed(10)
+words = ["会議", "予定", "ご連絡", "確認", "よろしく", "お願いします", "資料", "来週",
+         "meeting", "schedule", "please", "report", "ﾃｽﾄ", "東京", "大阪", "①"]
+codings = ["iso-2022-jp", "euc-jp", "utf-8", "cp932"]
+months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+for i in range(count):
+    lines = []
+    if i % 7 == 0:
+        lines.append("[ML] 週刊ニュース 第%d号" % i)
+    lines.append("From: user%d@example.com" % (i % 50))
+    lines.append("Date: %d %s 1998 10:%02d:00 +0900" % (1 + i % 28, months[i // 28 % 12], i % 60))
+    lines.append("Subject: " + " ".join(random.choice(words) for _ in range(3)))
+    lines.append("")
+    for _ in range(random.randint(5, 30)):
+        indent = " " * random.choice([0, 0, 2, 4])
+        body = "".join(random.choice(words) for _ in range(random.randint(0, 12)))
+        lines.append(indent + body + " " * random.choice([0, 0, 1, 3]))
+    coding = codings[i % 4]
+    text = ("\n".join(lines) + "\n").encode(coding, errors="replace")
+    open("%s/%05d.txt" % (folder, i), "wb").write(text)
+EOF
+cat >"$dir/bench.INI" <<EOF
+[File]
+DefaultPath=$dir/mail/
+MailMagPath=$dir/mag/
+[Format]
+FindString="[ML]"
+FileHeader=ML_
+MailMagazine=true
+EOF
+files=("$dir"/in/*.txt)
+
+now_ns() { date +%s%N; }
+# The wall time of one run of the command, in nanoseconds.
+time_ns() {
+    local start
+    start=$(now_ns)
+    "$@" >/dev/null 2>&1 || true
+    echo $(($(now_ns) - start))
+}
+clear_saved() { rm -rf "$dir/mail" "$dir/mag"; mkdir -p "$dir/mail" "$dir/mag"; }
+
+# Alternates the CLI (with the given options) and nkf, clearing the saved
+# mails before each CLI run; prints the row.
+row() {
+    local label=$1
+    shift
+    local ratios=() cli_times=() nkf_times=()
+    for ((p = 0; p < pairs; p++)); do
+        clear_saved
+        local a b
+        a=$(time_ns "$bin/scrivette-cli" --ini "$dir/bench.INI" "$@" "${files[@]}")
+        b=$(time_ns nkf -s -m "${files[@]}")
+        cli_times+=("$a")
+        nkf_times+=("$b")
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+    done
+    local sorted median_ratio min max cli_med nkf_med
+    sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
+    median_ratio=$(sed -n "$((pairs / 2 + 1))p" <<<"$sorted")
+    min=$(head -1 <<<"$sorted")
+    max=$(tail -1 <<<"$sorted")
+    cli_med=$(printf '%s\n' "${cli_times[@]}" | sort -n | sed -n "$((pairs / 2 + 1))p")
+    nkf_med=$(printf '%s\n' "${nkf_times[@]}" | sort -n | sed -n "$((pairs / 2 + 1))p")
+    awk -v l="$label" -v n="${#files[@]}" -v c="$cli_med" -v k="$nkf_med" -v r="$median_ratio" \
+        -v lo="$min" -v hi="$max" 'BEGIN {
+            printf "%-8s %8d %9.1f %9.1f %10.0f %7.3f  %.3f-%.3f  %5s\n",
+                   l, n, c / 1e6, k / 1e6, n / (c / 1e9), r, lo, hi, "0.3" }'
+}
+
+printf '%-8s %8s %9s %9s %10s %7s  %-11s  %5s\n' run mails cli_ms nkf_ms mails/s ratio min-max goal
+row dry
+row save --save
+# A dry run proposes the names the save writes: the path column of both.
+clear_saved
+"$bin/scrivette-cli" --ini "$dir/bench.INI" "${files[@]}" 2>/dev/null | cut -f2 >"$dir/dry.txt"
+"$bin/scrivette-cli" --ini "$dir/bench.INI" --save "${files[@]}" 2>"$dir/summary.txt" |
+    cut -f2 >"$dir/saved.txt"
+echo "save: $(tail -1 "$dir/summary.txt")"
+echo "dry-run names that --save wrote: $(paste "$dir/dry.txt" "$dir/saved.txt" |
+    awk -F'\t' '$1 == $2 { n++ } END { print n + 0 }') of ${#files[@]}"

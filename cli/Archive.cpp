@@ -1,0 +1,200 @@
+#include "cli/Archive.h"
+
+#include <istream>
+#include <iterator>
+
+#include "analysis/Analysis.h"
+#include "analysis/HeadlessWindow.h"
+#include "analysis/Texts.h"
+#include "codec/Cp932.h"
+#include "support/Errors.h"
+#include "support/FileIO.h"
+#include "support/FileNames.h"
+
+namespace scrivette::cli {
+
+std::string_view ResultName(Result result) {
+    switch (result) {
+        case Result::Saved:
+            return "saved";
+        case Result::Duplicate:
+            return "duplicate";
+        case Result::Exists:
+            return "exists";
+        case Result::NoName:
+            return "no_name";
+        case Result::NoDate:
+            return "no_date";
+        case Result::Failed:
+            return "failed";
+        case Result::DryRun:
+            return "dry_run";
+    }
+    return "failed";
+}
+
+namespace {
+
+std::string ReadAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t Hash(std::string_view content) { return std::hash<std::string_view>{}(content); }
+
+// The series member's path for a name of the series.
+std::string MemberPath(const NameSeries& series, std::string_view name) {
+    return series.folder + std::string(name) + series.ext;
+}
+
+}  // namespace
+
+TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
+    : settings_(settings), options_(std::move(options)) {}
+
+bool TArchiver::FolderMissing(const std::string& folder) {
+    if (folder.empty()) return false;  // the current folder
+    const auto known = folderMissing_.find(folder);
+    if (known != folderMissing_.end()) return known->second;
+    std::error_code error;
+    const bool missing = !std::filesystem::is_directory(NativePath(folder), error);
+    folderMissing_.emplace(folder, missing);
+    return missing;
+}
+
+bool TArchiver::Taken(const std::string& path) const {
+    return reserved_.contains(path) || FileExists(path);
+}
+
+// A name reserved in this run is compared by size and hash first, so only a
+// likely duplicate costs a read; a dry run's reservations are never read.
+std::optional<std::string> TArchiver::Duplicate(const std::vector<std::string>& taken,
+                                                std::string_view content) const {
+    std::optional<std::size_t> hash;
+    for (const std::string& path : taken) {
+        const auto reserved = reserved_.find(path);
+        if (reserved == reserved_.end()) {
+            if (IdenticalFile({path}, content)) return path;
+            continue;
+        }
+        const Reservation& r = reserved->second;
+        if (r.size != content.size()) continue;
+        if (!hash) hash = Hash(content);
+        if (r.hash != *hash) continue;
+        if (!r.onDisk || IdenticalFile({path}, content)) return path;
+    }
+    return std::nullopt;
+}
+
+void TArchiver::Reserve(const std::string& name, const NameSeries& series, std::string_view content,
+                        bool onDisk) {
+    reserved_[MemberPath(series, name)] = {content.size(), Hash(content), onDisk};
+}
+
+Report TArchiver::Process(const MailInput& input, std::istream& in) {
+    TMainState state = settings_;
+    state.FWorkLines.Clear();
+    state.FIsMailMag = false;
+    state.FAutoSave = false;  // the save is ours, below
+    HeadlessWindow window;
+    TMailAnalysis analysis(state, window, options_.module);
+    analysis.SetNameTest([this](const std::string& path) { return Taken(path); });
+    Report report;
+    report.file = input.label;
+    try {
+        switch (input.kind) {
+            case MailInput::Kind::File:
+                analysis.InputFile(std::filesystem::path(input.label));
+                break;
+            case MailInput::Kind::StandardInput:
+                analysis.InputText(ReadAll(in));
+                break;
+            case MailInput::Kind::Message:
+                analysis.InputMessage(input.message);
+                break;
+        }
+    } catch (const std::exception& e) {
+        report.error = cp932::ToUtf8(e.what());
+    }
+    report.name = cp932::ToUtf8(window.OutputFile());
+    report.mailMagazine = state.FIsMailMag;
+    if (!window.OutputFile().empty())
+        report.path = cp932::ToUtf8(SaveFileName(state, window.OutputFile()));
+    report.status = cp932::ToUtf8(window.Status());
+    if (options_.keepText) report.text = cp932::ToUtf8(window.MemoText());
+
+    if (report.error) {
+        report.reason = report.error;
+    } else if (window.Status() == texts::kFailed) {
+        report.reason = cp932::ToUtf8(analysis.FailureReason());
+    } else if (!analysis.Series() || window.OutputFile().empty()) {
+        report.result = analysis.Series() ? Result::NoName : Result::NoDate;
+        report.reason = analysis.Series() ? "the proposed name is empty" : "no date line";
+        if (options_.save) report.status = cp932::ToUtf8(texts::kNoFileName);
+    } else {
+        Archive(state, *analysis.Series(), window.OutputFile(), window.MemoText(), report);
+    }
+    return report;
+}
+
+// The duplicate check and the save, or in a dry run the reservation. A
+// name another process creates meanwhile sends the save on to the next
+// name of the series; nothing is ever replaced.
+void TArchiver::Archive(const TMainState& state, NameSeries series, std::string name,
+                        const std::string& content, Report& report) {
+    const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+    if (FolderMissing(folder)) {
+        report.status = cp932::ToUtf8(texts::kFailed);
+        report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
+        return;
+    }
+    auto duplicate = [&]() -> bool {
+        if (options_.allowDuplicates) return false;
+        const auto same = Duplicate(series.taken, content);
+        if (!same) return false;
+        report.result = Result::Duplicate;
+        report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
+        report.name = cp932::ToUtf8(same->substr(
+            series.folder.size(), same->size() - series.folder.size() - series.ext.size()));
+        report.status = cp932::ToUtf8(std::string(texts::kSameContent) + ExtractFileName(*same));
+        return true;
+    };
+    if (duplicate()) return;
+    if (!options_.save) {
+        Reserve(name, series, content, false);
+        report.result = Result::DryRun;
+        return;
+    }
+    try {
+        while (true) {
+            const std::string path = SaveFileName(state, name);
+            report.name = cp932::ToUtf8(name);
+            report.path = cp932::ToUtf8(path);
+            const std::filesystem::path file = NativePath(path);
+            if (options_.beforeCreate) options_.beforeCreate(file);
+            if (CreateNewFile(file, content) == CreateResult::Created) {
+                Reserve(name, series, content, true);
+                report.result = Result::Saved;
+                report.status = cp932::ToUtf8(texts::kSaved);
+                return;
+            }
+            series.taken.clear();
+            std::string next = FreeOutputName(
+                series.folder, series.name, series.ext,
+                RecordingNameTest([this](const std::string& p) { return Taken(p); }, series.taken));
+            if (duplicate()) return;
+            if (next == name) {  // the name the save writes is not one the series tests
+                report.result = Result::Exists;
+                report.status = cp932::ToUtf8(texts::kFileExists);
+                report.reason = "file " + cp932::ToUtf8(path) + " exists";
+                return;
+            }
+            name = std::move(next);
+        }
+    } catch (const std::exception& e) {
+        report.result = Result::Failed;
+        report.status = cp932::ToUtf8(texts::kFailed);
+        report.reason = cp932::ToUtf8(e.what());
+    }
+}
+
+}  // namespace scrivette::cli

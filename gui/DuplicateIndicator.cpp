@@ -1,0 +1,26 @@
+#include "gui/DuplicateIndicator.h"
+
+#include "gui/QtText.h"
+#include "support/FileNames.h"
+
+namespace scrivette {
+
+TDuplicateIndicator::TDuplicateIndicator(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("DuplicateIndicator"));
+    hide();
+}
+
+void TDuplicateIndicator::Update(const std::optional<NameSeries>& series,
+                                 const std::function<std::string()>& text) {
+    const std::optional<std::string> same =
+        series && !series->taken.empty() ? IdenticalFile(series->taken, text()) : std::nullopt;
+    if (!same) {
+        clear();
+        hide();
+        return;
+    }
+    setText(FromCp932(std::string(texts::kSameContent) + ExtractFileName(*same)));
+    show();
+}
+
+}  // namespace scrivette

@@ -1,0 +1,319 @@
+// scrivette-cli archiving: dry-run names that the save writes, failures
+// with their reasons, duplicates in the name series, mail files.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "CliFixture.h"
+#include "codec/Cp932.h"
+#include "support/FileIO.h"
+
+namespace scrivette::cli {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+class ArchiveTest : public CliTest {
+public:
+    // A mail file of the input folder, its text CP932.
+    std::string Input(const std::string& name, const std::string& utf8) {
+        std::filesystem::create_directories(root_ / "in");
+        const auto file = root_ / "in" / name;
+        std::ofstream(file, std::ios::binary) << cp932::FromUtf8(utf8);
+        return file.string();
+    }
+    void Existing(const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    // The second field of every output line.
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        std::istringstream lines(out_.str());
+        for (std::string line; std::getline(lines, line);) {
+            const auto a = line.find('\t');
+            paths.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
+        }
+        return paths;
+    }
+};
+
+std::string Magazine(int issue) {
+    return "[ML] issue " + std::to_string(issue) + "\r\nDate: 5 Jan 1998\r\n";
+}
+std::string Plain(int n) { return "Date: 5 Jan 1998\r\nmail " + std::to_string(n) + "\r\n"; }
+
+// The names a dry run proposes are the names the save writes, also when the
+// mails of one run collide with each other and with files already there.
+TEST_F(ArchiveTest, DryRunProposesTheNamesTheSaveWrites) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> existing;  // mag/ or mail/ file, content
+        std::vector<std::string> mails;
+        std::vector<std::string> expected;  // the files, relative to the root
+    } cases[] = {
+        {"four magazines of one day",
+         {},
+         {Magazine(1), Magazine(2), Magazine(3), Magazine(4)},
+         {"mag/ML_980105.TXT", "mag/ML_980105A.TXT", "mag/ML_980105B.TXT", "mag/ML_980105C.TXT"}},
+        {"names taken on disk are skipped",
+         {{"mag/ML_980105.TXT", "old"}, {"mag/ML_980105B.TXT", "old"}},
+         {Magazine(1), Magazine(2), Magazine(3)},
+         {"mag/ML_980105A.TXT", "mag/ML_980105C.TXT", "mag/ML_980105D.TXT"}},
+        {"each folder has its own series",
+         {},
+         {Magazine(1), Plain(1), Magazine(2), Plain(2)},
+         {"mag/ML_980105.TXT", "mail/980105.TXT", "mag/ML_980105A.TXT", "mail/980105A.TXT"}},
+        {"a duplicate within the run takes no name",
+         {},
+         {Plain(1), Plain(1), Plain(2)},
+         {"mail/980105.TXT", "mail/980105.TXT", "mail/980105A.TXT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "mail");
+        std::filesystem::remove_all(root_ / "mag");
+        std::filesystem::create_directory(root_ / "mail");
+        std::filesystem::create_directory(root_ / "mag");
+        for (const auto& [file, content] : c.existing) Existing((root_ / file).string(), content);
+        std::vector<std::string> args;
+        for (std::size_t i = 0; i < c.mails.size(); ++i)
+            args.push_back(Input(std::to_string(i) + ".txt", c.mails[i]));
+        std::vector<std::string> expected;
+        for (const std::string& file : c.expected) expected.push_back((root_ / file).string());
+
+        EXPECT_EQ(Run(args), kOk);
+        const std::vector<std::string> proposed = Paths();
+        args.insert(args.begin(), "--save");
+        EXPECT_EQ(Run(args), kOk);
+        EXPECT_THAT(proposed, ElementsAreArray(expected));
+        EXPECT_THAT(Paths(), ElementsAreArray(expected));
+        for (const std::string& file : expected) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+}
+
+// Every mail that --save does not store fails the run with its reason.
+TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
+    const struct {
+        const char* name;
+        std::function<void(ArchiveTest&)> setup;
+        std::string mail;  // a fixture, or text for an input file
+        const char* result;
+        std::string reason;
+    } cases[] = {
+        {"no date line", {}, "nodate.txt", "no_date", "no date line"},
+        {"empty name",
+         [](ArchiveTest& t) {
+             t.settings_.FDateFormat = "''";
+             WriteFileSettings(t.ini_, t.settings_);
+         },
+         "plain.txt", "no_name", "the proposed name is empty"},
+        {"folder missing", [](ArchiveTest& t) { std::filesystem::remove(t.root_ / "mail"); },
+         "plain.txt", "failed", "folder " + root_.string() + "/mail/ does not exist"},
+        {"analysis error", {}, "bad-date.txt", "failed", "Invalid argument to date encode"},
+        {"unreadable file",
+         {},
+         "missing.txt",
+         "failed",
+         "ファイル \"" + Fixture("missing.txt") + "\" を開けません"},
+        {"a name the series does not test is taken",
+         [](ArchiveTest& t) {
+             t.settings_.FDateFormat = "YY.MM.DD";  // saved without the extension
+             WriteFileSettings(t.ini_, t.settings_);
+             t.Existing(t.Mail("98.01.05"), "old");
+         },
+         "plain.txt", "exists", "file " + Mail("98.01.05") + " exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TMainState saved = settings_;
+        if (c.setup) c.setup(*this);
+        const std::string file = Fixture(c.mail.c_str());
+        EXPECT_EQ(Run({"--save", "--json", file}), kFailed);
+        EXPECT_THAT(out_.str(), HasSubstr("\"result\":\"" + std::string(c.result) + "\""));
+        EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + file + ": " + c.reason));
+        EXPECT_THAT(err_.str(), HasSubstr("1 件: 保存 0, 重複 0, 失敗 1"));
+        settings_ = saved;
+        WriteFileSettings(ini_, settings_);
+        std::filesystem::create_directories(root_ / "mail");
+    }
+}
+
+TEST_F(ArchiveTest, FullDiskFailsWithTheSystemsReason) {
+    const int code = Run({"--save", Fixture("plain.txt")}, "", [](Options& o) {
+        o.beforeCreate = [](const std::filesystem::path&) {
+            io_fault::FailNthCall(2, ENOSPC);  // the write after the creation
+        };
+    });
+    io_fault::Reset();
+    EXPECT_EQ(code, kFailed);
+    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + Fixture("plain.txt") + ": "));
+    EXPECT_THAT(err_.str(), HasSubstr("ディスクの空き容量が不足しています"));
+    EXPECT_TRUE(std::filesystem::is_empty(root_ / "mail"));
+}
+
+// Another process creates the proposed name between the test and the
+// creation: the save goes on to the next suffix and replaces nothing, or
+// finds the mail stored already.
+TEST_F(ArchiveTest, RacingCreationTakesTheNextSuffix) {
+    for (const bool same : {false, true}) {
+        SCOPED_TRACE(same ? "the racer stored the same mail" : "the racer stored another");
+        std::filesystem::remove_all(root_ / "mail");
+        std::filesystem::create_directory(root_ / "mail");
+        bool raced = false;
+        const std::string racer = same ? kPlainText : "racer";
+        EXPECT_EQ(Run({"--save", "--json", Fixture("plain.txt")}, "",
+                      [&](Options& o) {
+                          o.beforeCreate = [&](const std::filesystem::path& file) {
+                              if (!std::exchange(raced, true)) Existing(file.string(), racer);
+                          };
+                      }),
+                  kOk);
+        EXPECT_EQ(ReadFile(Mail("980105.TXT")), racer);
+        if (same) {
+            EXPECT_THAT(out_.str(), HasSubstr("\"result\":\"duplicate\""));
+            EXPECT_FALSE(std::filesystem::exists(Mail("980105A.TXT")));
+        } else {
+            EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"980105A\""));
+            EXPECT_THAT(out_.str(), HasSubstr("\"result\":\"saved\""));
+            EXPECT_EQ(ReadFile(Mail("980105A.TXT")), kPlainText);
+        }
+    }
+}
+
+// A mail whose bytes a file of its own series holds is not stored again.
+TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> existing;
+        bool allow;
+        const char* result;
+        const char* path;  // the duplicate's file, or the file saved
+    } cases[] = {
+        {"identical to the first of the series",
+         {{"980105.TXT", kPlainText}},
+         false,
+         "duplicate",
+         "980105.TXT"},
+        {"identical to a suffixed member",
+         {{"980105.TXT", "other"}, {"980105A.TXT", kPlainText}},
+         false,
+         "duplicate",
+         "980105A.TXT"},
+        {"identical outside the series (behind a free name)",
+         {{"980105.TXT", "other"}, {"980105B.TXT", kPlainText}},
+         false,
+         "saved",
+         "980105A.TXT"},
+        {"different", {{"980105.TXT", "other"}}, false, "saved", "980105A.TXT"},
+        {"identical, duplicates allowed",
+         {{"980105.TXT", kPlainText}},
+         true,
+         "saved",
+         "980105A.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "mail");
+        std::filesystem::create_directory(root_ / "mail");
+        for (const auto& [file, content] : c.existing) Existing(Mail(file), content);
+        std::vector<std::string> args = {"--save", "--json", Fixture("plain.txt")};
+        if (c.allow) args.insert(args.begin(), "--allow-duplicates");
+        EXPECT_EQ(Run(args), kOk);
+        EXPECT_THAT(out_.str(), HasSubstr("\"path\":\"" + Mail(c.path) + "\""));
+        EXPECT_THAT(out_.str(), HasSubstr("\"result\":\"" + std::string(c.result) + "\""));
+        EXPECT_EQ(ReadFile(Mail(c.path)), kPlainText);
+        if (std::string(c.result) == "duplicate") {
+            EXPECT_THAT(out_.str(), HasSubstr("\"status\":\"同じ内容: " + std::string(c.path)));
+            const std::string name = std::string(c.path).substr(0, std::string(c.path).size() - 4);
+            EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"" + name + "\""));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "mail"),
+                                    std::filesystem::directory_iterator()),
+                      static_cast<long>(c.existing.size()));
+        }
+    }
+}
+
+TEST_F(ArchiveTest, SummaryJsonIsTheLastObject) {
+    EXPECT_EQ(Run({"--save", "--json", "--summary-json", Fixture("plain.txt"), Fixture("plain.txt"),
+                   Fixture("nodate.txt")}),
+              kFailed);
+    const std::string out = out_.str();
+    EXPECT_THAT(out.substr(out.rfind('{', out.rfind("\"summary\""))),
+                "{\"summary\":{\"files\":3,\"saved\":1,\"duplicate\":1,\"exists\":0,\"no_name\":0,"
+                "\"no_date\":1,\"failed\":0,\"dry_run\":0}}\n");
+    EXPECT_EQ(err_.str().substr(err_.str().rfind('\n', err_.str().size() - 2) + 1),
+              "3 件: 保存 1, 重複 1, 失敗 1\n");
+}
+
+TEST_F(ArchiveTest, MissingSettingsFileIsAUsageError) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(Main({"--ini", (root_ / "typo.INI").string(), Fixture("plain.txt")}, in, out, err),
+              kUsage);
+    EXPECT_THAT(err.str(), HasSubstr("typo.INI: no such settings file"));
+    EXPECT_TRUE(std::filesystem::is_empty(root_ / "mail"));
+}
+
+// A mailbox of three mails (base64 UTF-8, quoted-printable ISO-2022-JP,
+// multipart) and an .eml file, through the real conversion module.
+TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
+    const auto module = [](Options& o) { o.module = MODULE_FILE; };
+    EXPECT_EQ(Run({"--mbox", "--json", Fixture("three.mbox")}, "", module), kOk);
+    const std::string out = out_.str();
+    const std::string mbox = Fixture("three.mbox");
+    // The Date: header names each mail, not the Received: line nor the
+    // Japanese date in the subject above it.
+    EXPECT_THAT(out, HasSubstr("\"file\":\"" + mbox + "#1\",\"name\":\"980110\""));
+    EXPECT_THAT(out, HasSubstr("\"file\":\"" + mbox + "#2\",\"name\":\"980111\""));
+    EXPECT_THAT(out, HasSubstr("\"file\":\"" + mbox + "#3\",\"name\":\"980112\""));
+    EXPECT_THAT(out, HasSubstr("Subject: 1999年1月2日: お知らせ\\r\\n"));
+    EXPECT_THAT(out, HasSubstr("From: 送信者 <sender@example.com>\\r\\n"));
+    EXPECT_THAT(out, HasSubstr("\\r\\nこんにちは。\\r\\n今週のお知らせです。\\r\\n"));
+    EXPECT_THAT(out, HasSubstr("Subject: 会議\\r\\n"));
+    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\nFrom here on"));
+    EXPECT_THAT(out, HasSubstr("\\r\\nプレーンテキストの部分\\r\\n"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("html part")));
+
+    EXPECT_EQ(Run({"--save", "--print", Fixture("message.eml")}, "", module), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr(Mag("ML_980113.TXT") + "\t保存完了\n"));
+    EXPECT_THAT(ReadFile(Mag("ML_980113.TXT")),
+                HasSubstr(cp932::FromUtf8("Subject: [ML] 週刊ニュース\r\n")));
+    EXPECT_THAT(ReadFile(Mag("ML_980113.TXT")), HasSubstr(cp932::FromUtf8("\r\n本文です。\r\n")));
+}
+
+TEST_F(ArchiveTest, FileNamesThatAreNotUtf8StayValidJson) {
+    const std::string odd = root_.string() + "/b\xe9\x1b.txt";
+    std::filesystem::copy_file(Fixture("plain.txt"), odd);
+    EXPECT_EQ(Run({"--json", odd}), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr("\"file\":\"" + root_.string() + "/b\\udce9\\u001b.txt\""));
+    EXPECT_EQ(Run({odd}), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\xe9\\x1b.txt\t"));
+}
+
+TEST_F(ArchiveTest, PrintShowsControlCharacters) {
+    EXPECT_EQ(Run({"--print", "-"}, "Date: 5 Jan 1998\n\x1b[31mred\tcell\x7f\n"), kOk);
+    EXPECT_EQ(out_.str(), "-\t" + Mail("980105.TXT") +
+                              "\t\nDate: 5 Jan 1998\r\n\xe2\x90\x9b[31mred\tcell\xe2\x90\xa1\r\n");
+}
+
+TEST(CliVersionTest, VersionComesFromTheProject) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(Main({"--version"}, in, out, err), kOk);
+    EXPECT_EQ(out.str(), "scrivette-cli " + std::string(PROJECT_VERSION) + "\n");
+}
+
+// Standard output that cannot be written fails the run, which stops there.
+TEST_F(ArchiveTest, FailingStandardOutputIsAnError) {
+    const std::string command = "'" + std::string(CLI_PROGRAM) + "' --ini '" + ini_.string() +
+                                "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
+                                (root_ / "err").string() + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), kFailed);
+    EXPECT_THAT(ReadFile(root_ / "err"), HasSubstr("standard output: No space left on device"));
+}
+
+}  // namespace
+}  // namespace scrivette::cli
