@@ -82,21 +82,25 @@ void BM_NkfConvert(benchmark::State& state, const char* coding) {
 BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 

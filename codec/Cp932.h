@@ -13,6 +13,7 @@
 // (U+301C WAVE DASH -> 0x8160, U+2016, U+2212, U+00A2, U+00A3, U+00AC,
 // U+2014), and the JIS X 0201 Roman characters U+00A5 YEN SIGN and U+203E
 // OVERLINE onto 0x5C and 0x7E, the bytes they stand on in a Shift_JIS text.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,19 @@ std::string ToUtf8(std::string_view bytes);
 // UTF-8 in: a character with no CP932 form, or a malformed UTF-8 sequence,
 // becomes "〓".
 std::string FromUtf8(std::string_view utf8);
+
+// How many characters a conversion into CP932 wrote as "〓" (no form, or
+// malformed input) and how many it wrote through the best-fit table.
+struct LossCounts {
+    std::size_t lost = 0;
+    std::size_t approximated = 0;
+};
+
+// UTF-8 in, straight to CP932, for text from outside (the clipboard): a
+// character with no CP932 form takes its best-fit replacement (BestFit.h),
+// a combining mark composes with its base or is dropped behind it, and the
+// rest, malformed sequences included, becomes "〓".
+std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts = nullptr);
 
 // Exact conversions for names: nullopt when a byte or character has no form
 // on the other side. FromUtf8Strict takes only characters that CP932 decodes

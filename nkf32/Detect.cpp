@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,26 +13,92 @@ namespace scrivette::nkf {
 
 namespace {
 
+namespace tables = cp932::tables;
+
 constexpr unsigned char kEsc = 0x1b, kSo = 0x0e;
 
-// One candidate coding, followed character by character through the text.
-struct Track {
-    Byte (*step)(Byte, Byte);
-    Byte next;  // where its next character starts; nullptr once ruled out
+// What a character that is invalid in a coding, and one that is valid but
+// unlikely, count against it.
+constexpr std::uint32_t kInvalid = 2, kUnlikely = 1;
 
-    // Catches up with p, the next 8-bit byte (or the end); true when a
-    // character starts there. Everything between the last 8-bit byte and p is
-    // ASCII, one valid character a byte in every coding, so it is skipped
-    // whole.
+// Past this many invalid characters a coding is clearly behind one that
+// has none, and past this many characters the leader is clearly ahead.
+constexpr std::uint32_t kClearlyBehind = 16;
+constexpr std::uint32_t kClearlyAhead = 256;
+
+// The evidence for one coding, gathered character by character.
+struct Evidence {
+    Byte next;                // where its next character starts
+    std::uint32_t bad = 0;    // invalid or unlikely characters
+    std::uint32_t multi = 0;  // valid multi-byte characters
+
+    // Catches up with p, the next 8-bit byte; true when a character starts
+    // there. Everything in between is ASCII, valid in every coding.
     bool Reach(Byte p) {
-        if (next && next < p) next = p;
+        if (next < p) next = p;
         return next == p;
     }
-    // Steps over the character at p too.
-    void Over(Byte p, Byte end) {
-        if (Reach(p)) next = step(p, end);
-    }
 };
+
+bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+void StepSjis(Evidence& e, Byte p, Byte end) {
+    if (!e.Reach(p)) return;
+    if (Byte q = StepShiftJis(p, end)) {
+        if (q == p + 2) {
+            ++e.multi;
+            if (*p >= 0xf0 && *p <= 0xf9) e.bad += kUnlikely;  // user-defined: rare in mail
+        }
+        e.next = q;
+    } else {
+        e.bad += kInvalid;
+        e.next = p + 1;
+    }
+}
+
+// EUC-JP, counting the pairs and those of the symbol and kana rows.
+struct EucEvidence : Evidence {
+    std::uint32_t pairs = 0, kanaPairs = 0;
+};
+
+void StepEuc(EucEvidence& e, Byte p, Byte end) {
+    if (!e.Reach(p)) return;
+    Byte q = StepEucJp(p, end);
+    if (!q) {
+        e.bad += kInvalid;
+        e.next = p + 1;
+        return;
+    }
+    ++e.multi;
+    if (q == p + 2 && *p != 0x8e) {
+        ++e.pairs;
+        if (*p <= 0xa5) ++e.kanaPairs;
+        if (*p >= 0xf5 || tables::kEucToCp932[(*p - 0xa1) * 94 + (p[1] - 0xa1)] == 0)
+            e.bad += kUnlikely;
+    }
+    e.next = q;
+}
+
+// UTF-8. A two-byte character proves little, since its bytes are as often
+// Shift_JIS katakana or an EUC-JP pair: it counts as unlikely unless CP932
+// has it, or it is a Latin letter with a best-fit form right behind an
+// ASCII letter (as in "café").
+void StepUtf8(Evidence& e, Byte p, Byte end, Byte begin) {
+    if (!e.Reach(p)) return;
+    Byte q = nkf::StepUtf8(p, end);
+    if (!q) {
+        e.bad += kInvalid;
+        e.next = p + 1;
+        return;
+    }
+    ++e.multi;
+    if (q == p + 2) {
+        const char32_t c = char32_t{p[0] & 0x1fu} << 6 | (p[1] & 0x3fu);
+        const bool latin = c >= 0xc0 && c <= 0x24f && p > begin && IsAsciiLetter(p[-1]);
+        if (!tables::CodeOf(c) && !latin) e.bad += kUnlikely;
+    }
+    e.next = q;
+}
 
 bool IsDesignation(Byte p, Byte end) {
     // ESC $ @, ESC $ B, ESC $ ( D and the like, ESC ( I, ESC ) I, ESC ( J
@@ -41,62 +108,79 @@ bool IsDesignation(Byte p, Byte end) {
 }
 
 // Whether the text designates a JIS set or shifts out to katakana.
-bool HasDesignation(Byte p, Byte end) {
-    if (std::memchr(p, kSo, static_cast<std::size_t>(end - p))) return true;
+bool HasDesignation(Byte p, Byte end, bool& hasEscape) {
+    bool found = std::memchr(p, kSo, static_cast<std::size_t>(end - p)) != nullptr;
     while (const void* esc = std::memchr(p, kEsc, static_cast<std::size_t>(end - p))) {
+        hasEscape = true;
         p = static_cast<Byte>(esc);
         if (IsDesignation(p, end)) return true;
         ++p;
     }
-    return false;
+    return found;
+}
+
+struct Scan {
+    Evidence sjis, utf8;
+    EucEvidence euc;
+    bool high = false;
+};
+
+// The best of the three codings by the evidence gathered.
+Coding Best(const Scan& s, bool jisContext) {
+    const std::uint32_t least = std::min({s.sjis.bad, s.euc.bad, s.utf8.bad});
+    if (jisContext && s.sjis.bad == least) return Coding::ShiftJis;  // 8-bit katakana
+    if (s.utf8.bad == least && s.utf8.multi > 0) return Coding::Utf8;
+    if (s.euc.bad == least && s.euc.multi > 0) {
+        if (s.sjis.bad > least) return Coding::EucJp;
+        const bool kanaRows = s.euc.kanaPairs * 3 > s.euc.pairs;
+        if (kanaRows || (s.euc.pairs == 1 && s.euc.multi == 1)) return Coding::EucJp;
+    }
+    return Coding::ShiftJis;
+}
+
+// Whether one coding is so far ahead that the rest of the text cannot
+// change the answer: no bad character in it, and the others clearly behind
+// (EUC-JP, which Shift_JIS often reads without fault, by its kana rows).
+bool ClearlyDecided(const Scan& s) {
+    auto behind = [](const Evidence& e) { return e.bad >= kClearlyBehind; };
+    if (s.sjis.bad == 0 && behind(s.euc) && behind(s.utf8)) return true;
+    if (s.utf8.bad == 0 && s.utf8.multi >= kClearlyBehind && behind(s.sjis) && behind(s.euc))
+        return true;
+    return s.euc.bad == 0 && behind(s.utf8) && s.euc.kanaPairs >= kClearlyAhead &&
+           s.euc.kanaPairs * 3 > s.euc.pairs;
 }
 
 }  // namespace
 
-Coding Detect(std::string_view text) {
+Detection Detect(std::string_view text) {
+    Detection d;
     Byte p = reinterpret_cast<Byte>(text.data());
     Byte const begin = p;
     Byte const end = p + text.size();
-    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") return Coding::Utf8;
-
-    Track sjis{StepShiftJis, p}, euc{StepEucJp, p}, utf8{StepUtf8, p};
-    bool high = false, onlyKanaHigh = true;
-    // EUC-JP characters of the symbol, hiragana and katakana rows (leads
-    // 0xA1..0xA5): most of any Japanese text, rare as aligned pairs of
-    // half-width katakana punctuation in Shift_JIS.
-    std::uint64_t eucPairs = 0, eucKanaPairs = 0;
-    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
-        const unsigned char b = *p;
-        high = true;
-        if (b < 0xa1 || b > 0xdf) onlyKanaHigh = false;
-        sjis.Over(p, end);
-        utf8.Over(p, end);
-        if (euc.Reach(p)) {
-            euc.next = StepEucJp(p, end);
-            if (euc.next == p + 2 && b != 0x8e) {
-                ++eucPairs;
-                if (b <= 0xa5) ++eucKanaPairs;
-            }
-        }
-        // Shift_JIS is the answer once the others are out. Once it is out
-        // itself, the one of EUC-JP and UTF-8 left is taken; the decoder
-        // checks the rest of the text and falls back to Shift_JIS.
-        if (!euc.next && !utf8.next && !onlyKanaHigh) return Coding::ShiftJis;
-        if (!sjis.next && !euc.next) return Coding::Utf8;
-        if (!sjis.next && !utf8.next) return Coding::EucJp;
+    const bool jis = HasDesignation(begin, end, d.hasEscape);
+    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
+        d.coding = Coding::Utf8;
+        return d;
     }
-    if (onlyKanaHigh && HasDesignation(begin, end))
-        return Coding::Iso2022Jp;  // also 8-bit katakana
-    if (!high) return Coding::ShiftJis;
-    sjis.Reach(end);
-    euc.Reach(end);
-    utf8.Reach(end);
-    if (utf8.next) return Coding::Utf8;
-    if (euc.next && !sjis.next) return Coding::EucJp;
-    // Text that reads wholly as half-width katakana is Shift_JIS.
-    if (onlyKanaHigh) return Coding::ShiftJis;
-    if (euc.next && eucKanaPairs > 0 && eucKanaPairs * 8 >= eucPairs) return Coding::EucJp;
-    return Coding::ShiftJis;
+    Scan s{{begin}, {begin}, {{begin}}};
+    std::uint32_t sinceCheck = 0;
+    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
+        s.high = true;
+        StepSjis(s.sjis, p, end);
+        StepEuc(s.euc, p, end);
+        StepUtf8(s.utf8, p, end, begin);
+        if (++sinceCheck == 64) {
+            sinceCheck = 0;
+            if (ClearlyDecided(s)) break;
+        }
+    }
+    if (jis) {
+        d.coding = Coding::Iso2022Jp;
+        d.eightBit = s.high ? Best(s, true) : Coding::ShiftJis;
+    } else {
+        d.coding = s.high ? Best(s, false) : Coding::ShiftJis;
+    }
+    return d;
 }
 
 std::optional<Coding> CodingOfCharset(std::string_view label) {
@@ -110,7 +194,7 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         std::string_view key;
         Coding coding;
     };
-    static constexpr std::array<Name, 30> kNames{{
+    static constexpr std::array<Name, 43> kNames{{
         {"iso2022jp", Coding::Iso2022Jp},
         {"iso2022jpms", Coding::Iso2022Jp},
         {"iso2022jp1", Coding::Iso2022Jp},
@@ -128,8 +212,8 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         {"csshiftjis", Coding::ShiftJis},
         {"xmscp932", Coding::ShiftJis},
         {"shiftjisx0213", Coding::ShiftJis},
-        {"usascii", Coding::ShiftJis},
-        {"ascii", Coding::ShiftJis},
+        {"usascii", Coding::Ascii},
+        {"ascii", Coding::Ascii},
         {"eucjp", Coding::EucJp},
         {"xeucjp", Coding::EucJp},
         {"eucjpms", Coding::EucJp},
@@ -141,6 +225,19 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         {"latin1", Coding::Latin1},
         {"l1", Coding::Latin1},
         {"cp819", Coding::Latin1},
+        {"windows1252", Coding::Windows1252},
+        {"cp1252", Coding::Windows1252},
+        {"xcp1252", Coding::Windows1252},
+        {"koi8r", Coding::Koi8R},
+        {"cskoi8r", Coding::Koi8R},
+        {"koi8", Coding::Koi8R},
+        {"gb2312", Coding::Gb2312},
+        {"csgb2312", Coding::Gb2312},
+        {"euccn", Coding::Gb2312},
+        {"xeuccn", Coding::Gb2312},
+        {"gbk", Coding::Gb2312},
+        {"cp936", Coding::Gb2312},
+        {"chinese", Coding::Gb2312},
     }};
     for (const Name& n : kNames)
         if (n.key == key) return n.coding;
