@@ -30,20 +30,29 @@ namespace {
 char32_t Voiced(char32_t c) {
     for (const char32_t base : {char32_t{0x3040}, char32_t{0x30a0}}) {
         const char32_t k = c - base;
-        if (k >= 0x0b && k <= 0x22 && k % 2 == 1) return c + 1;     // か..ち
-        if (k >= 0x24 && k <= 0x28 && k % 2 == 0) return c + 1;     // つ, て, と
+        if (k >= 0x0b && k <= 0x22 && k % 2 == 1) return c + 1;           // か..ち
+        if (k >= 0x24 && k <= 0x28 && k % 2 == 0) return c + 1;           // つ, て, と
         if (k >= 0x2f && k <= 0x3b && (k - 0x2f) % 3 == 0) return c + 1;  // は..ほ
     }
     switch (c) {
-        case 0x3046: return 0x3094;  // う
-        case 0x30a6: return 0x30f4;  // ウ
-        case 0x309d: return 0x309e;  // ゝ
-        case 0x30fd: return 0x30fe;  // ヽ
-        case 0x30ef: return 0x30f7;  // ワ
-        case 0x30f0: return 0x30f8;  // ヰ
-        case 0x30f1: return 0x30f9;  // ヱ
-        case 0x30f2: return 0x30fa;  // ヲ
-        default: return 0;
+        case 0x3046:
+            return 0x3094;  // う
+        case 0x30a6:
+            return 0x30f4;  // ウ
+        case 0x309d:
+            return 0x309e;  // ゝ
+        case 0x30fd:
+            return 0x30fe;  // ヽ
+        case 0x30ef:
+            return 0x30f7;  // ワ
+        case 0x30f0:
+            return 0x30f8;  // ヰ
+        case 0x30f1:
+            return 0x30f9;  // ヱ
+        case 0x30f2:
+            return 0x30fa;  // ヲ
+        default:
+            return 0;
     }
 }
 

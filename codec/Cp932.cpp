@@ -188,8 +188,8 @@ std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
     LossCounts& count = counts ? *counts : local;
     std::string out;
     out.reserve(utf8.size());
-    char32_t base = 0;           // the last character, when a mark may follow it
-    std::size_t baseAt = 0;      // where its form starts in out
+    char32_t base = 0;       // the last character, when a mark may follow it
+    std::size_t baseAt = 0;  // where its form starts in out
     ForEachUtf8(
         utf8,
         [&](std::string_view run) {
@@ -203,7 +203,8 @@ std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
                 if (const std::uint16_t code = Compose(base, c)) {
                     char bytes[2];
                     out.resize(baseAt);
-                    out.append(bytes, static_cast<std::size_t>(tables::PutCode(bytes, code) - bytes));
+                    out.append(bytes,
+                               static_cast<std::size_t>(tables::PutCode(bytes, code) - bytes));
                 } else {
                     ++count.approximated;  // the mark is dropped
                 }

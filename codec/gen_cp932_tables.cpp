@@ -11,8 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <string>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "codec/BestFitFile.h"
@@ -169,13 +169,16 @@ int main(int argc, char** argv) {
     // to 94 are the user-defined area); cells empty there take the JIS X 0213
     // character when CP932 has it.
     auto code = [&](char32_t u) -> unsigned { return u == 0 || u > 0xffff ? 0 : encode[u]; };
-    auto pair = [](unsigned a, unsigned b) { return std::string{static_cast<char>(a), static_cast<char>(b)}; };
+    auto pair = [](unsigned a, unsigned b) {
+        return std::string{static_cast<char>(a), static_cast<char>(b)};
+    };
     std::vector<unsigned> jis(94 * 94), eucJp(94 * 94), plane2(94 * 94);
     for (unsigned row = 0; row < 94; ++row) {
         for (unsigned cell = 0; cell < 94; ++cell) {
             const unsigned sjis = JisToShiftJis(0x21 + row, 0x21 + cell);
             const unsigned i = row * 94 + cell;
-            const char32_t fromSjis = (sjis >> 8) >= 0x80 ? dbl[((sjis >> 8) - 0x80) * 256 + (sjis & 0xff)] : 0;
+            const char32_t fromSjis =
+                (sjis >> 8) >= 0x80 ? dbl[((sjis >> 8) - 0x80) * 256 + (sjis & 0xff)] : 0;
             const std::string e = pair(0xa1 + row, 0xa1 + cell);
             const unsigned jis0213 = code(x0213.One(e));
             jis[i] = fromSjis ? code(fromSjis) : jis0213;
@@ -212,14 +215,18 @@ int main(int argc, char** argv) {
     for (const auto& entry : bestFit) {
         if (entry.from > 0xffff || (entry.from < 0x80) || encode[entry.from] != 0)
             return std::cerr << "gen_cp932_tables: best-fit entry for a character CP932 has "
-                                "or outside the BMP\n", 1;
+                                "or outside the BMP\n",
+                   1;
         std::u32string to;
-        if (!DecodeUtf8(entry.to, to)) return std::cerr << "gen_cp932_tables: bad UTF-8 in bestfit.txt\n", 1;
+        if (!DecodeUtf8(entry.to, to))
+            return std::cerr << "gen_cp932_tables: bad UTF-8 in bestfit.txt\n", 1;
         fitFrom.push_back(entry.from);
         fitStart.push_back(static_cast<unsigned>(fitBytes.size()));
         for (char32_t c : to) {
             const unsigned k = c < 0x80 ? c : code(c);
-            if (k == 0) return std::cerr << "gen_cp932_tables: best-fit replacement without a CP932 form\n", 1;
+            if (k == 0)
+                return std::cerr << "gen_cp932_tables: best-fit replacement without a CP932 form\n",
+                       1;
             if (k >= 0x100) fitBytes.push_back(k >> 8);
             fitBytes.push_back(k & 0xff);
         }
@@ -243,9 +250,14 @@ int main(int argc, char** argv) {
     WriteArray(out, "const char16_t kKoi8R[128]", koi8);
     WriteArray(out, "const char16_t kGb2312[94 * 94]", gb);
     out << "const std::size_t kBestFitCount = " << fitFrom.size() << ";\n\n";
-    WriteArray(out, ("const char16_t kBestFitFrom[" + std::to_string(fitFrom.size()) + "]").c_str(), fitFrom);
-    WriteArray(out, ("const std::uint16_t kBestFitStart[" + std::to_string(fitStart.size()) + "]").c_str(), fitStart);
-    WriteArray(out, ("const unsigned char kBestFitBytes[" + std::to_string(fitBytes.size()) + "]").c_str(), fitBytes);
+    WriteArray(out, ("const char16_t kBestFitFrom[" + std::to_string(fitFrom.size()) + "]").c_str(),
+               fitFrom);
+    WriteArray(
+        out, ("const std::uint16_t kBestFitStart[" + std::to_string(fitStart.size()) + "]").c_str(),
+        fitStart);
+    WriteArray(
+        out, ("const unsigned char kBestFitBytes[" + std::to_string(fitBytes.size()) + "]").c_str(),
+        fitBytes);
     out << "}  // namespace scrivette::cp932::tables\n";
     out.close();
     if (!out) {

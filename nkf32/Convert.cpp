@@ -163,8 +163,7 @@ public:
             case Coding::ShiftJis:
                 if (!mime_)
                     return Loop(
-                        p, end, [this](Byte q, Byte e) { return ShiftJisWord(q, e); },
-                        NoFastPath);
+                        p, end, [this](Byte q, Byte e) { return ShiftJisWord(q, e); }, NoFastPath);
                 return Loop(
                     p, end, [this](Byte q, Byte e) { return ShiftJis(q, e); }, NoFastPath);
             case Coding::EucJp:
@@ -453,11 +452,11 @@ private:
             Set set;
         };
         static constexpr Sequence kSequences[] = {
-            {"\x1b(B", Set::Ascii},  {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
-            {"\x1b(I", Set::Kana},   {"\x1b$B", Set::Kanji},
-            {"\x1b$@", Set::Kanji},  {"\x1b&@\x1b$B", Set::Kanji},
-            {"\x1b$(B", Set::Kanji}, {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
-            {"\x1b$(O", Set::Kanji}, {"\x1b$(D", Set::Kanji0212},
+            {"\x1b(B", Set::Ascii},   {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
+            {"\x1b(I", Set::Kana},    {"\x1b$B", Set::Kanji},
+            {"\x1b$@", Set::Kanji},   {"\x1b&@\x1b$B", Set::Kanji},
+            {"\x1b$(B", Set::Kanji},  {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
+            {"\x1b$(O", Set::Kanji},  {"\x1b$(D", Set::Kanji0212},
             {"\x1b$(P", Set::Plane2},
         };
         if (end - p >= 3 && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {  // the usual pair
@@ -481,11 +480,12 @@ private:
     Byte Utf8(Byte p, Byte end) {
         Byte q = StepUtf8(p, end);
         if (!q) {
-            if (*p < 0x80)
+            if (*p < 0x80) {
                 out_.Byte1(*p);  // '=' that starts no MIME word
-            else
-                out_.LostByte(*p);  // one "〓" a byte that starts no character
-            return p + 1;
+                return p + 1;
+            }
+            out_.LostByte(*p);  // one "〓" for a malformed sequence
+            return SkipMalformedUtf8(p, end);
         }
         const auto n = static_cast<int>(q - p);
         char32_t c = n == 1 ? *p : *p & (0x7f >> n);
@@ -503,8 +503,8 @@ private:
     void Mark(char32_t base, char32_t mark) {
         if (base <= 0x20 || base == 0x7f) return out_.Lost(mark);
         const std::uint16_t composed = cp932::Compose(base, mark);
-        const std::uint16_t written = base < 0x80 ? static_cast<std::uint16_t>(base)
-                                                  : tables::CodeOf(base);
+        const std::uint16_t written =
+            base < 0x80 ? static_cast<std::uint16_t>(base) : tables::CodeOf(base);
         if (!composed || !written || !out_.Replace(written, composed)) out_.Approximated();
     }
 

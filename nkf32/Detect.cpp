@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/AsciiRun.h"
+#include "codec/BestFit.h"
 #include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Validate.h"
@@ -80,22 +81,37 @@ void StepEuc(EucEvidence& e, Byte p, Byte end) {
 }
 
 // UTF-8. A two-byte character proves little, since its bytes are as often
-// Shift_JIS katakana or an EUC-JP pair: it counts as unlikely unless CP932
-// has it, or it is a Latin letter with a best-fit form right behind an
-// ASCII letter (as in "café").
-void StepUtf8(Evidence& e, Byte p, Byte end, Byte begin) {
+// Shift_JIS katakana or an EUC-JP pair: one that CP932 lacks counts as
+// unlikely, unless it is a Latin letter right behind an ASCII letter (as in
+// "café"), or it has a best-fit form (or is a combining mark) and the text
+// has longer UTF-8 characters too. A malformed sequence counts once.
+struct Utf8Evidence : Evidence {
+    std::uint32_t weak = 0;  // unlikely unless there are longer characters
+    std::uint32_t longer = 0;
+
+    std::uint32_t Bad() const { return bad + (longer > 0 ? 0 : weak); }
+};
+
+void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
     if (!e.Reach(p)) return;
     Byte q = nkf::StepUtf8(p, end);
     if (!q) {
         e.bad += kInvalid;
-        e.next = p + 1;
+        e.next = SkipMalformedUtf8(p, end);
         return;
     }
     ++e.multi;
-    if (q == p + 2) {
+    if (q > p + 2) {
+        ++e.longer;
+    } else {
         const char32_t c = char32_t{p[0] & 0x1fu} << 6 | (p[1] & 0x3fu);
         const bool latin = c >= 0xc0 && c <= 0x24f && p > begin && IsAsciiLetter(p[-1]);
-        if (!tables::CodeOf(c) && !latin) e.bad += kUnlikely;
+        if (tables::CodeOf(c) || latin) {
+        } else if (cp932::BestFit(c) || cp932::IsCombiningMark(c)) {
+            e.weak += kUnlikely;
+        } else {
+            e.bad += kUnlikely;
+        }
     }
     e.next = q;
 }
@@ -120,16 +136,17 @@ bool HasDesignation(Byte p, Byte end, bool& hasEscape) {
 }
 
 struct Scan {
-    Evidence sjis, utf8;
+    Evidence sjis;
+    Utf8Evidence utf8;
     EucEvidence euc;
     bool high = false;
 };
 
 // The best of the three codings by the evidence gathered.
 Coding Best(const Scan& s, bool jisContext) {
-    const std::uint32_t least = std::min({s.sjis.bad, s.euc.bad, s.utf8.bad});
+    const std::uint32_t least = std::min({s.sjis.bad, s.euc.bad, s.utf8.Bad()});
     if (jisContext && s.sjis.bad == least) return Coding::ShiftJis;  // 8-bit katakana
-    if (s.utf8.bad == least && s.utf8.multi > 0) return Coding::Utf8;
+    if (s.utf8.Bad() == least && s.utf8.multi > 0) return Coding::Utf8;
     if (s.euc.bad == least && s.euc.multi > 0) {
         if (s.sjis.bad > least) return Coding::EucJp;
         const bool kanaRows = s.euc.kanaPairs * 3 > s.euc.pairs;
@@ -142,11 +159,12 @@ Coding Best(const Scan& s, bool jisContext) {
 // change the answer: no bad character in it, and the others clearly behind
 // (EUC-JP, which Shift_JIS often reads without fault, by its kana rows).
 bool ClearlyDecided(const Scan& s) {
-    auto behind = [](const Evidence& e) { return e.bad >= kClearlyBehind; };
-    if (s.sjis.bad == 0 && behind(s.euc) && behind(s.utf8)) return true;
-    if (s.utf8.bad == 0 && s.utf8.multi >= kClearlyBehind && behind(s.sjis) && behind(s.euc))
+    auto behind = [](std::uint32_t bad) { return bad >= kClearlyBehind; };
+    if (s.sjis.bad == 0 && behind(s.euc.bad) && behind(s.utf8.Bad())) return true;
+    if (s.utf8.Bad() == 0 && s.utf8.multi >= kClearlyBehind && behind(s.sjis.bad) &&
+        behind(s.euc.bad))
         return true;
-    return s.euc.bad == 0 && behind(s.utf8) && s.euc.kanaPairs >= kClearlyAhead &&
+    return s.euc.bad == 0 && behind(s.utf8.Bad()) && s.euc.kanaPairs >= kClearlyAhead &&
            s.euc.kanaPairs * 3 > s.euc.pairs;
 }
 

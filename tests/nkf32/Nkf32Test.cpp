@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\xe3\x80\x9c\xe2\x80\x96\xe2\x88\x92\xc2\xa2\xc2\xa3\xc2\xac\xe2\x80\x94",  // 〜‖−¢£¬—
             "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c"},
         Case{"utf-8 unmappable", "\xe6\x97\xa5\xf0\x9f\x98\x80\xc3\xa9",
-             "\x93\xfa\x81\xac" "e"},  // 日😀é: é by its best fit
+             "\x93\xfa\x81\xac"
+             "e"},  // 日😀é: é by its best fit
         Case{"mime b iso-2022-jp", "Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\r\n",
              "Subject: " + kNihongo + "\r\n"},
         Case{"mime q shift_jis", "=?shift_jis?Q?=93=FA=96=7B_x?=", "\x93\xfa\x96\x7b x"},
