@@ -61,6 +61,7 @@ private:
 
 using SetNkfOptionFn = void(int32_t);
 using NkfConvertFn = void(char*, const char*);
+using SetNkfInputCharsetFn = void(const char*);
 
 }  // namespace
 
@@ -77,6 +78,15 @@ void TMailAnalysis::InputText(std::string_view text) {
     std::string joined = JoinedText(text);
     window_.SetTitle(std::string(texts::kTitle));
     Analyze(std::move(joined));
+}
+
+void TMailAnalysis::InputPastedText(std::string_view text, const cp932::LossCounts& encoding) {
+    if (busy_) return;
+    pasted_ = true;
+    pasteLoss_ = LossOfText(encoding, text);
+    InputText(text);
+    pasted_ = false;
+    pasteLoss_ = ConversionLoss{};
 }
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
@@ -138,7 +148,10 @@ void TMailAnalysis::CleanLines() {
 // The steps whose errors the analysis reports itself.
 void TMailAnalysis::FinishAnalysis() {
     LineList& lines = state_.FWorkLines;
-    while (lines.At(0).empty()) lines.DeleteFirst();  // IndexError once none is left
+    while (lines.At(0).empty()) {  // IndexError once none is left
+        lines.DeleteFirst();
+        loss_.DropFirstLines(1);
+    }
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
     window_.FillMemo(std::move(lines));
     lines.Clear();  // the memo holds the text from here on
@@ -170,6 +183,7 @@ void TMailAnalysis::ConvertKanji() {
 // been split yet, and leaves the result in the working lines. A missing
 // module, or one without both entries, leaves the text as it is.
 void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
+    loss_ = ConversionLoss{};
     const Module module(module_);
     auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
@@ -179,6 +193,8 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
         return;
     }
     setOption(kNkfOption);
+    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
+        setCharset(pasted_ ? "Shift_JIS" : nullptr);
 
     std::string text = input ? std::move(*input) : state_.FWorkLines.Text();
     input.reset();
@@ -190,6 +206,10 @@ void TMailAnalysis::ConvertText(std::optional<std::string>& input) {
     convert(out.get(), text.c_str());
     text = std::string();
     const std::size_t length = ::strnlen(out.get(), size);
+    loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
+                               module.Entry<GetNkfLossFn>("GetNkfLoss"),
+                               std::string_view(out.get(), length));
+    loss_.Add(pasteLoss_);
     state_.FWorkLines.AdoptText(std::move(out),
                                 length);  // the lines stay where the module wrote them
 }
@@ -257,6 +277,7 @@ void TMailAnalysis::CollectFrameLines(int32_t h, int32_t f, FrameLines& search) 
 
 void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
     for (int32_t i = 0; i < h; ++i) state_.FWorkLines.DeleteFirst();
+    loss_.DropFirstLines(h);
     for (int32_t i = 0; i < f; ++i) state_.FWorkLines.DeleteLast();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ConversionLoss.h"
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "support/Runtime.h"
@@ -31,12 +32,19 @@ public:
     // Paste: status "解析中", text split into the working lines, title
     // "Scrivette", analysis.
     void InputText(std::string_view text);
+    // The window's paste: as InputText, for a text that is Shift_JIS already
+    // (the module is told so, when it has the entry for it).
+    // encoding: what the window's encoding of the paste lost, reported
+    // with the conversion's losses.
+    void InputPastedText(std::string_view text, const cp932::LossCounts& encoding = {});
     // Open and drop: status "解析中", the file read as bytes (a FileError
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     void InputFile(const std::filesystem::path& file);
 
     // True while an analysis runs (it yields, so commands may arrive).
     bool Busy() const { return busy_; }
+    // What the last conversion lost, for the window and the CLI to report.
+    const ConversionLoss& LastLoss() const { return loss_; }
 
     void AnalyzeText();
     // The save command; refused while an analysis runs (the automatic save
@@ -68,6 +76,9 @@ private:
     WindowOps& window_;
     std::filesystem::path module_;
     bool busy_ = false;
+    bool pasted_ = false;       // the input is a paste, Shift_JIS already
+    ConversionLoss pasteLoss_;  // what the window's encoding of it lost
+    ConversionLoss loss_;
 };
 
 // The text as splitting it into lines and joining them again gives it: up to

@@ -28,7 +28,7 @@ constexpr const char* kHelpText =
     "  --save      save each analysed mail as automatic saving does; without it\n"
     "              nothing is written, whatever the settings say\n"
     "  --json      one JSON object per file: file, name, mail_magazine, path,\n"
-    "              status, error, text\n"
+    "              status, error, lost, approximated, text\n"
     "  --print     write the cleaned text after each file's line\n"
     "  --help      this text\n"
     "\n"
@@ -46,6 +46,10 @@ struct Report {
     std::optional<std::string> error;
     std::string text;
     bool failed = false;
+    // Characters the conversion wrote as "〓" and through its best-fit
+    // table; unknown without a module that reports them.
+    std::optional<int64_t> lost;
+    std::optional<int64_t> approximated;
 };
 
 std::string ReadAll(std::istream& in) {
@@ -69,6 +73,10 @@ Report AnalyzeOne(const std::string& file, const TMainState& settings, const Opt
             analysis.InputText(ReadAll(in));
         else
             analysis.InputFile(std::filesystem::path(file));
+        if (analysis.LastLoss().known) {
+            report.lost = analysis.LastLoss().lost;
+            report.approximated = analysis.LastLoss().approximated;
+        }
     } catch (const std::exception& e) {
         report.error = cp932::ToUtf8(e.what());
     }
@@ -115,12 +123,15 @@ std::string JsonString(std::string_view s) {
 }
 
 std::string JsonOrNull(const std::optional<std::string>& s) { return s ? JsonString(*s) : "null"; }
+std::string JsonOrNull(const std::optional<int64_t>& n) { return n ? std::to_string(*n) : "null"; }
 
 void WriteJson(const Report& r, std::ostream& out) {
     out << "{\"file\":" << JsonString(r.file) << ",\"name\":" << JsonString(r.name)
         << ",\"mail_magazine\":" << (r.mailMagazine ? "true" : "false")
         << ",\"path\":" << JsonOrNull(r.path) << ",\"status\":" << JsonString(r.status)
-        << ",\"error\":" << JsonOrNull(r.error) << ",\"text\":" << JsonString(r.text) << "}\n";
+        << ",\"error\":" << JsonOrNull(r.error) << ",\"lost\":" << JsonOrNull(r.lost)
+        << ",\"approximated\":" << JsonOrNull(r.approximated) << ",\"text\":" << JsonString(r.text)
+        << "}\n";
 }
 
 void WriteLine(const Report& r, std::ostream& out) {
@@ -181,6 +192,10 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
         else if (report.failed)
             err << "scrivette-cli: " << file << ": " << report.status << "\n";
         if (report.failed) code = kFailed;
+        if (!options.json && report.lost.value_or(0) + report.approximated.value_or(0) > 0)
+            err << "scrivette-cli: " << file << ": warning: " << *report.lost
+                << " characters written as \"\u3013\", " << *report.approximated
+                << " replaced by a near equivalent\n";
         if (options.json)
             WriteJson(report, out);
         else

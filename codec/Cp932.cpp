@@ -184,10 +184,15 @@ std::string FromUtf8(std::string_view utf8) {
 }
 
 std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
+    std::string out;
+    AppendUtf8BestFit(out, utf8, counts);
+    return out;
+}
+
+void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
     LossCounts local;
     LossCounts& count = counts ? *counts : local;
-    std::string out;
-    out.reserve(utf8.size());
+    out.reserve(out.size() + utf8.size());
     char32_t base = 0;       // the last character, when a mark may follow it
     std::size_t baseAt = 0;  // where its form starts in out
     ForEachUtf8(
@@ -217,13 +222,13 @@ std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
                 out += *fit;
                 ++count.approximated;
             } else {
+                if (count.first.size() < LossCounts::kKept) count.first.push_back({at, c});
                 out += kGeta;
                 ++count.lost;
             }
             base = valid && c != 0xfeff ? c : 0;
             baseAt = at;
         });
-    return out;
 }
 
 std::optional<std::string> ToUtf8Strict(std::string_view bytes) {

@@ -26,6 +26,7 @@
 
 #include "analysis/Texts.h"
 #include "gui/ABOUT.h"
+#include "gui/LossPanel.h"
 #include "gui/MMHDR.h"
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
@@ -182,6 +183,8 @@ void TMainForm::CreateWidgets() {
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(false);
     setStatusBar(StatusBar);
+    LossPanel = new TLossPanel(StatusBar);
+    StatusBar->addPermanentWidget(LossPanel);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* caption,
@@ -386,6 +389,7 @@ void TMainForm::RunInput(const std::function<void()>& input) {
     SetBusy(true);
     try {
         input();
+        LossPanel->Show(FAnalysis.LastLoss());
     } catch (...) {
         SetBusy(false);
         throw;
@@ -440,16 +444,20 @@ void TMainForm::MEPasteClick() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
     const QString text = data->text();
-    RunInput([&] { FAnalysis.InputText(EncodeYielding(text)); });
+    RunInput([&] {
+        cp932::LossCounts loss;
+        const std::string bytes = EncodeYielding(text, loss);
+        FAnalysis.InputPastedText(bytes, loss);
+    });
 }
 
-std::string TMainForm::EncodeYielding(const QString& text) {
+std::string TMainForm::EncodeYielding(const QString& text, cp932::LossCounts& loss) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype n = std::min(kEncodePieceChars, text.size() - at);
         if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole
-        bytes += ToCp932(text.mid(at, n));
+        AppendPasted(bytes, text.mid(at, n), loss);
         at += n;
         Yield();
     }

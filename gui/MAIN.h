@@ -29,6 +29,7 @@ namespace scrivette {
 
 class TDialogSeams;
 class TFileDrop;
+class TLossPanel;
 
 // The manual beside the program.
 inline constexpr const char* kManualFileName = "scrivet.html";
@@ -96,8 +97,9 @@ private:
     void RunInput(const std::function<void()>& input);
     void SetBusy(bool busy);
     void ShowDialog(QDialog* dialog);
-    // The text's CP932 form, made piece by piece with yields between.
-    std::string EncodeYielding(const QString& text);
+    // The text's CP932 form, made piece by piece with yields between; what
+    // has no CP932 form is counted in loss.
+    std::string EncodeYielding(const QString& text, cp932::LossCounts& loss);
     const LineList& EditedLines() const;
 
     TDialogSeams& FSeams;
@@ -111,6 +113,7 @@ private:
     QLineEdit* EOutputFile = nullptr;
     QPlainTextEdit* MMailText = nullptr;
     QStatusBar* StatusBar = nullptr;
+    TLossPanel* LossPanel = nullptr;  // the second panel: what the conversion lost
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
     QAction* MFOpen = nullptr;

@@ -94,13 +94,14 @@ protected:
     }
     ~CliTest() override { std::filesystem::remove_all(root_); }
 
-    // Runs with the test settings and no conversion module.
-    int Run(std::vector<std::string> args, const std::string& stdinText = "") {
+    // Runs with the test settings and no conversion module (or the given one).
+    int Run(std::vector<std::string> args, const std::string& stdinText = "",
+            const char* module = "/nonexistent/libnkf32.so") {
         args.insert(args.begin(), {"--ini", ini_.string()});
         std::string error;
         auto options = ParseArguments(args, error);
         EXPECT_TRUE(options) << error;
-        options->module = "/nonexistent/libnkf32.so";
+        options->module = module;
         std::istringstream in(stdinText);
         out_.str("");
         err_.str("");
@@ -153,12 +154,34 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
     EXPECT_EQ(out_.str(),
               "{\"file\":\"" + Fixture("magazine.txt") +
                   "\",\"name\":\"ML_981224\",\"mail_magazine\":true,\"path\":\"" +
-                  Mag("ML_981224.TXT") + "\",\"status\":\"\",\"error\":null,\"text\":\"" + text +
+                  Mag("ML_981224.TXT") +
+                  "\",\"status\":\"\",\"error\":null,\"lost\":null,\"approximated\":null,"
+                  "\"text\":\"" +
+                  text +
                   "\"}\n"
                   "{\"file\":\"" +
                   Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
-                  "\"error\":null,\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
+                  "\"error\":null,\"lost\":null,\"approximated\":null,"
+                  "\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
+}
+
+TEST_F(CliTest, LossesAreCountedAndWarnedOf) {
+    // A UTF-8 mail with a character CP932 lacks (😀) and one with a best fit (©).
+    const std::string mail = root_.string() + "/loss.txt";
+    {
+        std::ofstream(mail, std::ios::binary)
+            << "Date: 5 Jan 1998\n\xe6\x97\xa5\xf0\x9f\x98\x80 \xc2\xa9\n";
+    }
+    EXPECT_EQ(Run({"--json", mail}, "", MODULE_FILE), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr(",\"lost\":1,\"approximated\":1,"));
+    EXPECT_THAT(err_.str(), IsEmpty());
+    EXPECT_EQ(Run({mail}, "", MODULE_FILE), kOk);
+    EXPECT_EQ(err_.str(), "scrivette-cli: " + mail +
+                              ": warning: 1 characters written as \"〓\", 1 replaced by a near "
+                              "equivalent\n");
+    EXPECT_EQ(Run({Fixture("plain.txt")}, "", MODULE_FILE), kOk);
+    EXPECT_THAT(err_.str(), IsEmpty());  // nothing lost, nothing said
 }
 
 TEST_F(CliTest, PrintWritesTheTextFromStandardInput) {
