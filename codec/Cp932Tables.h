@@ -26,7 +26,9 @@ extern const std::uint16_t kJis0212[94 * 94];
 // X 0208 leaves empty hold the JIS X 0213 character where CP932 has it.
 extern const std::uint16_t kJisToCp932[94 * 94];
 extern const std::uint16_t kEucToCp932[94 * 94];
-// JIS X 0213 plane 2 (row - 1) * 94 + (cell - 1) -> CP932 code, 0 where none.
+// JIS X 0213 planes 1 and 2 (row - 1) * 94 + (cell - 1) -> CP932 code, 0
+// where none.
+extern const std::uint16_t kJis0213Plane1[94 * 94];
 extern const std::uint16_t kJis0213Plane2[94 * 94];
 // Bytes 0x80..0xFF of windows-1252 and KOI8-R as Unicode, 0 where none.
 extern const char16_t kWindows1252[128];

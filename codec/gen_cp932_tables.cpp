@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     auto pair = [](unsigned a, unsigned b) {
         return std::string{static_cast<char>(a), static_cast<char>(b)};
     };
-    std::vector<unsigned> jis(94 * 94), eucJp(94 * 94), plane2(94 * 94);
+    std::vector<unsigned> jis(94 * 94), eucJp(94 * 94), plane1(94 * 94), plane2(94 * 94);
     for (unsigned row = 0; row < 94; ++row) {
         for (unsigned cell = 0; cell < 94; ++cell) {
             const unsigned sjis = JisToShiftJis(0x21 + row, 0x21 + cell);
@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
             jis[i] = fromSjis ? code(fromSjis) : jis0213;
             const unsigned fromMs = code(eucMs.One(e));
             eucJp[i] = fromMs ? fromMs : jis0213;
+            // JIS X 0213 plane 1: JIS X 0208 where that has the cell (rows
+            // 1-8 and 16-84), its own characters elsewhere.
+            const bool jis0208 = (row < 8 || (row >= 15 && row < 84)) && fromSjis;
+            plane1[i] = jis0208 ? code(fromSjis) : jis0213;
             plane2[i] = code(x0213.One("\x8f" + e));
         }
     }
@@ -245,6 +249,7 @@ int main(int argc, char** argv) {
     WriteArray(out, "const std::uint16_t kJis0212[94 * 94]", jis0212);
     WriteArray(out, "const std::uint16_t kJisToCp932[94 * 94]", jis);
     WriteArray(out, "const std::uint16_t kEucToCp932[94 * 94]", eucJp);
+    WriteArray(out, "const std::uint16_t kJis0213Plane1[94 * 94]", plane1);
     WriteArray(out, "const std::uint16_t kJis0213Plane2[94 * 94]", plane2);
     WriteArray(out, "const char16_t kWindows1252[128]", windows1252);
     WriteArray(out, "const char16_t kKoi8R[128]", koi8);

@@ -31,12 +31,14 @@ struct Detection {
 // The coding of a whole text, judged by the evidence over all of it: for
 // each of Shift_JIS, EUC-JP and UTF-8, the characters that are invalid in it
 // (it resynchronises behind each) and those valid but unlikely (no CP932
-// form, Shift_JIS user-defined codes). The coding with the fewest wins; on a
-// tie UTF-8 goes first, then EUC-JP when its kana rows (leads 0xA1-0xA5) make
-// more than a third of its pairs or the text is one pair, else Shift_JIS,
-// the coding that is passed through byte for byte. The scan stops early once
-// one coding is clearly ahead. ISO-2022-JP is a text with a JIS kanji or
-// katakana designation (or SO).
+// form; in Shift_JIS the user-defined and NEC-selected codes, and a second-
+// level kanji right behind half-width katakana). The coding with the least
+// against it wins. On a tie UTF-8 goes first, then EUC-JP when its kana rows
+// (leads 0xA1-0xA5) make a quarter of its pairs or the text has at most
+// three characters, else Shift_JIS, which is passed through byte for byte.
+// The scan stops early once one coding is clearly ahead. ISO-2022-JP is a
+// text with a JIS kanji or katakana designation (or SO); its 8-bit bytes are
+// judged the same way.
 Detection Detect(std::string_view text);
 
 // The coding a MIME charset label names (case-insensitive, with or without

@@ -191,7 +191,7 @@ public:
     }
 
 private:
-    enum class Set { Ascii, Kanji, Kanji0212, Plane2, Kana };
+    enum class Set { Ascii, Kanji, Kanji0212, Plane1, Plane2, Kana };
 
     bool InAscii() const {
         return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_);
@@ -428,6 +428,7 @@ private:
         const unsigned cell = Cell(b, p[1]);
         out_.CodeOr(set_ == Set::Kanji       ? tables::kJisToCp932[cell]
                     : set_ == Set::Kanji0212 ? tables::kJis0212[cell]
+                    : set_ == Set::Plane1    ? tables::kJis0213Plane1[cell]
                                              : tables::kJis0213Plane2[cell],
                     JisWhat(b));
         return p + 2;
@@ -455,8 +456,8 @@ private:
             {"\x1b(B", Set::Ascii},   {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
             {"\x1b(I", Set::Kana},    {"\x1b$B", Set::Kanji},
             {"\x1b$@", Set::Kanji},   {"\x1b&@\x1b$B", Set::Kanji},
-            {"\x1b$(B", Set::Kanji},  {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
-            {"\x1b$(O", Set::Kanji},  {"\x1b$(D", Set::Kanji0212},
+            {"\x1b$(B", Set::Kanji},  {"\x1b$(Q", Set::Plane1},  // JIS X 0213 plane 1
+            {"\x1b$(O", Set::Plane1}, {"\x1b$(D", Set::Kanji0212},
             {"\x1b$(P", Set::Plane2},
         };
         if (end - p >= 3 && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {  // the usual pair

@@ -22,6 +22,11 @@ constexpr unsigned char kEsc = 0x1b, kSo = 0x0e;
 // unlikely, count against it.
 constexpr std::uint32_t kInvalid = 2, kUnlikely = 1;
 
+// A text of up to this many EUC-JP characters that Shift_JIS reads without
+// fault as well is taken for EUC-JP: short replies in EUC-JP are far more
+// common in files than such Shift_JIS (a paste is Shift_JIS anyway).
+constexpr std::uint32_t kShortText = 3;
+
 // Past this many invalid characters a coding is clearly behind one that
 // has none, and past this many characters the leader is clearly ahead.
 constexpr std::uint32_t kClearlyBehind = 16;
@@ -43,18 +48,35 @@ struct Evidence {
 
 bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
-void StepSjis(Evidence& e, Byte p, Byte end) {
+// Shift_JIS. The user-defined codes and the NEC-selected rows (which CP932
+// writes in the IBM form) are unlikely, and so is a kanji of the second
+// level right behind a half-width katakana: the likely reading of such bytes
+// is EUC-JP.
+struct SjisEvidence : Evidence {
+    bool afterKana = false;  // the last character was half-width katakana
+};
+
+void StepSjis(SjisEvidence& e, Byte p, Byte end) {
+    const bool adjacent = e.next == p;
     if (!e.Reach(p)) return;
-    if (Byte q = StepShiftJis(p, end)) {
-        if (q == p + 2) {
-            ++e.multi;
-            if (*p >= 0xf0 && *p <= 0xf9) e.bad += kUnlikely;  // user-defined: rare in mail
-        }
-        e.next = q;
-    } else {
+    const bool afterKana = adjacent && e.afterKana;
+    e.afterKana = false;
+    Byte q = StepShiftJis(p, end);
+    if (!q) {
         e.bad += kInvalid;
         e.next = p + 1;
+        return;
     }
+    if (q == p + 2) {
+        ++e.multi;
+        const unsigned char lead = *p;
+        if ((lead >= 0xed && lead <= 0xee) || (lead >= 0xf0 && lead <= 0xf9) ||
+            (lead >= 0xe0 && afterKana))
+            e.bad += kUnlikely;
+    } else {
+        e.afterKana = *p >= 0xa1 && *p <= 0xdf;
+    }
+    e.next = q;
 }
 
 // EUC-JP, counting the pairs and those of the symbol and kana rows.
@@ -136,7 +158,7 @@ bool HasDesignation(Byte p, Byte end, bool& hasEscape) {
 }
 
 struct Scan {
-    Evidence sjis;
+    SjisEvidence sjis;
     Utf8Evidence utf8;
     EucEvidence euc;
     bool high = false;
@@ -149,8 +171,9 @@ Coding Best(const Scan& s, bool jisContext) {
     if (s.utf8.Bad() == least && s.utf8.multi > 0) return Coding::Utf8;
     if (s.euc.bad == least && s.euc.multi > 0) {
         if (s.sjis.bad > least) return Coding::EucJp;
-        const bool kanaRows = s.euc.kanaPairs * 3 > s.euc.pairs;
-        if (kanaRows || (s.euc.pairs == 1 && s.euc.multi == 1)) return Coding::EucJp;
+        // Shift_JIS reads it without fault as well.
+        const bool kanaRows = s.euc.kanaPairs > 0 && s.euc.kanaPairs * 4 >= s.euc.pairs;
+        if (kanaRows || s.euc.multi <= kShortText) return Coding::EucJp;
     }
     return Coding::ShiftJis;
 }

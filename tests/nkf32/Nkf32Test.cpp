@@ -93,11 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"ascii", "Subject: hello\r\n", "Subject: hello\r\n"},
         Case{"sjis kanji", "A " + kNihongo + "\r\n", "A " + kNihongo + "\r\n"},
-        // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well
+        // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well, and a
+        // text of three characters is taken for EUC-JP (凝 鏡凝); a paste, known to
+        // be Shift_JIS, keeps them (RealMailTest).
         Case{"sjis half-width katakana", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n",
-             "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n"},
+             "\x8b\xc3 \x8b\xbe\x8b\xc3\r\n"},
         Case{"sjis half-width katakana with punctuation", "\xb1\xb2\xa4\xb3\xb4\xa1",
-             "\xb1\xb2\xa4\xb3\xb4\xa1"},
+             "\x89\x51\x82\xb1\x8a\x9f"},  // 渦こ粥
         Case{"sjis invalid bytes kept", "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82",
              "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82"},
         Case{"sjis escape bytes kept", "a\x1b[1mb", "a\x1b[1mb"},
@@ -200,7 +202,10 @@ TEST(Detection, TellsTheCodingsApart) {
         {"empty", "", Coding::ShiftJis},
         {"ascii", "plain text", Coding::ShiftJis},
         {"sjis hiragana", "\x82\xa0\x82\xa2", Coding::ShiftJis},
-        {"sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0", Coding::ShiftJis},
+        // Two EUC-JP kanji as well: short texts are taken for EUC-JP.
+        {"sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0", Coding::EucJp},
+        {"longer sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0 \xb6\xc5\xb6\xc0",
+         Coding::ShiftJis},
         {"sjis katakana after kanji", kNihongo + "\xb6\xc5", Coding::ShiftJis},
         {"valid in no coding", "\xa0\x80\xff", Coding::ShiftJis},
         {"euc hiragana", "\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf", Coding::EucJp},  // こんにちは

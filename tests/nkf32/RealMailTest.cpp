@@ -114,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"paste of half-width katakana", Hex("c3bd"), Hex("c3bd"), 0, 0, "Shift_JIS"},
         Case{"paste of katakana and a kanji", Hex("ddbdc4b0d997702043"), Hex("ddbdc4b0d997702043"),
              0, 0, "Shift_JIS"},
+        Case{"paste of katakana pairs", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n",
+             "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n", 0, 0, "Shift_JIS"},
+        Case{"paste of katakana with punctuation", "\xb1\xb2\xa4\xb3\xb4\xa1",
+             "\xb1\xb2\xa4\xb3\xb4\xa1", 0, 0, "Shift_JIS"},
         Case{"paste keeps invalid bytes and decodes mime words",
              "\x80\xb6 =?utf-8?B?5pel?=", "\x80\xb6 \x93\xfa", 0, 0, "Shift_JIS"},
         Case{"file of katakana and a kanji", Hex("ddbdc4b0d997702043"), Hex("ddbdc4b0d997702043"),
@@ -127,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         // User-defined rows and JIS X 0213.
         Case{"euc user-defined rows", Hex("f5a1fefe8ff5a1"), Hex("f040f4fcf540"), 0, 0},
         Case{"jis x 0213 plane 1", "\x1b$(Q,5\"2\x1b(B", "\xfa\x40\x81\x60", 0, 0},  // ⅰ～
+        Case{"jis x 0213 plane 1 row 90 is its own", "\x1b$(Oz7\x1b(B", "\xfa\x5c", 0, 0},  // 纊
         Case{"jis x 0213 plane 2", "\x1b$(P!!\x1b(Ba", kGeta + "a", 1, 0},
         // MIME charsets beyond the Japanese ones.
         Case{"mime windows-1252", "=?windows-1252?Q?caf=E9_=93x=94?=", "cafe \x81\x67x\x81\x68", 0,
