@@ -26,7 +26,14 @@ struct Detection {
     // width katakana, or a segment in another coding).
     Coding eightBit = Coding::ShiftJis;
     bool hasEscape = false;  // the text holds an ESC byte
+    // False when the text was not searched for ESC and SO (it was clearly
+    // Shift_JIS early): its pass-through then watches for them and starts
+    // over as ISO-2022-JP at a designation.
+    bool escapesChecked = true;
 };
+
+// Whether a JIS designation (ESC $ B, ESC ( I and the like) starts at p.
+bool IsDesignation(const unsigned char* p, const unsigned char* end);
 
 // The coding of a whole text, judged by the evidence over all of it: for
 // each of Shift_JIS, EUC-JP and UTF-8, the characters that are invalid in it

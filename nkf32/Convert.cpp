@@ -9,6 +9,7 @@
 #include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Mime.h"
+#include "nkf32/Scan.h"
 #include "nkf32/Validate.h"
 
 namespace scrivette::nkf {
@@ -22,6 +23,11 @@ constexpr std::uint16_t kGeta = 0x81ac;  // 〓
 
 // Thrown when the output buffer is full; the caller then falls back.
 struct Full {};
+// Thrown when a text turns out to designate JIS sets: it is then converted
+// again as ISO-2022-JP, its 8-bit bytes in the coding it was taken for.
+struct StartOver {
+    Coding eightBit;
+};
 
 class Writer {
 public:
@@ -104,10 +110,11 @@ constexpr std::array<bool, 256> StopTable(bool jis) {
 }
 constexpr auto kStop = StopTable(false);
 constexpr auto kStopJis = StopTable(true);
-// For a Shift_JIS text with escapes: the escape too.
+// For a Shift_JIS text with escapes, or not searched for them: ESC and SO
+// too.
 constexpr std::array<bool, 256> StopAtEscape() {
     std::array<bool, 256> stop = StopTable(false);
-    stop[kEsc] = true;
+    stop[kEsc] = stop[kSo] = true;
     return stop;
 }
 constexpr auto kStopEsc = StopAtEscape();
@@ -193,6 +200,8 @@ public:
 private:
     enum class Set { Ascii, Kanji, Kanji0212, Plane1, Plane2, Kana };
 
+    bool WatchEscapes() const { return detection_.hasEscape || !detection_.escapesChecked; }
+
     bool InAscii() const {
         return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_);
     }
@@ -205,8 +214,10 @@ private:
     template <typename Step, typename Fast>
     void Loop(Byte p, Byte end, Step step, Fast fast) {
         const auto& stop = coding_ == Coding::Iso2022Jp ? kStopJis
-                           : detection_.hasEscape       ? kStopEsc
+                           : WatchEscapes()             ? kStopEsc
                                                         : kStop;
+        // stop holds every byte a fast loop stops at but 8-bit ones, which
+        // the ASCII runs below stop at anyway.
         while (p < end) {
             if (out_.Room() >= static_cast<std::size_t>(end - p)) {
                 char* o = out_.Cursor();
@@ -344,10 +355,10 @@ private:
     Byte ShiftJis(Byte p, Byte end) {
         // Passed through byte for byte, valid or not; only MIME words change,
         // and a lone return to ASCII (ESC ( B) goes.
-        if (detection_.hasEscape) {
+        if (WatchEscapes()) {
+            WatchDesignation(p, end);
             if (end - p >= 3 && std::memcmp(p, "\x1b(B", 3) == 0) return p + 3;
-            Byte q = p + 1;
-            while (q < end && *q != '=' && *q != kEsc) ++q;
+            Byte q = FindAny(p + 1, end, '=', kEsc, kSo);
             out_.Bytes(p, static_cast<std::size_t>(q - p));
             return q;
         }
@@ -385,11 +396,20 @@ private:
             out_.CodeOr(EucToCp932(b & 0x7f, p[1] & 0x7f), JisWhat(b));
             return p + 2;
         }
-        if (b < 0x80)
-            out_.Byte1(b);  // '=' that starts no MIME word
-        else
+        if (b < 0x80) {
+            WatchDesignation(p, end);
+            out_.Byte1(b);  // '=' that starts no MIME word, ESC, SO
+        } else {
             out_.LostByte(b);
+        }
         return p + 1;
+    }
+
+    // In a text not searched for them: a JIS designation or SO at p starts
+    // the conversion over as ISO-2022-JP.
+    void WatchDesignation(Byte p, Byte end) const {
+        if (detection_.escapesChecked || !mime_) return;
+        if (*p == kSo || (*p == kEsc && IsDesignation(p, end))) throw StartOver{coding_};
     }
 
     Byte Iso2022Jp(Byte p, Byte end) {
@@ -479,12 +499,13 @@ private:
     }
 
     Byte Utf8(Byte p, Byte end) {
+        if (*p < 0x80) {
+            WatchDesignation(p, end);
+            out_.Byte1(*p);  // '=' that starts no MIME word, ESC, SO
+            return p + 1;
+        }
         Byte q = StepUtf8(p, end);
         if (!q) {
-            if (*p < 0x80) {
-                out_.Byte1(*p);  // '=' that starts no MIME word
-                return p + 1;
-            }
             out_.LostByte(*p);  // one "〓" for a malformed sequence
             return SkipMalformedUtf8(p, end);
         }
@@ -535,10 +556,19 @@ std::size_t Convert(std::string_view in, char* out, std::size_t capacity,
         } else {
             detection = Detect(in);
         }
-        Writer writer(out, capacity - 1, loss);
-        Decoder(detection.coding, writer, true, detection).Run(begin, begin + in.size());
-        out[writer.Size()] = '\0';
-        return writer.Size();
+        const auto run = [&] {
+            loss = LossReport{};
+            Writer writer(out, capacity - 1, loss);
+            Decoder(detection.coding, writer, true, detection).Run(begin, begin + in.size());
+            out[writer.Size()] = '\0';
+            return writer.Size();
+        };
+        try {
+            return run();
+        } catch (const StartOver& jis) {
+            detection = Detection{Coding::Iso2022Jp, jis.eightBit, true, true};
+            return run();
+        }
     } catch (...) {  // the result does not fit, or no memory for a MIME word
     }
     loss = LossReport{};

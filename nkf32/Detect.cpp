@@ -8,6 +8,7 @@
 #include "codec/BestFit.h"
 #include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
+#include "nkf32/Scan.h"
 #include "nkf32/Validate.h"
 
 namespace scrivette::nkf {
@@ -138,6 +139,8 @@ void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
     e.next = q;
 }
 
+}  // namespace
+
 bool IsDesignation(Byte p, Byte end) {
     // ESC $ @, ESC $ B, ESC $ ( D and the like, ESC ( I, ESC ) I, ESC ( J
     if (end - p < 3) return false;
@@ -145,16 +148,16 @@ bool IsDesignation(Byte p, Byte end) {
     return (p[1] == '(' && (p[2] == 'I' || p[2] == 'J')) || (p[1] == ')' && p[2] == 'I');
 }
 
+namespace {
+
 // Whether the text designates a JIS set or shifts out to katakana.
 bool HasDesignation(Byte p, Byte end, bool& hasEscape) {
-    bool found = std::memchr(p, kSo, static_cast<std::size_t>(end - p)) != nullptr;
-    while (const void* esc = std::memchr(p, kEsc, static_cast<std::size_t>(end - p))) {
+    for (; (p = FindAny(p, end, kEsc, kSo, kSo)) < end; ++p) {
+        if (*p == kSo) return true;
         hasEscape = true;
-        p = static_cast<Byte>(esc);
         if (IsDesignation(p, end)) return true;
-        ++p;
     }
-    return found;
+    return false;
 }
 
 struct Scan {
@@ -198,13 +201,13 @@ Detection Detect(std::string_view text) {
     Byte p = reinterpret_cast<Byte>(text.data());
     Byte const begin = p;
     Byte const end = p + text.size();
-    const bool jis = HasDesignation(begin, end, d.hasEscape);
     if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
         d.coding = Coding::Utf8;
         return d;
     }
     Scan s{{begin}, {begin}, {{begin}}};
     std::uint32_t sinceCheck = 0;
+    bool decided = false;
     for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
         s.high = true;
         StepSjis(s.sjis, p, end);
@@ -212,9 +215,16 @@ Detection Detect(std::string_view text) {
         StepUtf8(s.utf8, p, end, begin);
         if (++sinceCheck == 64) {
             sinceCheck = 0;
-            if (ClearlyDecided(s)) break;
+            if ((decided = ClearlyDecided(s))) break;
         }
     }
+    // A text that is clearly Shift_JIS early is not searched for
+    // designations here: its pass-through looks for them on its way.
+    if (decided && Best(s, false) == Coding::ShiftJis) {
+        d.escapesChecked = false;
+        return d;
+    }
+    const bool jis = HasDesignation(begin, end, d.hasEscape);
     if (jis) {
         d.coding = Coding::Iso2022Jp;
         d.eightBit = s.high ? Best(s, true) : Coding::ShiftJis;

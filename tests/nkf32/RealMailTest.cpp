@@ -166,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no form and no best fit", "\xe6\x97\xa5\xf0\x9f\x98\x80", "\x93\xfa" + kGeta, 1, 0}),
     CaseName);
 
+TEST(RealMail, ALongShiftJisTextWithAJisPartLaterIsDecodedAsJis) {
+    std::string sjis;
+    for (int i = 0; i < 200; ++i) sjis += kNihongo + "\r\n";
+    const Module module;
+    EXPECT_EQ(module.Convert(sjis + "\x1b$BF|\x1b(B \x1b(Bx"), sjis + "\x93\xfa x");
+    EXPECT_EQ(module.Convert(sjis + "a\x0e"
+                                    "6\x0f"),
+              sjis + "a\xb6");
+    EXPECT_EQ(module.Convert(sjis + "\x1b[0m\x1b(B!"), sjis + "\x1b[0m!");  // no designation
+    // The same for EUC-JP and UTF-8, whose 8-bit bytes stay in their coding.
+    std::string euc, utf8, cp932;
+    for (int i = 0; i < 300; ++i) {
+        euc += "\xa4\xb3\xa4\xf3\r\n";           // こん
+        utf8 += "\xe3\x81\x93\xe3\x82\x93\r\n";  // こん
+        cp932 += "\x82\xb1\x82\xf1\r\n";
+    }
+    EXPECT_EQ(module.Convert(euc + "\x1b$BF|\x1b(B\xa4\xb3"), cp932 + "\x93\xfa\x82\xb1");
+    EXPECT_EQ(module.Convert(utf8 + "\x1b$BF|\x1b(B\xe3\x81\x93"), cp932 + "\x93\xfa\x82\xb1");
+}
+
 TEST(LossReport, NamesTheFirstLossesWhereTheyAre) {
     const Module module;
     EXPECT_EQ(module.Convert("\xe6\x97\xa5\xf0\x9f\x98\x80\r\nx\x80"),
