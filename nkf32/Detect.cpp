@@ -35,7 +35,7 @@ constexpr std::uint32_t kClearlyAhead = 256;
 
 // The evidence for one coding, gathered character by character.
 struct Evidence {
-    Byte next;                // where its next character starts
+    Byte next = nullptr;      // where its next character starts
     std::uint32_t bad = 0;    // invalid or unlikely characters
     std::uint32_t multi = 0;  // valid multi-byte characters
 
@@ -205,7 +205,8 @@ Detection Detect(std::string_view text) {
         d.coding = Coding::Utf8;
         return d;
     }
-    Scan s{{begin}, {begin}, {{begin}}};
+    Scan s;
+    s.sjis.next = s.utf8.next = s.euc.next = begin;
     std::uint32_t sinceCheck = 0;
     bool decided = false;
     for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
