@@ -26,9 +26,9 @@ struct Detection {
     // width katakana, or a segment in another coding).
     Coding eightBit = Coding::ShiftJis;
     bool hasEscape = false;  // the text holds an ESC byte
-    // False when the text was not searched for ESC and SO (it was clearly
-    // Shift_JIS early): its pass-through then watches for them and starts
-    // over as ISO-2022-JP at a designation.
+    // False when the text was not searched for ESC and SO (its coding was
+    // clear early): its decoder then watches for them and starts over as
+    // ISO-2022-JP at a designation.
     bool escapesChecked = true;
 };
 

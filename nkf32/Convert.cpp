@@ -119,6 +119,15 @@ constexpr std::array<bool, 256> StopAtEscape() {
 }
 constexpr auto kStopEsc = StopAtEscape();
 
+// The bytes the fast loops copy as they are: ASCII but for '=' (a MIME word
+// may start there), ESC and SO (a JIS designation may start there).
+constexpr std::array<bool, 256> PlainTable() {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 0x80; ++b) plain[b] = b != '=' && b != kEsc && b != kSo;
+    return plain;
+}
+constexpr auto kPlain = PlainTable();
+
 bool Jis94(unsigned char b) { return b >= 0x21 && b <= 0x7e; }
 
 unsigned Cell(unsigned char j1, unsigned char j2) { return (j1 - 0x21u) * 94 + (j2 - 0x21u); }
@@ -248,7 +257,7 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
-            if (b < 0x80 && b != '=') {
+            if (kPlain[b]) {
                 *o++ = static_cast<char>(b);
                 ++p;
                 continue;
@@ -267,7 +276,7 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
-            if (b < 0x80 && b != '=') {
+            if (kPlain[b]) {
                 *o++ = static_cast<char>(b);
                 ++p;
                 continue;

@@ -219,9 +219,10 @@ Detection Detect(std::string_view text) {
             if ((decided = ClearlyDecided(s))) break;
         }
     }
-    // A text that is clearly Shift_JIS early is not searched for
-    // designations here: its pass-through looks for them on its way.
-    if (decided && Best(s, false) == Coding::ShiftJis) {
+    // A text whose coding is clear early is not searched for designations
+    // here: its decoder looks for them on its way.
+    if (decided) {
+        d.coding = Best(s, false);
         d.escapesChecked = false;
         return d;
     }
