@@ -65,6 +65,7 @@ private:
 
 using SetNkfOptionFn = void(int32_t);
 using NkfConvertFn = void(char*, const char*);
+using SetNkfInputCharsetFn = void(const char*);
 
 // A step over a buffer of this size takes longer than the window may stop.
 constexpr std::size_t kBesideEventsBytes = 4 << 20;
@@ -129,6 +130,22 @@ bool IsMessageFile(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".eml";
+}
+
+void TMailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCounts& encoding) {
+    if (busy_) return;
+    pasted_ = true;
+    InputText([&] {
+        std::string text = read();
+        pasteLoss_ = LossOfText(encoding, text);
+        return text;
+    });
+    pasted_ = false;
+    pasteLoss_ = ConversionLoss{};
+}
+
+void TMailAnalysis::InputPastedText(std::string_view text, const cp932::LossCounts& encoding) {
+    InputPastedText([text] { return std::string(text); }, encoding);
 }
 
 void TMailAnalysis::InputFile(const std::filesystem::path& file) {
@@ -196,7 +213,10 @@ void TMailAnalysis::CleanLines() {
 // The steps whose errors the analysis reports itself.
 void TMailAnalysis::FinishAnalysis() {
     LineList& lines = state_.FWorkLines;
-    while (lines.At(0).empty()) lines.DeleteFirst();  // IndexError once none is left
+    while (lines.At(0).empty()) {  // IndexError once none is left
+        lines.DeleteFirst();
+        loss_.DropFirstLines(1);
+    }
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
     window_.FillMemo(std::move(lines));
     lines = LineList();  // the memo holds the text from here on
@@ -224,6 +244,7 @@ void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
 // Converts the joined text into the working lines. A missing module, or one
 // without both entries, leaves the text as it is.
 void TMailAnalysis::ConvertText(std::string text) {
+    loss_ = ConversionLoss{};
     const Module module(module_);
     auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
     auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
@@ -232,6 +253,8 @@ void TMailAnalysis::ConvertText(std::string text) {
         return;
     }
     setOption(kNkfOption);
+    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
+        setCharset(pasted_ ? "Shift_JIS" : nullptr);
 
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
@@ -242,9 +265,13 @@ void TMailAnalysis::ConvertText(std::string text) {
         convert(out.get(), text.c_str());
         std::string().swap(text);  // the input's buffer goes before the split
         const std::size_t length = ::strnlen(out.get(), size);
+        loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
+                                   module.Entry<GetNkfLossFn>("GetNkfLoss"),
+                                   std::string_view(out.get(), length));
         state_.FWorkLines.AdoptText(std::move(out),
                                     length);  // the lines stay where the module wrote them
     });
+    loss_.Add(pasteLoss_);
 }
 
 namespace {
@@ -333,6 +360,7 @@ void TMailAnalysis::CollectFrameLines(int32_t h, int32_t f, FrameLines& search) 
 
 void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
     for (int32_t i = 0; i < h; ++i) state_.FWorkLines.DeleteFirst();
+    loss_.DropFirstLines(h);
     for (int32_t i = 0; i < f; ++i) state_.FWorkLines.DeleteLast();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ConversionLoss.h"
 #include "analysis/NameSeries.h"
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
@@ -36,6 +37,12 @@ public:
     // reading may yield: the analysis counts as busy from its start.
     using TextSource = std::function<std::string()>;
     void InputText(const TextSource& read);
+    // The window's paste: as InputText, for a text that is Shift_JIS already
+    // (the module is told so, when it has the entry for it). encoding: what
+    // the window's encoding of the paste lost, known once read has run;
+    // reported with the conversion's losses.
+    void InputPastedText(const TextSource& read, const cp932::LossCounts& encoding);
+    void InputPastedText(std::string_view text, const cp932::LossCounts& encoding = {});
     // Open and drop: status "解析中", the file read as bytes (a FileError
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     // A file named *.eml is a mail message and is read as InputMessage does.
@@ -54,6 +61,8 @@ public:
     // True while an input or its analysis runs (they yield, so commands may
     // arrive). The one busy flag: the main window holds its commands off by it.
     bool Busy() const { return busy_; }
+    // What the last conversion lost, for the window and the CLI to report.
+    const ConversionLoss& LastLoss() const { return loss_; }
 
     void AnalyzeText();
     // The save command; refused while an analysis runs (the automatic save
@@ -90,6 +99,9 @@ private:
     std::optional<NameSeries> series_;
     std::string failureReason_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
+    bool pasted_ = false;       // the input is a paste, Shift_JIS already
+    ConversionLoss pasteLoss_;  // what the window's encoding of it lost
+    ConversionLoss loss_;
 };
 
 // True for a file the input reads as a mail message: its name ends in ".eml".

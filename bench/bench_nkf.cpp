@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codec/Cp932.h"
+#include "nkf32/Coding.h"
 #include "nkf32/nkf32.h"
 
 namespace {
@@ -82,23 +83,39 @@ void BM_NkfConvert(benchmark::State& state, const char* coding) {
 BENCHMARK_CAPTURE(BM_NkfConvert, ShiftJis, "CP932")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, EucJp, "EUC-JP")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Iso2022Jp, "ISO-2022-JP")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NkfConvert, Utf8, "UTF-8")
     ->Arg(1)
     ->Arg(10)
+    ->Arg(25)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
+
+// The detection alone, which a conversion runs first.
+void BM_Detect(benchmark::State& state, const char* coding) {
+    const std::string& mail = Mail(coding, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::nkf::Detect(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+BENCHMARK_CAPTURE(BM_Detect, ShiftJis, "CP932")->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Detect, EucJp, "EUC-JP")->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Detect, Iso2022Jp, "ISO-2022-JP")->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Detect, Utf8, "UTF-8")->Arg(25)->Unit(benchmark::kMillisecond);
 
 void BM_Cp932ToUtf8(benchmark::State& state) {
     const std::string& mail = Mail("CP932", static_cast<std::size_t>(state.range(0)));

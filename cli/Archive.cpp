@@ -115,6 +115,10 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
     } catch (const std::exception& e) {
         report.error = cp932::ToUtf8(e.what());
     }
+    if (analysis.LastLoss().known) {
+        report.lost = analysis.LastLoss().lost;
+        report.approximated = analysis.LastLoss().approximated;
+    }
     report.name = cp932::ToUtf8(window.OutputFile());
     report.mailMagazine = state.FIsMailMag;
     if (!window.OutputFile().empty())

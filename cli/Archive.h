@@ -4,6 +4,7 @@
 // saved earlier in the run count as taken, so a dry run proposes exactly
 // the names a save writes.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -33,6 +34,10 @@ struct Report {
     Result result = Result::Failed;
     std::optional<std::string> reason;  // why it was not saved or proposed
     std::string text;
+    // Characters the conversion wrote as "〓" and through its best-fit
+    // table; unknown without a module that reports them.
+    std::optional<int64_t> lost;
+    std::optional<int64_t> approximated;
 };
 
 // Where a mail comes from.

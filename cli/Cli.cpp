@@ -47,7 +47,8 @@ constexpr const char* kHelpText =
     "                      save a mail also when a file of its name series holds\n"
     "                      the same bytes (by default it is reported as duplicate)\n"
     "  -j, --json          one JSON object per mail: file, name, mail_magazine,\n"
-    "                      path, status, result, reason, error, text\n"
+    "                      path, status, result, reason, error, lost,\n"
+    "                      approximated, text\n"
     "      --summary-json  with --json: a last object {\"summary\":{...}} with the\n"
     "                      count of each result\n"
     "  -p, --print         write the cleaned text after each mail's line, control\n"
@@ -80,13 +81,16 @@ constexpr std::array<option, 10> kLongOptions{{
 // ---- Reports ----
 
 std::string JsonOrNull(const std::optional<std::string>& s) { return s ? JsonString(*s) : "null"; }
+std::string JsonOrNull(const std::optional<int64_t>& n) { return n ? std::to_string(*n) : "null"; }
 
 void WriteJson(const Report& r, std::ostream& out) {
     out << "{\"file\":" << JsonString(r.file) << ",\"name\":" << JsonString(r.name)
         << ",\"mail_magazine\":" << (r.mailMagazine ? "true" : "false")
         << ",\"path\":" << JsonOrNull(r.path) << ",\"status\":" << JsonString(r.status)
         << ",\"result\":\"" << ResultName(r.result) << "\",\"reason\":" << JsonOrNull(r.reason)
-        << ",\"error\":" << JsonOrNull(r.error) << ",\"text\":" << JsonString(r.text) << "}\n";
+        << ",\"error\":" << JsonOrNull(r.error) << ",\"lost\":" << JsonOrNull(r.lost)
+        << ",\"approximated\":" << JsonOrNull(r.approximated) << ",\"text\":" << JsonString(r.text)
+        << "}\n";
 }
 
 void WriteLine(const Report& r, std::ostream& out) {
@@ -207,6 +211,10 @@ private:
             err_ << "scrivette-cli: " << TsvField(report.file) << ": "
                  << TsvField(report.reason.value_or(report.status)) << "\n";
         }
+        if (!options_.json && report.lost.value_or(0) + report.approximated.value_or(0) > 0)
+            err_ << "scrivette-cli: " << TsvField(report.file) << ": warning: " << *report.lost
+                 << " characters written as \"\u3013\", " << *report.approximated
+                 << " replaced by a near equivalent\n";
         if (options_.json)
             WriteJson(report, out_);
         else

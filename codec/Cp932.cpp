@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/AsciiRun.h"
+#include "codec/BestFit.h"
 #include "codec/Cp932Tables.h"
 
 namespace scrivette::cp932 {
@@ -191,6 +192,54 @@ std::string FromUtf8(std::string_view utf8) {
             if (!valid || !AppendCp932(out, c)) out += kGeta;
         });
     return out;
+}
+
+std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
+    std::string out;
+    AppendUtf8BestFit(out, utf8, counts);
+    return out;
+}
+
+void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
+    LossCounts local;
+    LossCounts& count = counts ? *counts : local;
+    out.reserve(out.size() + utf8.size());
+    char32_t base = 0;       // the last character, when a mark may follow it
+    std::size_t baseAt = 0;  // where its form starts in out
+    ForEachUtf8(
+        utf8,
+        [&](std::string_view run) {
+            out += run;
+            const unsigned char last = static_cast<unsigned char>(run.back());
+            base = last > 0x20 && last != 0x7f ? last : 0;
+            baseAt = out.size() - 1;
+        },
+        [&](char32_t c, bool valid) {
+            if (valid && IsCombiningMark(c) && base != 0) {
+                if (const std::uint16_t code = Compose(base, c)) {
+                    char bytes[2];
+                    out.resize(baseAt);
+                    out.append(bytes,
+                               static_cast<std::size_t>(tables::PutCode(bytes, code) - bytes));
+                } else {
+                    ++count.approximated;  // the mark is dropped
+                }
+                base = 0;
+                return;
+            }
+            const std::size_t at = out.size();
+            if (valid && AppendCp932(out, c)) {
+            } else if (const auto fit = valid ? BestFit(c) : std::nullopt) {
+                out += *fit;
+                ++count.approximated;
+            } else {
+                if (count.first.size() < LossCounts::kKept) count.first.push_back({at, c});
+                out += kGeta;
+                ++count.lost;
+            }
+            base = valid && c != 0xfeff ? c : 0;
+            baseAt = at;
+        });
 }
 
 std::optional<std::string> ToUtf8Strict(std::string_view bytes) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scrivette::cp932 {
 
@@ -35,6 +36,29 @@ std::string ToUtf8(std::string_view bytes);
 // UTF-8 in: a character with no CP932 form, or a malformed UTF-8 sequence,
 // becomes "〓".
 std::string FromUtf8(std::string_view utf8);
+
+// How many characters a conversion into CP932 wrote as "〓" (no form, or
+// malformed input) and how many it wrote through the best-fit table.
+struct LossCounts {
+    std::size_t lost = 0;
+    std::size_t approximated = 0;
+    // The first lost characters: the offset of their "〓" in the output and
+    // the character (U+FFFD for a malformed sequence).
+    struct Lost {
+        std::size_t offset;
+        char32_t what;
+    };
+    static constexpr std::size_t kKept = 16;
+    std::vector<Lost> first;
+};
+
+// UTF-8 in, straight to CP932, for text from outside (the clipboard): a
+// character with no CP932 form takes its best-fit replacement (BestFit.h),
+// a combining mark composes with its base or is dropped behind it, and the
+// rest, malformed sequences included, becomes "〓".
+std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts = nullptr);
+// The same, appended to out (the offsets of the losses are in out).
+void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts = nullptr);
 
 // Exact conversions for names: nullopt when a byte or character has no form
 // on the other side. FromUtf8Strict takes only characters that CP932 decodes

@@ -2,6 +2,7 @@
 // The CP932 tables, generated at build time from the C library's iconv
 // (gen_cp932_tables.cpp), and the small lookups the codec and the kanji
 // conversion module share.
+#include <cstddef>
 #include <cstdint>
 
 namespace scrivette::cp932::tables {
@@ -18,6 +19,29 @@ extern const char16_t kDecodeDouble[128 * 256];
 extern const std::uint16_t kEncode[0x10000];
 // JIS X 0212 (row - 1) * 94 + (cell - 1) -> CP932 code, 0 where none.
 extern const std::uint16_t kJis0212[94 * 94];
+
+// JIS X 0208 (row - 1) * 94 + (cell - 1) -> CP932 code, 0 where none: as
+// ISO-2022-JP carries them (the NEC-selected rows 89-92 in the IBM form) and
+// as EUC-JP carries them (rows 85-94 the user-defined area). Cells that JIS
+// X 0208 leaves empty hold the JIS X 0213 character where CP932 has it.
+extern const std::uint16_t kJisToCp932[94 * 94];
+extern const std::uint16_t kEucToCp932[94 * 94];
+// JIS X 0213 planes 1 and 2 (row - 1) * 94 + (cell - 1) -> CP932 code, 0
+// where none.
+extern const std::uint16_t kJis0213Plane1[94 * 94];
+extern const std::uint16_t kJis0213Plane2[94 * 94];
+// Bytes 0x80..0xFF of windows-1252 and KOI8-R as Unicode, 0 where none.
+extern const char16_t kWindows1252[128];
+extern const char16_t kKoi8R[128];
+// GB2312 (row - 1) * 94 + (cell - 1) -> Unicode, 0 where none.
+extern const char16_t kGb2312[94 * 94];
+// The best-fit table (bestfit.txt): kBestFitCount characters in ascending
+// order; the replacement of the i-th is kBestFitBytes from kBestFitStart[i]
+// to kBestFitStart[i + 1] (CP932, possibly empty).
+extern const std::size_t kBestFitCount;
+extern const char16_t kBestFitFrom[];
+extern const std::uint16_t kBestFitStart[];
+extern const unsigned char kBestFitBytes[];
 
 constexpr bool IsLead(unsigned char b) {
     return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);

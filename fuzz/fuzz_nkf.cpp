@@ -2,15 +2,48 @@
 // (exactly twice the input's length, allocated to the byte so that the
 // address sanitizer sees an overrun), and the bounded result is the result
 // into an unbounded buffer whenever that fits, else the input unchanged.
+// The loss report never counts more lost characters than the "〓" written,
+// nor more losses of either kind than the input has bytes, and the first
+// losses it names point at a "〓" of the output. The same holds with the
+// input's coding given as Shift_JIS (a paste).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nkf32/Convert.h"
 #include "nkf32/nkf32.h"
+
+namespace {
+
+// The number of "〓" characters in CP932 text (pairs read as lead + trail).
+std::size_t GetaCount(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (!((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) || i + 1 == text.size())
+            continue;
+        if (b == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0xac) ++n;
+        ++i;
+    }
+    return n;
+}
+
+void CheckLoss(const scrivette::nkf::LossReport& loss, std::string_view out, std::size_t inSize) {
+    if (loss.lost > GetaCount(out) || loss.lost > inSize || loss.approximated > inSize)
+        std::abort();
+    if (loss.kept > scrivette::nkf::LossReport::kKept || loss.kept > loss.lost) std::abort();
+    for (std::size_t i = 0; i < loss.kept; ++i) {
+        const std::size_t at = loss.first[i].offset;
+        if (at + 2 > out.size() || out.substr(at, 2) != "\x81\xac") std::abort();
+        if (i > 0 && at <= loss.first[i - 1].offset) std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string in(reinterpret_cast<const char*>(data), size);
@@ -23,8 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.empty()) return 0;
 
     std::vector<char> big(4 * in.size() + 16);
-    const std::size_t length = scrivette::nkf::Convert(in, big.data(), big.size());
+    scrivette::nkf::LossReport loss;
+    const std::size_t length = scrivette::nkf::Convert(in, big.data(), big.size(), {}, &loss);
     if (std::memchr(big.data(), '\0', length) || big[length] != '\0') std::abort();
+    CheckLoss(loss, std::string_view(big.data(), length), in.size());
+
+    std::vector<char> paste(big.size());
+    const std::size_t pasted = scrivette::nkf::Convert(in, paste.data(), paste.size(),
+                                                       scrivette::nkf::Coding::ShiftJis, &loss);
+    CheckLoss(loss, std::string_view(paste.data(), pasted), in.size());
+    if (std::memchr(paste.data(), '\0', pasted) || paste[pasted] != '\0') std::abort();
 
     const std::size_t bounded = ::strnlen(exact.get(), capacity);
     if (bounded == capacity) std::abort();  // no closing NUL

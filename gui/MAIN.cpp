@@ -33,6 +33,7 @@
 #include "gui/ABOUT.h"
 #include "gui/BigMailView.h"
 #include "gui/DuplicateIndicator.h"
+#include "gui/LossPanel.h"
 #include "gui/MMHDR.h"
 #include "gui/NewCtrls.h"
 #include "gui/QtText.h"
@@ -200,6 +201,8 @@ void TMainForm::CreateWidgets() {
     setStatusBar(StatusBar);
     DuplicateIndicator = new TDuplicateIndicator(StatusBar);
     StatusBar->addPermanentWidget(DuplicateIndicator);
+    LossPanel = new TLossPanel(StatusBar);
+    StatusBar->addPermanentWidget(LossPanel);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, std::string_view caption,
@@ -480,6 +483,7 @@ void TMainForm::RunInput(const std::function<void()>& input) {
     try {
         input();
         DuplicateIndicator->Update(FAnalysis.Series(), [this] { return MemoText(); });
+        LossPanel->Show(FAnalysis.LastLoss());
     } catch (...) {
         ShowBusy(false);
         throw;
@@ -540,17 +544,20 @@ void TMainForm::MEPasteClick() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText()) return;
     const QString text = data->text();
-    RunInput([&] { FAnalysis.InputText([&] { return EncodeYielding(text); }); });
+    RunInput([&] {
+        cp932::LossCounts loss;
+        FAnalysis.InputPastedText([&] { return EncodeYielding(text, loss); }, loss);
+    });
 }
 
-std::string TMainForm::EncodeYielding(const QString& text) {
+std::string TMainForm::EncodeYielding(const QString& text, cp932::LossCounts& loss) {
     std::string bytes;
     // Room for two bytes a character: the text is not copied as it grows.
     bytes.reserve(2 * static_cast<std::size_t>(text.size()));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype n = std::min(kEncodePieceChars, text.size() - at);
         if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole
-        bytes += ToCp932(text.mid(at, n));
+        AppendPasted(bytes, text.mid(at, n), loss);
         at += n;
         Yield();
     }

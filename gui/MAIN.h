@@ -35,6 +35,7 @@ class TBigMailView;
 class TDialogSeams;
 class TDuplicateIndicator;
 class TFileDrop;
+class TLossPanel;
 
 // The manual beside the program.
 inline constexpr const char* kManualFileName = "scrivet.html";
@@ -105,8 +106,9 @@ private:
     void ShowDialog(QDialog* dialog);
     // The output-file field's tooltip: the full path a save would write.
     void UpdateSaveTip();
-    // The text's CP932 form, made piece by piece with yields between.
-    std::string EncodeYielding(const QString& text);
+    // The text's CP932 form, made piece by piece with yields between; what
+    // has no CP932 form is counted in loss.
+    std::string EncodeYielding(const QString& text, cp932::LossCounts& loss);
     const LineList& EditedLines() const;
     // The memo filled with the memo's lines piece by piece, yielding; false
     // when another fill began meanwhile.
@@ -128,6 +130,7 @@ private:
     TBigMailView* MMailView = nullptr;  // in the memo's place for a big mail
     QStatusBar* StatusBar = nullptr;
     TDuplicateIndicator* DuplicateIndicator = nullptr;
+    TLossPanel* LossPanel = nullptr;  // the second panel: what the conversion lost
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
     QAction* MFOpen = nullptr;

@@ -26,4 +26,10 @@ std::string ToCp932(const QString& text) {
     return cp932::Encode(code);
 }
 
+void AppendPasted(std::string& out, const QString& text, cp932::LossCounts& counts) {
+    const QByteArray utf8 = text.toUtf8();
+    cp932::AppendUtf8BestFit(
+        out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), &counts);
+}
+
 }  // namespace scrivette

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "codec/BestFit.h"
 #include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Mime.h"
+#include "nkf32/Scan.h"
 #include "nkf32/Validate.h"
 
 namespace scrivette::nkf {
@@ -21,13 +23,16 @@ constexpr std::uint16_t kGeta = 0x81ac;  // 〓
 
 // Thrown when the output buffer is full; the caller then falls back.
 struct Full {};
-// Thrown when the main text turns out invalid in the coding detection took
-// from its start: the text is then Shift_JIS after all.
-struct NotThisCoding {};
+// Thrown when a text turns out to designate JIS sets: it is then converted
+// again as ISO-2022-JP, its 8-bit bytes in the coding it was taken for.
+struct StartOver {
+    Coding eightBit;
+};
 
 class Writer {
 public:
-    Writer(char* out, std::size_t room) : p_(out), begin_(out), end_(out + room) {}
+    Writer(char* out, std::size_t room, LossReport& report)
+        : p_(out), begin_(out), end_(out + room), report_(report) {}
 
     void Bytes(Byte from, std::size_t n) {
         if (n > Room()) throw Full{};
@@ -42,7 +47,43 @@ public:
         if (Room() < 2) throw Full{};
         p_ = tables::PutCode(p_, code);
     }
-    void Geta() { Code(kGeta); }
+    // A code from the tables, or "〓" for what (a character or an invalid
+    // byte) when it is 0.
+    void CodeOr(std::uint16_t code, char32_t what) {
+        if (code)
+            Code(code);
+        else
+            Lost(what);
+    }
+    void Lost(char32_t what) {
+        if (report_.kept < LossReport::kKept) report_.first[report_.kept++] = {Size(), what};
+        ++report_.lost;
+        Code(kGeta);
+    }
+    void LostByte(unsigned char b) { Lost(LossReport::kInvalidByte + b); }
+    // A Unicode character: its CP932 form, its best-fit form or "〓".
+    void Unicode(char32_t c) {
+        if (c < 0x80) return Byte1(static_cast<unsigned char>(c));
+        if (const std::uint16_t code = tables::CodeOf(c)) return Code(code);
+        if (const auto fit = cp932::BestFit(c)) {
+            ++report_.approximated;
+            return Bytes(reinterpret_cast<Byte>(fit->data()), fit->size());
+        }
+        Lost(c);
+    }
+    void Approximated() { ++report_.approximated; }
+    // Replaces the code just written, old, by code; false when the output
+    // does not end in old.
+    bool Replace(std::uint16_t old, std::uint16_t code) {
+        const std::size_t n = old >= 0x100 ? 2 : 1;
+        if (Size() < n) return false;
+        const auto* last = reinterpret_cast<const unsigned char*>(p_ - n);
+        if ((n == 2 ? (last[0] << 8 | last[1]) : last[0]) != old) return false;
+        p_ -= n;
+        Code(code);
+        return true;
+    }
+
     std::size_t Size() const { return static_cast<std::size_t>(p_ - begin_); }
     std::size_t Room() const { return static_cast<std::size_t>(end_ - p_); }
 
@@ -54,6 +95,7 @@ private:
     char* p_;
     char* begin_;
     char* end_;
+    LossReport& report_;
 };
 
 // Bytes that end a run of plain ASCII: everything from 0x80, '=' (a MIME
@@ -68,43 +110,37 @@ constexpr std::array<bool, 256> StopTable(bool jis) {
 }
 constexpr auto kStop = StopTable(false);
 constexpr auto kStopJis = StopTable(true);
+// For a Shift_JIS text with escapes, or not searched for them: ESC and SO
+// too.
+constexpr std::array<bool, 256> StopAtEscape() {
+    std::array<bool, 256> stop = StopTable(false);
+    stop[kEsc] = stop[kSo] = true;
+    return stop;
+}
+constexpr auto kStopEsc = StopAtEscape();
+
+// The bytes the fast loops copy as they are: ASCII but for '=' (a MIME word
+// may start there), ESC and SO (a JIS designation may start there).
+constexpr std::array<bool, 256> PlainTable() {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 0x80; ++b) plain[b] = b != '=' && b != kEsc && b != kSo;
+    return plain;
+}
+constexpr auto kPlain = PlainTable();
 
 bool Jis94(unsigned char b) { return b >= 0x21 && b <= 0x7e; }
 
-// The CP932 code of every JIS X 0208 row/cell pair ("〓" where CP932 has no
-// character), worked out once by the arithmetic that maps JIS rows onto
-// Shift_JIS, so that converting a pair is one lookup.
-class JisCells {
-public:
-    JisCells() {
-        for (unsigned j1 = 0x21; j1 <= 0x7e; ++j1)
-            for (unsigned j2 = 0x21; j2 <= 0x7e; ++j2) {
-                const std::uint16_t code = Arithmetic(j1, j2);
-                codes_[Index(j1, j2)] =
-                    tables::DecodePair(static_cast<unsigned char>(code >> 8), code & 0xff) ? code
-                                                                                           : kGeta;
-            }
-    }
-    std::uint16_t Code(unsigned j1, unsigned j2) const { return codes_[Index(j1, j2)]; }
+unsigned Cell(unsigned char j1, unsigned char j2) { return (j1 - 0x21u) * 94 + (j2 - 0x21u); }
 
-private:
-    static std::uint16_t Arithmetic(unsigned j1, unsigned j2) {
-        unsigned s1 = ((j1 - 0x21) >> 1) + 0x81;
-        if (s1 > 0x9f) s1 += 0x40;
-        const unsigned s2 = (j1 & 1) ? j2 + 0x1f + (j2 >= 0x60) : j2 + 0x7e;
-        return static_cast<std::uint16_t>(s1 << 8 | s2);
-    }
-    static unsigned Index(unsigned j1, unsigned j2) { return (j1 - 0x21) * 94 + (j2 - 0x21); }
-    std::uint16_t codes_[94 * 94] = {};
-};
-
-const JisCells kJisCells;
-
-// A JIS X 0208 pair (0x21..0x7E each) as its CP932 code, or "〓". ISO-2022-JP
-// and EUC-JP carry these row/cell codes.
+// A JIS row/cell pair (0x21..0x7E each) as its CP932 code, 0 where none.
 inline std::uint16_t JisToCp932(unsigned char j1, unsigned char j2) {
-    return kJisCells.Code(j1, j2);
+    return tables::kJisToCp932[Cell(j1, j2)];
 }
+inline std::uint16_t EucToCp932(unsigned char j1, unsigned char j2) {
+    return tables::kEucToCp932[Cell(j1, j2)];
+}
+// What a JIS pair without a form is reported as: its two bytes.
+char32_t JisWhat(unsigned char j1) { return LossReport::kInvalidByte + j1; }
 
 // Writes a double-byte code; unlike PutCode the output position does not
 // wait for the code, so consecutive characters convert in parallel.
@@ -114,14 +150,19 @@ inline char* PutPair(char* o, std::uint16_t code) {
     return o + 2;
 }
 
-std::uint16_t Jis0212ToCp932(unsigned char j1, unsigned char j2) {
-    const std::uint16_t code = tables::kJis0212[(j1 - 0x21) * 94 + (j2 - 0x21)];
-    return code ? code : kGeta;
-}
-
-std::uint16_t UnicodeToCp932(char32_t c) {
-    const std::uint16_t code = tables::CodeOf(c);
-    return code ? code : kGeta;
+// The UTF-8 character that ends right before p (not before begin), 0 when
+// there is none.
+char32_t CharBefore(Byte begin, Byte p) {
+    for (int n = 1; n <= 4 && p - n >= begin; ++n) {
+        Byte start = p - n;
+        if ((*start & 0xc0) == 0x80) continue;  // a continuation byte
+        if (StepUtf8(start, p) != p) return 0;
+        if (n == 1) return *start;
+        char32_t c = *start & (0x7f >> n);
+        for (Byte q = start + 1; q < p; ++q) c = c << 6 | (*q & 0x3f);
+        return c;
+    }
+    return 0;
 }
 
 // Writes one text in one coding. The main text (mime true) also has its
@@ -129,11 +170,16 @@ std::uint16_t UnicodeToCp932(char32_t c) {
 // mime false.
 class Decoder {
 public:
-    Decoder(Coding coding, Writer& out, bool mime) : coding_(coding), out_(out), mime_(mime) {}
+    Decoder(Coding coding, Writer& out, bool mime, Detection detection = {})
+        : coding_(coding), out_(out), mime_(mime), detection_(detection) {}
 
     void Run(Byte p, Byte end) {
+        begin_ = p;
         switch (coding_) {
             case Coding::ShiftJis:
+                if (!mime_)
+                    return Loop(
+                        p, end, [this](Byte q, Byte e) { return ShiftJisWord(q, e); }, NoFastPath);
                 return Loop(
                     p, end, [this](Byte q, Byte e) { return ShiftJis(q, e); }, NoFastPath);
             case Coding::EucJp:
@@ -145,16 +191,25 @@ public:
                     [this](Byte q, Byte e, char*& o) { return FastIso2022Jp(q, e, o); });
             case Coding::Utf8:
                 if (end - p >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;  // the BOM
+                begin_ = p;
                 return Loop(
                     p, end, [this](Byte q, Byte e) { return Utf8(q, e); }, FastUtf8);
+            case Coding::Ascii:
             case Coding::Latin1:
+            case Coding::Windows1252:
+            case Coding::Koi8R:
                 return Loop(
-                    p, end, [this](Byte q, Byte) { return Latin1(q); }, NoFastPath);
+                    p, end, [this](Byte q, Byte) { return SingleByte(q); }, NoFastPath);
+            case Coding::Gb2312:
+                return Loop(
+                    p, end, [this](Byte q, Byte e) { return Gb2312(q, e); }, NoFastPath);
         }
     }
 
 private:
-    enum class Set { Ascii, Kanji, Kanji0212, Kana };
+    enum class Set { Ascii, Kanji, Kanji0212, Plane1, Plane2, Kana };
+
+    bool WatchEscapes() const { return detection_.hasEscape || !detection_.escapesChecked; }
 
     bool InAscii() const {
         return coding_ != Coding::Iso2022Jp || (set_ == Set::Ascii && !shifted_);
@@ -167,7 +222,11 @@ private:
     // byte per byte it reads) and stops at anything else.
     template <typename Step, typename Fast>
     void Loop(Byte p, Byte end, Step step, Fast fast) {
-        const auto& stop = coding_ == Coding::Iso2022Jp ? kStopJis : kStop;
+        const auto& stop = coding_ == Coding::Iso2022Jp ? kStopJis
+                           : WatchEscapes()             ? kStopEsc
+                                                        : kStop;
+        // stop holds every byte a fast loop stops at but 8-bit ones, which
+        // the ASCII runs below stop at anyway.
         while (p < end) {
             if (out_.Room() >= static_cast<std::size_t>(end - p)) {
                 char* o = out_.Cursor();
@@ -198,14 +257,14 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
-            if (b < 0x80 && b != '=') {
+            if (kPlain[b]) {
                 *o++ = static_cast<char>(b);
                 ++p;
                 continue;
             }
             if (b < 0xa1 || b == 0xff || end - p < 2 || p[1] < 0xa1 || p[1] == 0xff) break;
-            const std::uint16_t code = JisToCp932(b & 0x7f, p[1] & 0x7f);
-            if (code == kGeta) break;  // the careful path tells an empty row from a gap
+            const std::uint16_t code = EucToCp932(b & 0x7f, p[1] & 0x7f);
+            if (code == 0) break;  // the careful path reports the loss
             o = PutPair(o, code);
             p += 2;
         }
@@ -217,7 +276,7 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             const unsigned char b = *p;
-            if (b < 0x80 && b != '=') {
+            if (kPlain[b]) {
                 *o++ = static_cast<char>(b);
                 ++p;
                 continue;
@@ -228,7 +287,9 @@ private:
                 break;
             const char32_t c =
                 char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
-            o = tables::PutCode(o, UnicodeToCp932(c));
+            const std::uint16_t code = tables::CodeOf(c);
+            if (code == 0) break;  // best-fit, a combining mark or a loss
+            o = tables::PutCode(o, code);
             p += 3;
         }
         out = o;
@@ -242,7 +303,9 @@ private:
             while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
         } else if (set_ == Set::Kanji) {
             while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
-                o = PutPair(o, JisToCp932(p[0], p[1]));
+                const std::uint16_t code = JisToCp932(p[0], p[1]);
+                if (code == 0) break;
+                o = PutPair(o, code);
                 p += 2;
             }
         }
@@ -262,41 +325,100 @@ private:
         return run.end;
     }
 
-    Byte Latin1(Byte p) {
-        out_.Code(*p < 0x80 ? *p : UnicodeToCp932(*p));
+    // US-ASCII, Latin-1, windows-1252 and KOI8-R: one character a byte.
+    Byte SingleByte(Byte p) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            out_.Byte1(b);
+        } else if (coding_ == Coding::Ascii) {
+            out_.LostByte(b);
+        } else {
+            const char32_t c = coding_ == Coding::Latin1        ? char32_t{b}
+                               : coding_ == Coding::Windows1252 ? tables::kWindows1252[b - 0x80]
+                                                                : tables::kKoi8R[b - 0x80];
+            if (c)
+                out_.Unicode(c);
+            else
+                out_.LostByte(b);
+        }
+        return p + 1;
+    }
+
+    Byte Gb2312(Byte p, Byte end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            out_.Byte1(b);
+            return p + 1;
+        }
+        if (b >= 0xa1 && b <= 0xfe && end - p >= 2 && p[1] >= 0xa1 && p[1] <= 0xfe) {
+            if (const char16_t c = tables::kGb2312[(b - 0xa1) * 94 + (p[1] - 0xa1)])
+                out_.Unicode(c);
+            else
+                out_.LostByte(b);
+            return p + 2;
+        }
+        out_.LostByte(b);
         return p + 1;
     }
 
     Byte ShiftJis(Byte p, Byte end) {
-        // Passed through byte for byte, valid or not; only MIME words change.
+        // Passed through byte for byte, valid or not; only MIME words change,
+        // and a lone return to ASCII (ESC ( B) goes.
+        if (WatchEscapes()) {
+            WatchDesignation(p, end);
+            if (end - p >= 3 && std::memcmp(p, "\x1b(B", 3) == 0) return p + 3;
+            Byte q = FindAny(p + 1, end, '=', kEsc, kSo);
+            out_.Bytes(p, static_cast<std::size_t>(q - p));
+            return q;
+        }
         const void* equals = std::memchr(p + 1, '=', static_cast<std::size_t>(end - p - 1));
         Byte q = equals ? static_cast<Byte>(equals) : end;
         out_.Bytes(p, static_cast<std::size_t>(q - p));
         return q;
     }
 
+    // One character of Shift_JIS in a MIME word, or in the 8-bit bytes of an
+    // ISO-2022-JP text: a byte that is no character becomes "〓" and cannot
+    // take the next character with it.
+    Byte ShiftJisWord(Byte p, Byte end) {
+        Byte q = StepShiftJis(p, end);
+        if (!q) {
+            out_.LostByte(*p);
+            return p + 1;
+        }
+        out_.Bytes(p, static_cast<std::size_t>(q - p));
+        return q;
+    }
+
     Byte EucJp(Byte p, Byte end) {
         const unsigned char b = *p;
-        if (mime_ && b >= 0x80 && !StepEucJp(p, end)) throw NotThisCoding{};
         const std::ptrdiff_t left = end - p;
         if (b == 0x8e && left >= 2 && p[1] >= 0xa1 && p[1] <= 0xdf) {
             out_.Byte1(p[1]);
             return p + 2;
         }
-        if (b == 0x8f && left >= 3 && p[1] >= 0xa1 && p[1] <= 0xfe && p[2] >= 0xa1 &&
-            p[2] <= 0xfe) {
-            out_.Code(Jis0212ToCp932(p[1] & 0x7f, p[2] & 0x7f));
+        if (b == 0x8f && left >= 3 && EucByte(p[1]) && EucByte(p[2])) {
+            out_.CodeOr(tables::kJis0212[Cell(p[1] & 0x7f, p[2] & 0x7f)], JisWhat(b));
             return p + 3;
         }
-        if (b >= 0xa1 && b <= 0xfe && left >= 2 && p[1] >= 0xa1 && p[1] <= 0xfe) {
-            out_.Code(JisToCp932(b & 0x7f, p[1] & 0x7f));
+        if (EucByte(b) && left >= 2 && EucByte(p[1])) {
+            out_.CodeOr(EucToCp932(b & 0x7f, p[1] & 0x7f), JisWhat(b));
             return p + 2;
         }
-        if (b < 0x80)
-            out_.Byte1(b);  // '=' that starts no MIME word
-        else
-            out_.Geta();
+        if (b < 0x80) {
+            WatchDesignation(p, end);
+            out_.Byte1(b);  // '=' that starts no MIME word, ESC, SO
+        } else {
+            out_.LostByte(b);
+        }
         return p + 1;
+    }
+
+    // In a text not searched for them: a JIS designation or SO at p starts
+    // the conversion over as ISO-2022-JP.
+    void WatchDesignation(Byte p, Byte end) const {
+        if (detection_.escapesChecked || !mime_) return;
+        if (*p == kSo || (*p == kEsc && IsDesignation(p, end))) throw StartOver{coding_};
     }
 
     Byte Iso2022Jp(Byte p, Byte end) {
@@ -312,11 +434,8 @@ private:
             out_.Byte1(b);
             return p + 1;
         }
-        if (b >= 0xa1 && b <= 0xdf) {  // 8-bit half-width katakana
-            out_.Byte1(b);
-            return p + 1;
-        }
-        if (!Jis94(b)) {  // controls, space, DEL and other 8-bit bytes stay
+        if (b >= 0x80) return EightBit(p, end);
+        if (!Jis94(b)) {  // controls, space and DEL stay
             out_.Byte1(b);
             return p + 1;
         }
@@ -324,7 +443,7 @@ private:
             if (b <= 0x5f)
                 out_.Byte1(static_cast<unsigned char>(b + 0x80));
             else
-                out_.Geta();
+                out_.LostByte(b);
             return p + 1;
         }
         if (set_ == Set::Ascii) {
@@ -332,11 +451,29 @@ private:
             return p + 1;
         }
         if (end - p < 2 || !Jis94(p[1])) {
-            out_.Geta();
+            out_.LostByte(b);
             return p + 1;
         }
-        out_.Code(set_ == Set::Kanji ? JisToCp932(b, p[1]) : Jis0212ToCp932(b, p[1]));
+        const unsigned cell = Cell(b, p[1]);
+        out_.CodeOr(set_ == Set::Kanji       ? tables::kJisToCp932[cell]
+                    : set_ == Set::Kanji0212 ? tables::kJis0212[cell]
+                    : set_ == Set::Plane1    ? tables::kJis0213Plane1[cell]
+                                             : tables::kJis0213Plane2[cell],
+                    JisWhat(b));
         return p + 2;
+    }
+
+    // An 8-bit byte in an ISO-2022-JP text: half-width katakana, or a
+    // character of the coding the text's 8-bit bytes are in.
+    Byte EightBit(Byte p, Byte end) {
+        switch (detection_.eightBit) {
+            case Coding::EucJp:
+                return EucJp(p, end);
+            case Coding::Utf8:
+                return Utf8(p, end);
+            default:
+                return ShiftJisWord(p, end);
+        }
     }
 
     Byte Escape(Byte p, Byte end) {
@@ -345,11 +482,12 @@ private:
             Set set;
         };
         static constexpr Sequence kSequences[] = {
-            {"\x1b(B", Set::Ascii},  {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
-            {"\x1b(I", Set::Kana},   {"\x1b$B", Set::Kanji},
-            {"\x1b$@", Set::Kanji},  {"\x1b&@\x1b$B", Set::Kanji},
-            {"\x1b$(B", Set::Kanji}, {"\x1b$(Q", Set::Kanji},  // JIS X 0213 plane 1 over 0208
-            {"\x1b$(O", Set::Kanji}, {"\x1b$(D", Set::Kanji0212},
+            {"\x1b(B", Set::Ascii},   {"\x1b(J", Set::Ascii},  // JIS X 0201 Roman: as ASCII
+            {"\x1b(I", Set::Kana},    {"\x1b$B", Set::Kanji},
+            {"\x1b$@", Set::Kanji},   {"\x1b&@\x1b$B", Set::Kanji},
+            {"\x1b$(B", Set::Kanji},  {"\x1b$(Q", Set::Plane1},  // JIS X 0213 plane 1
+            {"\x1b$(O", Set::Plane1}, {"\x1b$(D", Set::Kanji0212},
+            {"\x1b$(P", Set::Plane2},
         };
         if (end - p >= 3 && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {  // the usual pair
             set_ = p[1] == '$' ? Set::Kanji : Set::Ascii;
@@ -370,67 +508,79 @@ private:
     }
 
     Byte Utf8(Byte p, Byte end) {
-        const unsigned char b = *p;
-        int more = 0;
-        char32_t c = 0;
-        unsigned char lo = 0x80, hi = 0xbf;
-        if (b >= 0xc2 && b <= 0xdf) {
-            more = 1, c = b & 0x1f;
-        } else if (b >= 0xe0 && b <= 0xef) {
-            more = 2, c = b & 0x0f;
-            if (b == 0xe0) lo = 0xa0;
-            if (b == 0xed) hi = 0x9f;
-        } else if (b >= 0xf0 && b <= 0xf4) {
-            more = 3, c = b & 0x07;
-            if (b == 0xf0) lo = 0x90;
-            if (b == 0xf4) hi = 0x8f;
-        } else {
-            if (b >= 0x80 && mime_) throw NotThisCoding{};
-            if (b < 0x80)
-                out_.Byte1(b);
-            else
-                out_.Geta();
+        if (*p < 0x80) {
+            WatchDesignation(p, end);
+            out_.Byte1(*p);  // '=' that starts no MIME word, ESC, SO
             return p + 1;
         }
-        Byte q = p + 1;
-        for (int i = 0; i < more; ++i, ++q) {
-            if (q == end || *q < (i == 0 ? lo : 0x80) || *q > (i == 0 ? hi : 0xbf)) {
-                if (mime_) throw NotThisCoding{};
-                out_.Geta();  // one "〓" for the malformed start
-                return q;
-            }
-            c = c << 6 | (*q & 0x3f);
+        Byte q = StepUtf8(p, end);
+        if (!q) {
+            out_.LostByte(*p);  // one "〓" for a malformed sequence
+            return SkipMalformedUtf8(p, end);
         }
-        out_.Code(UnicodeToCp932(c));
+        const auto n = static_cast<int>(q - p);
+        char32_t c = n == 1 ? *p : *p & (0x7f >> n);
+        for (Byte r = p + 1; r < q; ++r) c = c << 6 | (*r & 0x3f);
+        if (cp932::IsCombiningMark(c)) {
+            Mark(CharBefore(begin_, p), c);
+        } else {
+            out_.Unicode(c);
+        }
         return q;
+    }
+
+    // A combining mark behind base: composed with it where CP932 has the
+    // result, else dropped; "〓" with no base to stand on.
+    void Mark(char32_t base, char32_t mark) {
+        if (base <= 0x20 || base == 0x7f) return out_.Lost(mark);
+        const std::uint16_t composed = cp932::Compose(base, mark);
+        const std::uint16_t written =
+            base < 0x80 ? static_cast<std::uint16_t>(base) : tables::CodeOf(base);
+        if (!composed || !written || !out_.Replace(written, composed)) out_.Approximated();
     }
 
     Coding coding_;
     Writer& out_;
     bool mime_;
+    Detection detection_;
+    Byte begin_ = nullptr;
     Set set_ = Set::Ascii;
     bool shifted_ = false;  // SO ... SI: half-width katakana
 };
 
 }  // namespace
 
-std::size_t Convert(std::string_view in, char* out, std::size_t capacity) {
+std::size_t Convert(std::string_view in, char* out, std::size_t capacity,
+                    std::optional<Coding> known, LossReport* report) {
+    LossReport local;
+    LossReport& loss = report ? *report : local;
+    loss = LossReport{};
     if (capacity == 0) return 0;
     const auto* begin = reinterpret_cast<Byte>(in.data());
     try {
-        const auto run = [&](Coding coding) {
-            Writer writer(out, capacity - 1);
-            Decoder(coding, writer, true).Run(begin, begin + in.size());
+        Detection detection;
+        if (known) {
+            detection.coding = *known;
+            detection.hasEscape = std::memchr(in.data(), kEsc, in.size()) != nullptr;
+        } else {
+            detection = Detect(in);
+        }
+        const auto run = [&] {
+            loss = LossReport{};
+            Writer writer(out, capacity - 1, loss);
+            Decoder(detection.coding, writer, true, detection).Run(begin, begin + in.size());
             out[writer.Size()] = '\0';
             return writer.Size();
         };
         try {
-            return run(Detect(in));
-        } catch (const NotThisCoding&) {
-            return run(Coding::ShiftJis);
+            return run();
+        } catch (const StartOver& jis) {
+            detection = Detection{Coding::Iso2022Jp, jis.eightBit, true, true};
+            return run();
         }
     } catch (...) {  // the result does not fit, or no memory for a MIME word
     }
+    loss = LossReport{};
     const std::size_t n = std::min(in.size(), capacity - 1);
     std::memcpy(out, in.data(), n);
     out[n] = '\0';

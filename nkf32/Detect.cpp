@@ -1,37 +1,145 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "codec/AsciiRun.h"
+#include "codec/BestFit.h"
 #include "codec/Cp932Tables.h"
 #include "nkf32/Coding.h"
+#include "nkf32/Scan.h"
 #include "nkf32/Validate.h"
 
 namespace scrivette::nkf {
 
 namespace {
 
+namespace tables = cp932::tables;
+
 constexpr unsigned char kEsc = 0x1b, kSo = 0x0e;
 
-// One candidate coding, followed character by character through the text.
-struct Track {
-    Byte (*step)(Byte, Byte);
-    Byte next;  // where its next character starts; nullptr once ruled out
+// What a character that is invalid in a coding, and one that is valid but
+// unlikely, count against it.
+constexpr std::uint32_t kInvalid = 2, kUnlikely = 1;
 
-    // Catches up with p, the next 8-bit byte (or the end); true when a
-    // character starts there. Everything between the last 8-bit byte and p is
-    // ASCII, one valid character a byte in every coding, so it is skipped
-    // whole.
+// A text of up to this many EUC-JP characters that Shift_JIS reads without
+// fault as well is taken for EUC-JP: short replies in EUC-JP are far more
+// common in files than such Shift_JIS (a paste is Shift_JIS anyway).
+constexpr std::uint32_t kShortText = 3;
+
+// Past this many invalid characters a coding is clearly behind one that
+// has none, and past this many characters the leader is clearly ahead.
+constexpr std::uint32_t kClearlyBehind = 16;
+constexpr std::uint32_t kClearlyAhead = 256;
+
+// The evidence for one coding, gathered character by character.
+struct Evidence {
+    Byte next = nullptr;      // where its next character starts
+    std::uint32_t bad = 0;    // invalid or unlikely characters
+    std::uint32_t multi = 0;  // valid multi-byte characters
+
+    // Catches up with p, the next 8-bit byte; true when a character starts
+    // there. Everything in between is ASCII, valid in every coding.
     bool Reach(Byte p) {
-        if (next && next < p) next = p;
+        if (next < p) next = p;
         return next == p;
     }
-    // Steps over the character at p too.
-    void Over(Byte p, Byte end) {
-        if (Reach(p)) next = step(p, end);
-    }
 };
+
+bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+// Shift_JIS. The user-defined codes and the NEC-selected rows (which CP932
+// writes in the IBM form) are unlikely, and so is a kanji of the second
+// level right behind a half-width katakana: the likely reading of such bytes
+// is EUC-JP.
+struct SjisEvidence : Evidence {
+    bool afterKana = false;  // the last character was half-width katakana
+};
+
+void StepSjis(SjisEvidence& e, Byte p, Byte end) {
+    const bool adjacent = e.next == p;
+    if (!e.Reach(p)) return;
+    const bool afterKana = adjacent && e.afterKana;
+    e.afterKana = false;
+    Byte q = StepShiftJis(p, end);
+    if (!q) {
+        e.bad += kInvalid;
+        e.next = p + 1;
+        return;
+    }
+    if (q == p + 2) {
+        ++e.multi;
+        const unsigned char lead = *p;
+        if ((lead >= 0xed && lead <= 0xee) || (lead >= 0xf0 && lead <= 0xf9) ||
+            (lead >= 0xe0 && afterKana))
+            e.bad += kUnlikely;
+    } else {
+        e.afterKana = *p >= 0xa1 && *p <= 0xdf;
+    }
+    e.next = q;
+}
+
+// EUC-JP, counting the pairs and those of the symbol and kana rows.
+struct EucEvidence : Evidence {
+    std::uint32_t pairs = 0, kanaPairs = 0;
+};
+
+void StepEuc(EucEvidence& e, Byte p, Byte end) {
+    if (!e.Reach(p)) return;
+    Byte q = StepEucJp(p, end);
+    if (!q) {
+        e.bad += kInvalid;
+        e.next = p + 1;
+        return;
+    }
+    ++e.multi;
+    if (q == p + 2 && *p != 0x8e) {
+        ++e.pairs;
+        if (*p <= 0xa5) ++e.kanaPairs;
+        if (*p >= 0xf5 || tables::kEucToCp932[(*p - 0xa1) * 94 + (p[1] - 0xa1)] == 0)
+            e.bad += kUnlikely;
+    }
+    e.next = q;
+}
+
+// UTF-8. A two-byte character proves little, since its bytes are as often
+// Shift_JIS katakana or an EUC-JP pair: one that CP932 lacks counts as
+// unlikely, unless it is a Latin letter right behind an ASCII letter (as in
+// "café"), or it has a best-fit form (or is a combining mark) and the text
+// has longer UTF-8 characters too. A malformed sequence counts once.
+struct Utf8Evidence : Evidence {
+    std::uint32_t weak = 0;  // unlikely unless there are longer characters
+    std::uint32_t longer = 0;
+
+    std::uint32_t Bad() const { return bad + (longer > 0 ? 0 : weak); }
+};
+
+void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
+    if (!e.Reach(p)) return;
+    Byte q = nkf::StepUtf8(p, end);
+    if (!q) {
+        e.bad += kInvalid;
+        e.next = SkipMalformedUtf8(p, end);
+        return;
+    }
+    ++e.multi;
+    if (q > p + 2) {
+        ++e.longer;
+    } else {
+        const char32_t c = char32_t{p[0] & 0x1fu} << 6 | (p[1] & 0x3fu);
+        const bool latin = c >= 0xc0 && c <= 0x24f && p > begin && IsAsciiLetter(p[-1]);
+        if (tables::CodeOf(c) || latin) {
+        } else if (cp932::BestFit(c) || cp932::IsCombiningMark(c)) {
+            e.weak += kUnlikely;
+        } else {
+            e.bad += kUnlikely;
+        }
+    }
+    e.next = q;
+}
+
+}  // namespace
 
 bool IsDesignation(Byte p, Byte end) {
     // ESC $ @, ESC $ B, ESC $ ( D and the like, ESC ( I, ESC ) I, ESC ( J
@@ -40,63 +148,92 @@ bool IsDesignation(Byte p, Byte end) {
     return (p[1] == '(' && (p[2] == 'I' || p[2] == 'J')) || (p[1] == ')' && p[2] == 'I');
 }
 
+namespace {
+
 // Whether the text designates a JIS set or shifts out to katakana.
-bool HasDesignation(Byte p, Byte end) {
-    if (std::memchr(p, kSo, static_cast<std::size_t>(end - p))) return true;
-    while (const void* esc = std::memchr(p, kEsc, static_cast<std::size_t>(end - p))) {
-        p = static_cast<Byte>(esc);
+bool HasDesignation(Byte p, Byte end, bool& hasEscape) {
+    for (; (p = FindAny(p, end, kEsc, kSo, kSo)) < end; ++p) {
+        if (*p == kSo) return true;
+        hasEscape = true;
         if (IsDesignation(p, end)) return true;
-        ++p;
     }
     return false;
 }
 
+struct Scan {
+    SjisEvidence sjis;
+    Utf8Evidence utf8;
+    EucEvidence euc;
+    bool high = false;
+};
+
+// The best of the three codings by the evidence gathered.
+Coding Best(const Scan& s, bool jisContext) {
+    const std::uint32_t least = std::min({s.sjis.bad, s.euc.bad, s.utf8.Bad()});
+    if (jisContext && s.sjis.bad == least) return Coding::ShiftJis;  // 8-bit katakana
+    if (s.utf8.Bad() == least && s.utf8.multi > 0) return Coding::Utf8;
+    if (s.euc.bad == least && s.euc.multi > 0) {
+        if (s.sjis.bad > least) return Coding::EucJp;
+        // Shift_JIS reads it without fault as well.
+        const bool kanaRows = s.euc.kanaPairs > 0 && s.euc.kanaPairs * 4 >= s.euc.pairs;
+        if (kanaRows || s.euc.multi <= kShortText) return Coding::EucJp;
+    }
+    return Coding::ShiftJis;
+}
+
+// Whether one coding is so far ahead that the rest of the text cannot
+// change the answer: no bad character in it, and the others clearly behind
+// (EUC-JP, which Shift_JIS often reads without fault, by its kana rows).
+bool ClearlyDecided(const Scan& s) {
+    auto behind = [](std::uint32_t bad) { return bad >= kClearlyBehind; };
+    if (s.sjis.bad == 0 && behind(s.euc.bad) && behind(s.utf8.Bad())) return true;
+    if (s.utf8.Bad() == 0 && s.utf8.multi >= kClearlyBehind && behind(s.sjis.bad) &&
+        behind(s.euc.bad))
+        return true;
+    return s.euc.bad == 0 && behind(s.utf8.Bad()) && s.euc.kanaPairs >= kClearlyAhead &&
+           s.euc.kanaPairs * 3 > s.euc.pairs;
+}
+
 }  // namespace
 
-Coding Detect(std::string_view text) {
+Detection Detect(std::string_view text) {
+    Detection d;
     Byte p = reinterpret_cast<Byte>(text.data());
     Byte const begin = p;
     Byte const end = p + text.size();
-    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") return Coding::Utf8;
-
-    Track sjis{StepShiftJis, p}, euc{StepEucJp, p}, utf8{StepUtf8, p};
-    bool high = false, onlyKanaHigh = true;
-    // EUC-JP characters of the symbol, hiragana and katakana rows (leads
-    // 0xA1..0xA5): most of any Japanese text, rare as aligned pairs of
-    // half-width katakana punctuation in Shift_JIS.
-    std::uint64_t eucPairs = 0, eucKanaPairs = 0;
-    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
-        const unsigned char b = *p;
-        high = true;
-        if (b < 0xa1 || b > 0xdf) onlyKanaHigh = false;
-        sjis.Over(p, end);
-        utf8.Over(p, end);
-        if (euc.Reach(p)) {
-            euc.next = StepEucJp(p, end);
-            if (euc.next == p + 2 && b != 0x8e) {
-                ++eucPairs;
-                if (b <= 0xa5) ++eucKanaPairs;
-            }
-        }
-        // Shift_JIS is the answer once the others are out. Once it is out
-        // itself, the one of EUC-JP and UTF-8 left is taken; the decoder
-        // checks the rest of the text and falls back to Shift_JIS.
-        if (!euc.next && !utf8.next && !onlyKanaHigh) return Coding::ShiftJis;
-        if (!sjis.next && !euc.next) return Coding::Utf8;
-        if (!sjis.next && !utf8.next) return Coding::EucJp;
+    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
+        d.coding = Coding::Utf8;
+        return d;
     }
-    if (onlyKanaHigh && HasDesignation(begin, end))
-        return Coding::Iso2022Jp;  // also 8-bit katakana
-    if (!high) return Coding::ShiftJis;
-    sjis.Reach(end);
-    euc.Reach(end);
-    utf8.Reach(end);
-    if (utf8.next) return Coding::Utf8;
-    if (euc.next && !sjis.next) return Coding::EucJp;
-    // Text that reads wholly as half-width katakana is Shift_JIS.
-    if (onlyKanaHigh) return Coding::ShiftJis;
-    if (euc.next && eucKanaPairs > 0 && eucKanaPairs * 8 >= eucPairs) return Coding::EucJp;
-    return Coding::ShiftJis;
+    Scan s;
+    s.sjis.next = s.utf8.next = s.euc.next = begin;
+    std::uint32_t sinceCheck = 0;
+    bool decided = false;
+    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
+        s.high = true;
+        StepSjis(s.sjis, p, end);
+        StepEuc(s.euc, p, end);
+        StepUtf8(s.utf8, p, end, begin);
+        if (++sinceCheck == 64) {
+            sinceCheck = 0;
+            if ((decided = ClearlyDecided(s))) break;
+        }
+    }
+    // A text whose coding is clear early is not searched for designations
+    // here: its decoder looks for them on its way.
+    if (decided) {
+        d.coding = Best(s, false);
+        d.escapesChecked = false;
+        return d;
+    }
+    const bool jis = HasDesignation(begin, end, d.hasEscape);
+    if (jis) {
+        d.coding = Coding::Iso2022Jp;
+        d.eightBit = s.high ? Best(s, true) : Coding::ShiftJis;
+    } else {
+        d.coding = s.high ? Best(s, false) : Coding::ShiftJis;
+    }
+    return d;
 }
 
 std::optional<Coding> CodingOfCharset(std::string_view label) {
@@ -110,7 +247,7 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         std::string_view key;
         Coding coding;
     };
-    static constexpr std::array<Name, 30> kNames{{
+    static constexpr std::array<Name, 43> kNames{{
         {"iso2022jp", Coding::Iso2022Jp},
         {"iso2022jpms", Coding::Iso2022Jp},
         {"iso2022jp1", Coding::Iso2022Jp},
@@ -128,8 +265,8 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         {"csshiftjis", Coding::ShiftJis},
         {"xmscp932", Coding::ShiftJis},
         {"shiftjisx0213", Coding::ShiftJis},
-        {"usascii", Coding::ShiftJis},
-        {"ascii", Coding::ShiftJis},
+        {"usascii", Coding::Ascii},
+        {"ascii", Coding::Ascii},
         {"eucjp", Coding::EucJp},
         {"xeucjp", Coding::EucJp},
         {"eucjpms", Coding::EucJp},
@@ -141,6 +278,19 @@ std::optional<Coding> CodingOfCharset(std::string_view label) {
         {"latin1", Coding::Latin1},
         {"l1", Coding::Latin1},
         {"cp819", Coding::Latin1},
+        {"windows1252", Coding::Windows1252},
+        {"cp1252", Coding::Windows1252},
+        {"xcp1252", Coding::Windows1252},
+        {"koi8r", Coding::Koi8R},
+        {"cskoi8r", Coding::Koi8R},
+        {"koi8", Coding::Koi8R},
+        {"gb2312", Coding::Gb2312},
+        {"csgb2312", Coding::Gb2312},
+        {"euccn", Coding::Gb2312},
+        {"xeuccn", Coding::Gb2312},
+        {"gbk", Coding::Gb2312},
+        {"cp936", Coding::Gb2312},
+        {"chinese", Coding::Gb2312},
     }};
     for (const Name& n : kNames)
         if (n.key == key) return n.coding;

@@ -54,4 +54,17 @@ inline Byte StepUtf8(Byte p, Byte end) {
     return p + 1 + more;
 }
 
+// Behind the malformed UTF-8 sequence at p: its first byte and the
+// continuation bytes its lead byte promises, as far as they go.
+inline Byte SkipMalformedUtf8(Byte p, Byte end) {
+    const unsigned char b = *p;
+    const int more = b >= 0xc2 && b <= 0xdf   ? 1
+                     : b >= 0xe0 && b <= 0xef ? 2
+                     : b >= 0xf0 && b <= 0xf4 ? 3
+                                              : 0;
+    Byte q = p + 1;
+    for (int i = 0; i < more && q < end && (*q & 0xc0) == 0x80; ++i) ++q;
+    return q;
+}
+
 }  // namespace scrivette::nkf

@@ -1,5 +1,7 @@
 #pragma once
-// The kanji conversion module's two C entries.
+// The kanji conversion module's C entries: the two every caller uses, and
+// optional ones that a caller looks up and does without when they are
+// missing.
 #include <stdint.h>
 
 #define NKF32_EXPORT __attribute__((visibility("default")))
@@ -13,6 +15,21 @@ NKF32_EXPORT void SetNkfOption(int32_t option);
 // Converts the NUL-terminated text in into out, which holds twice its length;
 // writes the input unchanged when the result would not fit.
 NKF32_EXPORT void NkfConvert(char* out, const char* in);
+
+// Optional: the coding of the next NkfConvert's input, as a MIME charset
+// name ("Shift_JIS" for a text that is Shift_JIS already, which is then kept
+// byte for byte apart from its MIME words); NULL, "" or a name the module
+// does not know has the coding detected. Holds for the next NkfConvert only.
+NKF32_EXPORT void SetNkfInputCharset(const char* charset);
+// Optional: what the last NkfConvert lost: the characters it wrote as "〓"
+// (not those that were "〓" already) and those it wrote through the
+// best-fit table. A null pointer is skipped.
+NKF32_EXPORT void GetNkfLossCounts(int64_t* lost, int64_t* approximated);
+// Optional: the index-th (from 0) of the first few characters the last
+// NkfConvert wrote as "〓": the byte offset of its "〓" in the output and
+// the character, a Unicode code point or 0x110000 + the byte for a byte that
+// was no character. Returns 1, or 0 when there is no such loss.
+NKF32_EXPORT int32_t GetNkfLoss(int32_t index, int64_t* offset, uint32_t* character);
 
 #ifdef __cplusplus
 }

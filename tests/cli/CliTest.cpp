@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 TEST(ParseArgumentsTest, OptionsAndFiles) {
     std::string error;
@@ -112,6 +113,7 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
                   "\",\"name\":\"ML_981224\",\"mail_magazine\":true,\"path\":\"" +
                   Mag("ML_981224.TXT") +
                   "\",\"status\":\"\",\"result\":\"dry_run\",\"reason\":null,\"error\":null,"
+                  "\"lost\":null,\"approximated\":null,"
                   "\"text\":\"" +
                   text +
                   "\"}\n"
@@ -119,7 +121,27 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
                   Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
                   "\"result\":\"no_date\",\"reason\":\"no date line\","
-                  "\"error\":null,\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
+                  "\"error\":null,\"lost\":null,\"approximated\":null,"
+                  "\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
+}
+
+TEST_F(CliTest, LossesAreCountedAndWarnedOf) {
+    // A UTF-8 mail with a character CP932 lacks (😀) and one with a best fit (©).
+    const std::string mail = root_.string() + "/loss.txt";
+    {
+        std::ofstream(mail, std::ios::binary)
+            << "Date: 5 Jan 1998\n\xe6\x97\xa5\xf0\x9f\x98\x80 \xc2\xa9\n";
+    }
+    const auto withModule = [](Options& options) { options.module = MODULE_FILE; };
+    EXPECT_EQ(Run({"--json", mail}, "", withModule), kOk);
+    EXPECT_THAT(out_.str(), HasSubstr(",\"lost\":1,\"approximated\":1,"));
+    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));
+    EXPECT_EQ(Run({mail}, "", withModule), kOk);
+    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + mail +
+                                      ": warning: 1 characters written as \"〓\", 1 replaced by "
+                                      "a near equivalent\n"));
+    EXPECT_EQ(Run({Fixture("plain.txt")}, "", withModule), kOk);
+    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));  // nothing lost, nothing said
 }
 
 TEST_F(CliTest, PrintWritesTheTextFromStandardInput) {

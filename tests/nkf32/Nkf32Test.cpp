@@ -93,11 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"ascii", "Subject: hello\r\n", "Subject: hello\r\n"},
         Case{"sjis kanji", "A " + kNihongo + "\r\n", "A " + kNihongo + "\r\n"},
-        // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well
+        // ｶﾅ ｶﾀｶﾅ: pairs of half-width katakana are valid EUC-JP as well, and a
+        // text of three characters is taken for EUC-JP (凝 鏡凝); a paste, known to
+        // be Shift_JIS, keeps them (RealMailTest).
         Case{"sjis half-width katakana", "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n",
-             "\xb6\xc5 \xb6\xc0\xb6\xc5\r\n"},
+             "\x8b\xc3 \x8b\xbe\x8b\xc3\r\n"},
         Case{"sjis half-width katakana with punctuation", "\xb1\xb2\xa4\xb3\xb4\xa1",
-             "\xb1\xb2\xa4\xb3\xb4\xa1"},
+             "\x89\x51\x82\xb1\x8a\x9f"},  // 渦こ粥
         Case{"sjis invalid bytes kept", "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82",
              "\x80x\xa0\xfd\xfe\xff" + kNihongo + "\x85\x40\x82"},
         Case{"sjis escape bytes kept", "a\x1b[1mb", "a\x1b[1mb"},
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
              "a\xb6\xc5"
              "b"},
         Case{"jis nec specials", "\x1b$B-!-5-j\x1b(B", "\x87\x40\x87\x54\x87\x8a"},  // ①Ⅰ㈱
-        Case{"jis nec-selected ibm row", "\x1b$By!\x1b(B", "\xed\x40"},              // 纊
+        Case{"jis nec-selected ibm row", "\x1b$By!\x1b(B", "\xfa\x5c"},  // 纊, in the IBM form
         Case{"jis unassigned row", "\x1b$B)!\x1b(B", "\x81\xac"},
         Case{"jis x 0212", "\x1b$(DTc\x1b(B", "\xfa\x5c"},  // 纊
         Case{"jis shift state ends with the line", "\x1b$BF|\r\nab", "\x93\xfa\r\nab"},
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\xe3\x80\x9c\xe2\x80\x96\xe2\x88\x92\xc2\xa2\xc2\xa3\xc2\xac\xe2\x80\x94",  // 〜‖−¢£¬—
             "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c"},
         Case{"utf-8 unmappable", "\xe6\x97\xa5\xf0\x9f\x98\x80\xc3\xa9",
-             "\x93\xfa\x81\xac\x81\xac"},  // 日😀é
+             "\x93\xfa\x81\xac"
+             "e"},  // 日😀é: é by its best fit
         Case{"mime b iso-2022-jp", "Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\r\n",
              "Subject: " + kNihongo + "\r\n"},
         Case{"mime q shift_jis", "=?shift_jis?Q?=93=FA=96=7B_x?=", "\x93\xfa\x96\x7b x"},
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
              "=?sjis?B?k/qWew==?=\r\n=?sjis?B?tsU=?=", "\x93\xfa\x96\x7b\r\n\xb6\xc5"},
         Case{"mime space before a plain word stays", "=?sjis?B?tsU=?= x", "\xb6\xc5 x"},
         Case{"mime unknown charset",
-             "=?koi8-r?B?tsU=?= =?sjis?B?tsU=?=", "=?koi8-r?B?tsU=?= \xb6\xc5"},
+             "=?x-unknown?B?tsU=?= =?sjis?B?tsU=?=", "=?x-unknown?B?tsU=?= \xb6\xc5"},
         Case{"mime malformed words stay", "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?",
              "a=?sjis?B?tsU=?x =?sjis?X?tsU=?= =?sjis?B?t!U=?= =?"},
         Case{"mime word decoding to a nul", "=?utf-8?B?AA==?=x", "=?utf-8?B?AA==?=x"},
@@ -199,11 +202,15 @@ TEST(Detection, TellsTheCodingsApart) {
         {"empty", "", Coding::ShiftJis},
         {"ascii", "plain text", Coding::ShiftJis},
         {"sjis hiragana", "\x82\xa0\x82\xa2", Coding::ShiftJis},
-        {"sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0", Coding::ShiftJis},
+        // Two EUC-JP kanji as well: short texts are taken for EUC-JP.
+        {"sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0", Coding::EucJp},
+        {"longer sjis half-width katakana pairs", "\xb6\xc5\xb6\xc0 \xb6\xc5\xb6\xc0",
+         Coding::ShiftJis},
         {"sjis katakana after kanji", kNihongo + "\xb6\xc5", Coding::ShiftJis},
         {"valid in no coding", "\xa0\x80\xff", Coding::ShiftJis},
         {"euc hiragana", "\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf", Coding::EucJp},  // こんにちは
-        {"too short to be told from sjis katakana", "\xa4\xa2\xa4\xa4", Coding::ShiftJis},
+        // Pairs of the kana rows: far likelier EUC-JP than Shift_JIS punctuation.
+        {"too short to be told from sjis katakana", "\xa4\xa2\xa4\xa4", Coding::EucJp},
         {"euc ruling sjis out", "\xb0\xa1\xfd\xa1", Coding::EucJp},
         {"euc rows sjis reads as katakana", "\xa4\xb3\xa4\xf3\xc6\xfc\xcb\xdc",
          Coding::EucJp},  // こん日本
@@ -218,7 +225,7 @@ TEST(Detection, TellsTheCodingsApart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Detect(c.text), c.coding);
+        EXPECT_EQ(Detect(c.text).coding, c.coding);
     }
 }
 

@@ -1,0 +1,55 @@
+#include "gui/LossPanel.h"
+
+namespace scrivette {
+
+namespace {
+
+QString Hex(unsigned value, int width) {
+    return QString::number(value, 16).toUpper().rightJustified(width, QChar('0'));
+}
+
+// A lost character as the tooltip names it: itself and its code point, or
+// the byte that was no character.
+QString Character(char32_t what) {
+    if (what >= LostCharacter::kInvalidByte)
+        return QStringLiteral("バイト 0x") + Hex(what - LostCharacter::kInvalidByte, 2);
+    const QString code = QStringLiteral("U+") + Hex(what, 4);
+    if (what < 0x20) return code;
+    return QString::fromUcs4(&what, 1) + QStringLiteral(" (") + code + QChar(')');
+}
+
+}  // namespace
+
+TLossPanel::TLossPanel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("LossPanel"));
+    hide();
+}
+
+void TLossPanel::Show(const ConversionLoss& loss) {
+    if (!loss.known || (loss.lost == 0 && loss.approximated == 0)) {
+        clear();
+        setToolTip(QString());
+        hide();
+        return;
+    }
+    setText(loss.lost > 0 ? QStringLiteral("〓 %1").arg(loss.lost)
+                          : QStringLiteral("≒ %1").arg(loss.approximated));
+    setToolTip(LossToolTip(loss));
+    show();
+}
+
+QString LossToolTip(const ConversionLoss& loss) {
+    QStringList lines;
+    if (loss.lost > 0) {
+        lines << QStringLiteral("Shift_JIS にない文字を〓にしました: %1").arg(loss.lost);
+        for (const LostCharacter& c : loss.first)
+            lines << QStringLiteral("  %1行目: %2").arg(c.line).arg(Character(c.what));
+        if (static_cast<std::int64_t>(loss.first.size()) < loss.lost)
+            lines << QStringLiteral("  …");
+    }
+    if (loss.approximated > 0)
+        lines << QStringLiteral("近い文字に置き換えました: %1").arg(loss.approximated);
+    return lines.join(QChar('\n'));
+}
+
+}  // namespace scrivette

@@ -1,0 +1,23 @@
+#pragma once
+// The status bar's second panel: after an analysis whose conversion lost
+// characters, "〓 N" (or "≒ N" when it only approximated some), with a
+// tooltip naming the first lost characters and their memo lines. Hidden
+// when nothing was lost or the module does not say.
+#include <QLabel>
+
+#include "analysis/ConversionLoss.h"
+
+namespace scrivette {
+
+class TLossPanel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TLossPanel(QWidget* parent);
+    void Show(const ConversionLoss& loss);
+};
+
+// The tooltip's text for a loss.
+QString LossToolTip(const ConversionLoss& loss);
+
+}  // namespace scrivette

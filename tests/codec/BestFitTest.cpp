@@ -1,0 +1,86 @@
+// The best-fit table, its data file, and the window's route into CP932.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/BestFit.h"
+#include "codec/BestFitFile.h"
+#include "codec/Cp932.h"
+
+namespace scrivette::cp932 {
+namespace {
+
+TEST(BestFit, FromUtf8BestFitWritesEquivalentsAndCountsBothKinds) {
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+        std::size_t lost, approximated;
+    } cases[] = {
+        {"exact", "\xe6\x97\xa5 a", "\x93\xfa a", 0, 0},
+        {"no-break space indentation", "\xc2\xa0\xc2\xa0x", "  x", 0, 2},
+        {"zero width space dropped",
+         "a\xe2\x80\x8b"
+         "b",
+         "ab", 0, 1},
+        {"signs", "\xc2\xa9\xe2\x84\xa2", "(C)TM", 0, 2},
+        {"letter with diacritic", "caf\xc3\xa9", "cafe", 0, 1},
+        {"combining mark dropped", "e\xcc\x81", "e", 0, 1},
+        {"combining voiced mark composes", "\xe3\x81\x8b\xe3\x82\x99", "\x82\xaa", 0, 0},
+        {"combining mark alone", "\xcc\x81", "\x81\xac", 1, 0},
+        {"no form", "\xf0\x9f\x98\x80", "\x81\xac", 1, 0},
+        {"malformed", "\xe6\x97", "\x81\xac", 1, 0},
+        {"a geta is no loss", "\xe3\x80\x93", "\x81\xac", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LossCounts counts;
+        EXPECT_EQ(FromUtf8BestFit(c.in, &counts), c.out);
+        EXPECT_EQ(counts.lost, c.lost);
+        EXPECT_EQ(counts.approximated, c.approximated);
+    }
+}
+
+TEST(BestFit, AppendingKeepsTheOffsetsOfTheLosses) {
+    std::string out = "ab";
+    LossCounts counts;
+    AppendUtf8BestFit(out, "\xf0\x9f\x98\x80x\xf0\x9f\x98\x81", &counts);
+    EXPECT_EQ(out, "ab\x81\xacx\x81\xac");
+    ASSERT_EQ(counts.first.size(), 2u);
+    EXPECT_EQ(counts.first[0].offset, 2u);
+    EXPECT_EQ(counts.first[0].what, U'\U0001F600');
+    EXPECT_EQ(counts.first[1].offset, 5u);
+}
+
+TEST(BestFit, TheTableHoldsOnlyCharactersCp932Lacks) {
+    EXPECT_EQ(BestFit(0x00a0), std::string_view(" "));
+    EXPECT_EQ(BestFit(0xfeff), std::string_view(""));
+    EXPECT_EQ(BestFit(0x2022), std::string_view("\x81\x45"));
+    EXPECT_FALSE(BestFit(0x65e5));  // 日 has its own form
+    EXPECT_FALSE(BestFit(0x1f600));
+}
+
+TEST(BestFitFile, ReadsMappingsAndComments) {
+    const auto entries = ParseBestFitFile(
+        "# a comment\n\nU+00E9 \"e\"  # LATIN SMALL LETTER E WITH ACUTE\r\n"
+        "U+200B \"\"\nU+201D \"\\\"\"\nU+0041 \"\\\\\"\n");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].from, 0x41u);  // in code point order
+    EXPECT_EQ(entries[0].to, "\\");
+    EXPECT_EQ(entries[1].to, "e");
+    EXPECT_EQ(entries[2].to, "");
+    EXPECT_EQ(entries[3].to, "\"");
+}
+
+TEST(BestFitFile, RefusesWhatIsNotAMapping) {
+    for (const char* text :
+         {"U+00E9 e\n", "00E9 \"e\"\n", "U+E9 \"e\"\n", "U+D800 \"e\"\n", "U+110000 \"e\"\n",
+          "U+00E9 \"e\n", "U+00E9 \"e\" x\n", "U+00E9 \"\\x\"\n", "U+00E9 \"e\"\nU+00E9 \"f\"\n",
+          "U+00E9 \"12345678901234567\"\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseBestFitFile(text), BestFitFileError);
+    }
+}
+
+}  // namespace
+}  // namespace scrivette::cp932
