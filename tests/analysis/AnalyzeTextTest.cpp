@@ -6,6 +6,7 @@
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
 #include "support/Errors.h"
+#include "support/FileIO.h"
 
 namespace scrivette::testing {
 namespace {
@@ -177,7 +178,10 @@ TEST_F(AnalysisTest, FileTooBigToConvertIsRefusedBeforeTheRead) {
     std::ofstream(file).close();
     std::filesystem::resize_file(file, std::uintmax_t{3} << 29);
     window.SetTitle("Scrivette [old.txt]");
+    io_fault::FailNthCall(3, EIO);  // open, fstat; a read would fail
     EXPECT_THROW(analysis.InputFile(file), OverflowError);
+    EXPECT_TRUE(io_fault::Pending());
+    io_fault::Reset();
     EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
 }
 
