@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -243,9 +244,20 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
 
 bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) < 0 && errno == ESRCH; }
 
+// Whether the folder is to be cleaned now: once a process, as a batch that
+// saves thousands of mails into one folder would otherwise read the whole
+// folder at every save.
+bool FirstVisit(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    std::lock_guard lock(mutex);
+    return cleaned.insert(folder.native()).second;
+}
+
 // A process killed while it wrote leaves its named temporary behind; the
 // next writer in the folder removes it. Nothing here is worth a failure.
 void RemoveStrayTemporaries(const std::filesystem::path& folder) {
+    if (!FirstVisit(folder)) return;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {

@@ -44,9 +44,10 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view c
 
 // Every file operation above refuses a path holding a NUL byte with a
 // FileError: the system would stop the name there and use another file.
-// CreateNewFile and ReplaceFileAtomically first remove the temporaries that
-// a process of ours which is gone left in the folder (".scrivette-PID-N.tmp"
-// with no process PID); a live process's temporaries are left alone.
+// The first CreateNewFile or ReplaceFileAtomically of a process in a folder
+// removes the temporaries that a process of ours which is gone left there
+// (".scrivette-PID-N.tmp" with no process PID); a live process's
+// temporaries are left alone.
 
 enum class LockMode { Shared, Exclusive };
 // A lock (flock) on the folder that holds the file, held for the object's

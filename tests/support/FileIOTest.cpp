@@ -375,22 +375,27 @@ TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
         [](const fs::path& file) { ReplaceFileAtomically(file, "new"); },
     };
     for (const auto& write : writers) {
+        const fs::path folder = dir_ / (&write == writers ? "create" : "replace");
+        fs::create_directory(folder);
         const std::string dead = std::to_string(DeadPid());
         const std::string live = std::to_string(::getppid());
+        const std::string own = std::to_string(::getpid());
         const std::set<std::string> kept = {
-            ".scrivette-" + live + "-0.tmp",  ".scrivette-" + std::to_string(::getpid()) + "-7.tmp",
+            ".scrivette-" + live + "-0.tmp",  ".scrivette-" + own + "-7.tmp",
             ".scrivette-" + dead + "-0.tmp~", ".scrivette-" + dead + ".tmp",
             "x.scrivette-" + dead + "-0.tmp", ".scrivette-" + dead + "-0.TMP",
             ".scrivette-" + dead + "-x.tmp",  ".scrivette--" + dead + "-0.tmp",
         };
-        for (const auto& name : kept) Put(dir_ / name, "keep");
-        Put(dir_ / (".scrivette-" + dead + "-0.tmp"), "stray");
-        Put(dir_ / (".scrivette-" + dead + "-12.tmp"), "stray");
-        write(dir_ / "mail.TXT");
+        for (const auto& name : kept) Put(folder / name, "keep");
+        Put(folder / (".scrivette-" + dead + "-0.tmp"), "stray");
+        Put(folder / (".scrivette-" + dead + "-12.tmp"), "stray");
+        write(folder / "mail.TXT");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
         std::set<std::string> expected = kept;
         expected.insert("mail.TXT");
-        EXPECT_EQ(Entries(), expected);
-        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry);
+        EXPECT_EQ(names, expected);
     }
 }
 
