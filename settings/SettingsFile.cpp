@@ -62,9 +62,8 @@ bool NeedsQuotes(std::string_view item) {
 }
 
 // One open-write-close under the lock, on the file as it is now, so that
-// keys another writer stored meanwhile are kept.
-// A linked settings file is rewritten where it is, beside its target, and
-// the lock is taken there too.
+// keys another writer stored meanwhile are kept. A linked settings file is
+// rewritten where its target is, and locked there.
 void Rewrite(const std::filesystem::path& iniFile, const std::function<void(TIniFile&)>& apply) {
     const std::filesystem::path target = LinkTarget(iniFile);
     const FileLock lock(target, LockMode::Exclusive);
