@@ -157,7 +157,9 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     fromMessage_ = IsMessageFile(file);
     std::string joined;
     RunBesideEvents(window_, unknown ? 0 : size, [&] {
-        std::string bytes = ReadFileBytes(file);
+        // A file too big to convert is refused before it is read.
+        std::string bytes =
+            ReadFileBytes(file, [](std::uintmax_t size) { ConvertBufferSize(size); });
         if (fromMessage_) bytes = mime::MessageText(bytes);
         joined = JoinedText(std::move(bytes));
     });
@@ -425,13 +427,30 @@ void TMailAnalysis::MakeOutputName(const TDate& date) {
     series_ = std::move(series);
 }
 
+namespace {
+
+// A suffix byte must stand alone as a visible character: a control byte
+// would hide in the name, and a lead byte would take the extension's "."
+// as its trail byte.
+bool IsSuffixByte(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return false;
+    return cp932::ToUtf8Strict(std::string(1, static_cast<char>(byte))).has_value();
+}
+
+uint8_t NextSuffix(uint8_t suffix) {
+    do suffix = CheckedAdd(suffix, uint8_t{1});
+    while (!IsSuffixByte(suffix));
+    return suffix;
+}
+
+}  // namespace
+
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists) {
     const std::string base = std::string(folder) + std::string(name);
     if (!exists(base + std::string(ext))) return std::string(name);
     uint8_t suffix = 'A';
-    while (exists(base + static_cast<char>(suffix) + std::string(ext)))
-        suffix = CheckedAdd(suffix, uint8_t{1});
+    while (exists(base + static_cast<char>(suffix) + std::string(ext))) suffix = NextSuffix(suffix);
     return std::string(name) + static_cast<char>(suffix);
 }
 

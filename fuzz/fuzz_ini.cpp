@@ -1,9 +1,8 @@
 // The INI accessor on any file text: a value written reads back as written,
 // also after the text is parsed again; every line the write did not touch
-// keeps its bytes and its order; and the quoted-list form of a list parsed
-// from the value gives the same list back.
-// Input: section NUL key NUL value NUL file text; missing parts have fixed
-// names.
+// keeps its bytes and its order, and a byte order mark stays in front; and the quoted-list form of
+// a list parsed from the value gives the same list back. Input: section NUL key NUL value NUL file
+// text; missing parts have fixed names.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,13 +19,15 @@
 
 namespace {
 
-// The lines of a text as the accessor writes them.
+// The lines of a text as the accessor writes them, behind the byte order
+// mark it keeps in front.
 std::vector<std::string> Lines(const scrivette::TIniFile& ini) {
     std::vector<std::string> lines;
-    const std::string text = ini.Text();
+    const std::string written = ini.Text();
+    const std::string_view text = scrivette::WithoutUtf8Bom(written);
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text.substr(start, end - start));
     return lines;
 }
 
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const scrivette::TIniFile again("fuzz.INI", written);
     if (again.ReadString(section, key, "") != value) std::abort();
     if (again.Text() != written) std::abort();
+    if (written.starts_with(scrivette::kUtf8Bom) != text.starts_with(scrivette::kUtf8Bom))
+        std::abort();
     const std::string header = "[" + std::string(section) + "]";
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (!OnlyTheKeyChanged(before, Lines(ini), header, keyLine)) std::abort();

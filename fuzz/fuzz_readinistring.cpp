@@ -1,5 +1,6 @@
 // ReadIniString on any file text finds what the INI accessor finds in the
-// same text (up to its first NUL, where the line list ends a text).
+// same text (up to its first NUL, where the line list ends a text), and
+// the same as its form on the text already read.
 // Input: section NUL key NUL file text; without the NULs the names are
 // Format / FindString.
 #include <sys/mman.h>
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string found = scrivette::ReadIniString(file, section, key, kDefault);
     const scrivette::TIniFile ini(file, text.substr(0, text.find('\0')));
     if (found != ini.ReadString(section, key, kDefault)) std::abort();
+    if (found != scrivette::ReadIniStringOfText(text, section, key, kDefault)) std::abort();
     if (found.size() > text.size() && found != kDefault) std::abort();
     return 0;
 }

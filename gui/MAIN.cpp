@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -26,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -274,11 +277,30 @@ void TMainForm::ApplyMemoFont(const TFontSetting& stored) {
     MMailText->setFont(font);
 }
 
-void TMainForm::ApplyBounds(const TWindowBounds& bounds) {
-    FBounds = bounds;
+namespace {
+
+// The available area of the screen the stored bounds are centred on, or of
+// the primary screen when they are on none.
+TWindowBounds AvailableArea(const TWindowBounds& stored) {
+    const auto centre = [](int64_t start, int64_t extent) {
+        return static_cast<int>(std::clamp<int64_t>(start + extent / 2, INT_MIN, INT_MAX));
+    };
+    const QPoint point(centre(stored.Left, stored.Width), centre(stored.Top, stored.Height));
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0, stored.Width, stored.Height};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+}  // namespace
+
+void TMainForm::ApplyBounds(const TWindowBounds& stored) {
+    // A hand-edited file may hold any size: the window is kept on a screen.
+    FBounds = FittedBounds(stored, AvailableArea(stored));
     FFramePending = true;
-    move(bounds.Left, bounds.Top);
-    resize(bounds.Width, bounds.Height);
+    move(FBounds.Left, FBounds.Top);
+    resize(FBounds.Width, FBounds.Height);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -294,7 +316,8 @@ void TMainForm::FitFrameOnce() {
     const QSize frame = frameGeometry().size() - size();
     if (frame.isNull()) return;
     FFramePending = false;
-    resize(FBounds.Width - frame.width(), FBounds.Height - frame.height());
+    resize(std::max(1, FBounds.Width - frame.width()),
+           std::max(1, FBounds.Height - frame.height()));
 }
 
 // ---- The window operations ----

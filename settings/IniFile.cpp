@@ -26,11 +26,18 @@ bool HasLineBreakOrNul(std::string_view text) {
 }  // namespace
 
 TIniFile::TIniFile(std::filesystem::path file) : file_(std::move(file)) {
-    if (auto bytes = ReadFileBytesIfExists(file_)) lines_ = SplitLines(*bytes);
+    if (auto bytes = ReadFileBytesIfExists(file_)) Parse(*bytes);
 }
 
-TIniFile::TIniFile(std::filesystem::path file, std::string_view text)
-    : file_(std::move(file)), lines_(SplitLines(text)) {}
+TIniFile::TIniFile(std::filesystem::path file, std::string_view text) : file_(std::move(file)) {
+    Parse(text);
+}
+
+void TIniFile::Parse(std::string_view text) {
+    const std::string_view body = WithoutUtf8Bom(text);
+    bom_ = body.size() != text.size();
+    lines_ = SplitLines(body);
+}
 
 std::optional<TIniFile::Place> TIniFile::FindSection(std::string_view section) const {
     const std::string header = "[" + std::string(section) + "]";
@@ -133,10 +140,11 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 std::string TIniFile::Text() const {
-    std::size_t size = 0;
+    std::size_t size = kUtf8Bom.size();
     for (const auto& line : lines_) size += line.size() + 2;
     std::string text;
     text.reserve(size);
+    if (bom_) text = kUtf8Bom;
     for (const auto& line : lines_) {
         text += line;
         text += "\r\n";

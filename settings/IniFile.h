@@ -13,7 +13,9 @@
 // Writing changes the key's line in place, or adds a key line after the
 // section's last non-empty line, or adds an empty line (when the text is
 // not empty), the section line and the key line at the end. Every other
-// line keeps its bytes; every line ends with CR LF when written.
+// line keeps its bytes; every line ends with CR LF when written. A UTF-8
+// byte order mark in front of the text is no part of its first line and is
+// written back in front of it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,12 +58,14 @@ private:
         std::size_t header;  // index of the section line
         std::size_t end;     // index behind the section's last line
     };
+    void Parse(std::string_view text);
     std::optional<Place> FindSection(std::string_view section) const;
     std::optional<std::size_t> FindKey(const Place& place, std::string_view key) const;
     const std::string* FindValueLine(std::string_view section, std::string_view key) const;
 
     std::filesystem::path file_;
     std::vector<std::string> lines_;
+    bool bom_ = false;
 };
 
 }  // namespace scrivette

@@ -1,8 +1,13 @@
 #include "settings/SettingsFile.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "settings/IniFile.h"
+#include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/stru3.h"
 
@@ -57,12 +62,27 @@ bool NeedsQuotes(std::string_view item) {
 }
 
 // One open-write-close under the lock, on the file as it is now, so that
-// keys another writer stored meanwhile are kept.
+// keys another writer stored meanwhile are kept. A linked settings file is
+// rewritten where its target is, and locked there.
 void Rewrite(const std::filesystem::path& iniFile, const std::function<void(TIniFile&)>& apply) {
-    const FileLock lock(std::filesystem::path(iniFile.native() + ".lock"));
-    TIniFile ini(iniFile);
+    const std::filesystem::path target = LinkTarget(iniFile);
+    const FileLock lock(target, LockMode::Exclusive);
+    TIniFile ini(target);
     apply(ini);
     ini.UpdateFile();
+}
+
+// The file's text as one writer left it. Under the shared lock no writer is
+// between its read and its rename; a folder that cannot be locked still
+// gives one whole version, as a writer replaces the file by renaming.
+std::string SettingsText(const std::filesystem::path& iniFile) {
+    const std::filesystem::path target = LinkTarget(iniFile);
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(target, LockMode::Shared);
+    } catch (const FileError&) {
+    }
+    return ReadFileBytesIfExists(target).value_or(std::string());
 }
 
 }  // namespace
@@ -73,7 +93,8 @@ std::filesystem::path SettingsFileName(const std::filesystem::path& programFile)
 
 TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state) {
     ApplyDefaults(state);
-    const TIniFile ini(iniFile);
+    const std::string text = SettingsText(iniFile);
+    const TIniFile ini(iniFile, text);
     state.FDefaultPath = ini.ReadString("File", "DefaultPath", "");
     state.FMailMagPath = ini.ReadString("File", "MailMagPath", "");
     state.FExtension = ini.ReadString("File", "Extension", ".TXT");
@@ -81,13 +102,13 @@ TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& s
     state.FLineLimit = ini.ReadInteger("Format", "LineLimit", 10);
     state.FAutoSave = ini.ReadBool("Setting", "AutoSave", false);
     state.FHeaderDelete = ini.ReadBool("Setting", "HeaderDelete", false);
-    state.FFindStrings = CommaList(ReadIniString(iniFile, "Format", "FindString", ""));
+    state.FFindStrings = CommaList(ReadIniStringOfText(text, "Format", "FindString", ""));
     state.FFileHeaders = CommaList(ini.ReadString("Format", "FileHeader", ""));
     state.FMailMagFlags = CommaList(ini.ReadString("Format", "MailMagazine", ""));
-    state.FServiceNames = CommaList(ReadIniString(iniFile, "WebMail", "ServiceName", ""));
+    state.FServiceNames = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceName", ""));
     state.FHeaderLines = CommaList(ini.ReadString("WebMail", "HeaderLine", ""));
     state.FFooterLines = CommaList(ini.ReadString("WebMail", "FooterLine", ""));
-    state.FServiceStrings = CommaList(ReadIniString(iniFile, "WebMail", "ServiceString", ""));
+    state.FServiceStrings = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceString", ""));
 
     TLoadedSettings loaded;
     loaded.Font.Name = ini.ReadString("Font", "Name", kDefaultFontName);
@@ -98,6 +119,25 @@ TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& s
     loaded.Bounds.Width = ini.ReadInteger("Position", "Width", 400);
     loaded.Bounds.Height = ini.ReadInteger("Position", "Height", 270);
     return loaded;
+}
+
+namespace {
+
+// One axis: the extent no larger than the area's, the start inside it.
+std::pair<int32_t, int32_t> FitSpan(int64_t start, int64_t extent, int64_t areaStart,
+                                    int64_t areaExtent) {
+    const int64_t fitted = std::clamp<int64_t>(extent, 1, std::max<int64_t>(1, areaExtent));
+    const int64_t last = std::max(areaStart, areaStart + areaExtent - fitted);
+    return {static_cast<int32_t>(std::clamp(start, areaStart, last)), static_cast<int32_t>(fitted)};
+}
+
+}  // namespace
+
+TWindowBounds FittedBounds(const TWindowBounds& stored, const TWindowBounds& area) {
+    TWindowBounds fitted;
+    std::tie(fitted.Left, fitted.Width) = FitSpan(stored.Left, stored.Width, area.Left, area.Width);
+    std::tie(fitted.Top, fitted.Height) = FitSpan(stored.Top, stored.Height, area.Top, area.Height);
+    return fitted;
 }
 
 void WriteFileSettings(const std::filesystem::path& iniFile, const TMainState& state) {

@@ -2,7 +2,8 @@
 // The settings file: its name, the load at start-up and the five writers.
 // Every writer rewrites the file atomically under a lock, after re-reading
 // it, so no other writer's keys are lost; a file that cannot be written
-// raises a FileError naming it.
+// raises a FileError naming it. The load reads the file once, under the
+// lock's shared form, so it never mixes two writers' versions.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,11 @@ struct TWindowBounds {
     int32_t Height = 270;
 };
 
+// The stored bounds fitted to the area a window may take (the available
+// area of its screen): at least 1 and at most the area's size, and wholly
+// inside the area. The arithmetic is 64-bit, so no stored value overflows.
+TWindowBounds FittedBounds(const TWindowBounds& stored, const TWindowBounds& area);
+
 struct TLoadedSettings {
     TFontSetting Font;
     TWindowBounds Bounds;
@@ -45,7 +51,8 @@ struct TLoadedSettings {
 // has been given every default (TLoadedSettings{} holds the others).
 TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state);
 
-// The writers: each takes the lock file "<settings file>.lock", re-reads
+// The writers: each takes the lock on the settings file's folder (the
+// folder of the link's target when the file is a symbolic link), re-reads
 // the file, writes its own keys in their fixed order and replaces the file
 // atomically. A value that cannot be stored, or a file or folder that
 // cannot be written, raises a FileError and leaves the file as it was.

@@ -1,14 +1,18 @@
 #include "support/FileIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -185,6 +189,22 @@ constexpr const char* kCannotCreateFolder =
     throw FileError(message + ": " + SystemReason(err));
 }
 
+std::string Japanese(std::string_view utf8) { return cp932::FromUtf8(std::string(utf8)); }
+
+// The name as it can be shown: a NUL byte as "\0".
+std::string ShownWithNul(const std::filesystem::path& file) {
+    std::string shown;
+    for (const char c : file.native()) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return cp932::FromUtf8(shown);
+}
+
+// The system reads a name only up to its first NUL byte.
+void RefuseNul(const std::filesystem::path& file) {
+    if (file.native().find('\0') == std::string::npos) return;
+    throw FileError(Japanese("ファイル名 \"") + ShownWithNul(file) +
+                    Japanese("\" に NUL 文字が含まれているため使えません"));
+}
+
 // Closes the descriptor when it goes out of scope.
 class Descriptor {
 public:
@@ -236,14 +256,68 @@ void Flush(int fd, const std::filesystem::path& file) {
     if (sys::Fsync(fd) < 0) Fail(kCannotWrite, file, errno);
 }
 
+constexpr std::string_view kTemporaryPrefix = ".scrivette-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string TemporaryName(pid_t pid, unsigned serial) {
+    return std::string(kTemporaryPrefix) + std::to_string(pid) + "-" + std::to_string(serial) +
+           std::string(kTemporarySuffix);
+}
+
+// Reads a decimal run of digits that must fill the text; nullopt otherwise.
+std::optional<uint64_t> Digits(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The PID in a name of exactly the form TemporaryName writes, or nullopt.
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return std::nullopt;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = Digits(name.substr(0, dash));
+    if (!pid || !Digits(name.substr(dash + 1)) || name[0] == '0') return std::nullopt;
+    if (*pid > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) < 0 && errno == ESRCH; }
+
+// Whether the folder is to be cleaned now: once a process, as a batch that
+// saves thousands of mails into one folder would otherwise read the whole
+// folder at every save.
+bool FirstVisit(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    std::lock_guard lock(mutex);
+    return cleaned.insert(folder.native()).second;
+}
+
+// A process killed while it wrote leaves its named temporary behind; the
+// next writer in the folder removes it. Nothing here is worth a failure.
+void RemoveStrayTemporaries(const std::filesystem::path& folder) {
+    if (!FirstVisit(folder)) return;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto pid = TemporaryOwner(it->path().filename().native());
+        if (pid && *pid != ::getpid() && ProcessIsGone(*pid)) sys::Unlink(it->path());
+    }
+}
+
 // A new, exclusively created temporary in the folder; its descriptor. A
 // failure raises the message `what` for the file.
 int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::path& file,
                   std::string_view what, std::filesystem::path& temporary) {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = folder / (".scrivette-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(serial++) + ".tmp");
+        temporary = folder / TemporaryName(::getpid(), serial++);
         const int fd = sys::Open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST) {
             if (fd < 0) Fail(what, file, errno);
@@ -274,19 +348,27 @@ bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // ---- Public operations --------------------------------------------------------
 
-std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
-    Descriptor fd(sys::Open(file, O_RDONLY));
+namespace {
+
+// Reads the whole file; nullopt when it does not exist. O_NONBLOCK lets the
+// open return at once on a FIFO without a writer, which is then refused.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file,
+                                     const SizeCheck& checkSize) {
+    RefuseNul(file);
+    Descriptor fd(sys::Open(file, O_RDONLY | O_NONBLOCK));
     if (fd.get() < 0) {
         if (IsMissing(errno)) return std::nullopt;
         Fail(kCannotOpen, file, errno);
     }
     struct stat st {};
     if (sys::Fstat(fd.get(), &st) < 0) Fail(kCannotRead, file, errno);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(Japanese("ファイル \"") + DisplayName(file) +
+                        Japanese("\" は通常のファイルではないため読めません"));
+    if (checkSize) checkSize(static_cast<std::uintmax_t>(st.st_size));
     std::string bytes;
-    if (S_ISREG(st.st_mode)) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        AdviseHugePages(bytes.data(), bytes.capacity());
-    }
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     char buffer[65536];
     for (;;) {
         const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
@@ -297,18 +379,42 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
     }
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file) {
-    auto bytes = ReadFileBytesIfExists(file);
+}  // namespace
+
+std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
+    return ReadWhole(file, {});
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) { return ReadFileBytes(file, {}); }
+
+std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize) {
+    auto bytes = ReadWhole(file, checkSize);
     if (!bytes) Fail(kCannotOpen, file, ENOENT);
     return std::move(*bytes);
 }
 
+std::filesystem::path LinkTarget(const std::filesystem::path& file) {
+    RefuseNul(file);
+    std::filesystem::path target = file;
+    std::error_code error;
+    // The system's own bound on a chain of links.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, error); ++hops) {
+        const auto next = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
 bool PathExists(const std::filesystem::path& file) {
+    RefuseNul(file);
     struct stat st {};
     return ::lstat(file.c_str(), &st) == 0;
 }
 
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content) {
+    RefuseNul(file);
+    RemoveStrayTemporaries(FolderOf(file));
     Descriptor fd(sys::Open(FolderOf(file), O_TMPFILE | O_WRONLY, 0666));
     if (fd.get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
@@ -328,7 +434,9 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
     return CreateResult::Created;
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content) {
+void ReplaceFileAtomically(const std::filesystem::path& link, std::string_view content) {
+    const std::filesystem::path file = LinkTarget(link);
+    RemoveStrayTemporaries(FolderOf(file));
     struct stat old {};
     const bool replacing = ::stat(file.c_str(), &old) == 0;
     // A file its owner made read-only is not to be replaced behind its back.
@@ -357,13 +465,14 @@ void CreateFolders(const std::filesystem::path& folder, unsigned mode) {
         Fail(kCannotCreateFolder, folder, errno);
 }
 
-FileLock::FileLock(const std::filesystem::path& lockFile) {
-    fd_ = sys::Open(lockFile, O_RDWR | O_CREAT, 0666);
-    if (fd_ < 0) Fail(kCannotCreateLock, lockFile, errno);
-    if (sys::Flock(fd_, LOCK_EX) < 0) {
+FileLock::FileLock(const std::filesystem::path& file, LockMode mode) {
+    RefuseNul(file);
+    fd_ = sys::Open(FolderOf(file), O_RDONLY | O_DIRECTORY);
+    if (fd_ < 0) Fail(kCannotLock, file, errno);
+    if (sys::Flock(fd_, mode == LockMode::Shared ? LOCK_SH : LOCK_EX) < 0) {
         const int err = errno;
         sys::Close(fd_);
-        Fail(kCannotLock, lockFile, err);
+        Fail(kCannotLock, file, err);
     }
 }
 

@@ -2,17 +2,30 @@
 // The thin I/O layer every file operation of Scrivette goes through, with a
 // test hook that makes the n-th system call fail. Every FileError names the
 // file (CP932) and gives the system's reason.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace scrivette {
 
-// All bytes of the file; raises a FileError naming the file.
+// All bytes of the file; raises a FileError naming the file. Only a
+// regular file is read: a device, a FIFO or a folder is refused before any
+// byte is read (and without waiting for a FIFO's writer).
 std::string ReadFileBytes(const std::filesystem::path& file);
 // The same, but nullopt when there is no such file.
 std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file);
+// The same as ReadFileBytes, after checkSize has seen the file's size: a
+// reader that cannot take a file that big raises its error there, before
+// the memory is spent.
+using SizeCheck = std::function<void(std::uintmax_t size)>;
+std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize);
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link), so that a writer replaces the target and leaves the link in place.
+std::filesystem::path LinkTarget(const std::filesystem::path& file);
 
 bool PathExists(const std::filesystem::path& file);
 
@@ -24,20 +37,31 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
 
 // Replaces the file's whole content: temporary file in the same folder,
 // flushed, renamed over the old one, folder synced; the old file's
-// permission bits are kept. On failure the old file is untouched, no
-// temporary is left, and a FileError is raised.
+// permission bits are kept. A symbolic link is written through: its target
+// is replaced. On failure the old file is untouched, no temporary is left,
+// and a FileError is raised.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content);
 
 // Creates the folder and its missing parents with the mode (less the
 // umask); raises a FileError naming the folder that cannot be made.
 void CreateFolders(const std::filesystem::path& folder, unsigned mode);
 
-// An exclusive lock (flock) held on a lock file for the object's lifetime;
-// the constructor waits until it gets the lock. Raises a FileError when the
-// lock file cannot be opened or created.
+// Every file operation above refuses a path holding a NUL byte with a
+// FileError: the system would stop the name there and use another file.
+// The first CreateNewFile or ReplaceFileAtomically of a process in a folder
+// removes the temporaries that a process of ours which is gone left there
+// (".scrivette-PID-N.tmp" with no process PID); a live process's
+// temporaries are left alone.
+
+enum class LockMode { Shared, Exclusive };
+// A lock (flock) on the folder that holds the file, held for the object's
+// lifetime; the constructor waits until it gets it. Locking the folder,
+// which is always there while the file is replaced, leaves no lock file
+// behind. Raises a FileError naming the file when the folder cannot be
+// opened or locked.
 class FileLock {
 public:
-    explicit FileLock(const std::filesystem::path& lockFile);
+    FileLock(const std::filesystem::path& file, LockMode mode);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -124,8 +124,18 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
                           std::string_view key, std::string_view defaultValue) {
     const auto bytes = ReadFileBytesIfExists(file);
     if (!bytes) return std::string(defaultValue);
+    return ReadIniStringOfText(*bytes, section, key, defaultValue);
+}
+
+std::string_view WithoutUtf8Bom(std::string_view text) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    return text;
+}
+
+std::string ReadIniStringOfText(std::string_view text, std::string_view section,
+                                std::string_view key, std::string_view defaultValue) {
     LineList lines;
-    lines.SetText(*bytes);
+    lines.SetText(WithoutUtf8Bom(text));
     const std::string header = "[" + std::string(section) + "]";
     auto line = lines.begin();
     while (line != lines.end() && *line != header) ++line;

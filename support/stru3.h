@@ -51,6 +51,15 @@ std::string JoinQuoted(const LineList& list);
 // FileError.
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view defaultValue);
+// The same rules on the text of a settings file already read, so that one
+// read serves every key.
+std::string ReadIniStringOfText(std::string_view text, std::string_view section,
+                                std::string_view key, std::string_view defaultValue);
+
+// A UTF-8 byte order mark that an editor put at the start of a settings
+// file: it is no part of the first line.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+std::string_view WithoutUtf8Bom(std::string_view text);
 
 // The line's text before its first "=" equals the key (a line without "="
 // has none and matches no key).

@@ -1,12 +1,14 @@
 // The analysis driver: clean-up, its failures, the input sequence and
 // re-entrancy.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
 #include "support/Errors.h"
+#include "support/FileIO.h"
 
 namespace scrivette::test {
 namespace {
@@ -149,6 +151,40 @@ TEST_F(AnalysisTest, UnreadableFileLeavesEverythingButTheStatus) {
     EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
     EXPECT_EQ(window.Status(), kAnalyzing);
     EXPECT_EQ(window.MemoText(), "old\r\n");
+}
+
+// A device never ends and a FIFO without a writer never answers: both are
+// refused at once, with their names.
+TEST_F(AnalysisTest, OpeningWhatIsNoFileIsRefused) {
+    TempFolder folder;
+    const auto fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    window.SetTitle("Scrivette [old.txt]");
+    for (const std::filesystem::path& file : {std::filesystem::path("/dev/zero"), fifo}) {
+        SCOPED_TRACE(file.string());
+        try {
+            analysis.InputFile(file);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
+    }
+}
+
+// A file too big for the conversion is refused before it is read: the
+// sparse file of 1.5 GB takes no memory.
+TEST_F(AnalysisTest, FileTooBigToConvertIsRefusedBeforeTheRead) {
+    TempFolder folder;
+    const auto file = folder.Path() / "big.txt";
+    std::ofstream(file).close();
+    std::filesystem::resize_file(file, std::uintmax_t{3} << 29);
+    window.SetTitle("Scrivette [old.txt]");
+    io_fault::FailNthCall(3, EIO);  // open, fstat; a read would fail
+    EXPECT_THROW(analysis.InputFile(file), OverflowError);
+    EXPECT_TRUE(io_fault::Pending());
+    io_fault::Reset();
+    EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
 }
 
 TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {

@@ -97,11 +97,33 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "NA");
     for (char s = 'A'; s <= 'Z'; ++s) files.insert(std::string("d/N") + s + ".TXT");
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N[");
-    for (int s = '['; s <= 254; ++s)
+    for (int s = '['; s <= '~'; ++s)
         files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
-    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xff");
-    files.insert("d/N\xff.TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xa1");
+    for (int s = 0xA1; s <= 0xDF; ++s)
+        files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists), OverflowError);
+}
+
+// Each proposed name is taken in turn: the codes the run gives after "~"
+// are the visible one-byte characters, never DEL nor a lead byte, which
+// would make the extension's "." its trail byte.
+TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
+    std::set<std::string> files{"d/N.TXT"};
+    auto exists = [&](const std::string& path) { return files.count(path) != 0; };
+    std::string run;
+    try {
+        for (;;) {
+            const std::string name = FreeOutputName("d/", "N", ".TXT", exists);
+            run += name.substr(1);
+            files.insert("d/" + name + ".TXT");
+        }
+    } catch (const OverflowError&) {
+    }
+    std::string expected;
+    for (int c = 'A'; c <= '~'; ++c) expected += static_cast<char>(c);
+    for (int c = 0xA1; c <= 0xDF; ++c) expected += static_cast<char>(c);
+    EXPECT_EQ(run, expected);
 }
 
 TEST(FreeOutputNameTest, ExtensionFollowsAPeriodInTheName) {

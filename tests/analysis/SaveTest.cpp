@@ -166,6 +166,16 @@ TEST_F(SaveTest, MissingFolderIsAFileError) {
     EXPECT_EQ(window.Status(), "before");
 }
 
+// A hand-edited extension may hold a NUL: the system would end the name
+// there, so nothing is saved and no success is reported.
+TEST_F(SaveTest, NulInTheExtensionIsAFileError) {
+    state.FExtension = std::string(".T\0XT", 5);
+    window.SetOutputFile("980105");
+    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_NE(window.Status(), texts::kSaved);
+    EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
+}
+
 TEST_F(SaveTest, NameWithoutFileSystemFormIsAFileError) {
     window.SetOutputFile("bad\x81");  // a lead byte without its trail byte
     EXPECT_THROW(analysis.MFSaveClick(), FileError);

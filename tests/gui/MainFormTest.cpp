@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -116,6 +117,8 @@ private slots:
     void missingStoredFaceIsStoodInFor();
     void startsWithSettingsFile();
     void startsWhenSettingsCannotBeRead();
+    void handEditedPositionStaysOnTheScreen_data();
+    void handEditedPositionStaysOnTheScreen();
     void menuCaptions_data();
     void menuCaptions();
 
@@ -261,6 +264,35 @@ void TMainFormTest::startsWhenSettingsCannotBeRead() {
     QCOMPARE(form.size(), QSize(400, 270));
     QCOMPARE(w.Memo()->font().pointSize(), 9);
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
+}
+
+void TMainFormTest::handEditedPositionStaysOnTheScreen_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("all max") << "2147483647";
+    QTest::newRow("all min") << "-2147483648";
+    QTest::newRow("huge size") << "100000";
+}
+
+// Whatever a hand-edited file holds, the window fits the screen's available
+// area, and the file keeps its values until the position command runs.
+void TMainFormTest::handEditedPositionStaysOnTheScreen() {
+    QFETCH(QString, value);
+    const std::string v = value.toStdString();
+    TWindow w;
+    w.folder.WriteIni({"[Position]", "Left=" + v, "Top=" + v, "Width=" + v, "Height=" + v});
+    const std::string stored = ReadBytes(w.folder.Ini());
+    TMainForm& form = w.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    QVERIFY2(area.contains(form.frameGeometry()),
+             qPrintable(QString("%1 %2 %3 %4")
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())));
+    QCOMPARE(ReadBytes(w.folder.Ini()), stored);
+    form.close();
 }
 
 void TMainFormTest::menuCaptions_data() {

@@ -2,13 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../support/ReadOnlyMount.h"
 #include "codec/Cp932.h"
 #include "kit/TempFolder.h"
 #include "settings/SettingsFile.h"
@@ -330,8 +334,7 @@ TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
             EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
             EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
         }
-        const std::set<std::string> expected{"s.INI", "s.INI.lock"};
-        EXPECT_TRUE(Entries() == expected || Entries() == std::set<std::string>{"s.INI"});
+        EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
         if (!failed && pastTheLastCall) break;
     }
     EXPECT_GE(failures, 5);  // lock, read, temporary, write, flush, rename
@@ -339,10 +342,9 @@ TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
 
 TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
     Put("[File]\r\nExtension=.OLD\r\n");
-    const fs::path lock = dir_ / "s.INI.lock";
-    std::ofstream(lock).close();
     if (::geteuid() == 0) {
-        io_fault::FailNthCall(4, EROFS);  // the lock file, the lock, the read; the temporary
+        // The folder, the lock; the read: open, fstat, two reads; the temporary.
+        io_fault::FailNthCall(7, EROFS);
     } else {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
@@ -355,6 +357,23 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
             << e.what();
     }
     EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
+}
+
+// The same where permissions do not stop root: a read-only mount.
+TEST_F(SettingsFileTest, ReadOnlyMountRaisesAFileError) {
+    Put("[File]\r\nExtension=.OLD\r\n");
+    const auto passed = InReadOnlyMount(dir_, [&] {
+        try {
+            WriteFileSettings(ini_, TMainState());
+            return false;
+        } catch (const FileError& e) {
+            return std::string(e.what()).find("s.INI") != std::string::npos;
+        }
+    });
+    if (!passed) GTEST_SKIP() << "no private mount namespace allowed here";
+    EXPECT_TRUE(*passed);
+    EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
 }
 
 TEST_F(SettingsFileTest, MissingFolderRaisesAFileError) {
@@ -391,7 +410,120 @@ TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
     const TLoadedSettings loaded = LoadSettings(ini_, state);
     EXPECT_EQ(state.FLineLimit, kRounds);
     EXPECT_EQ(loaded.Bounds.Height, kRounds);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI", "s.INI.lock"}));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI"}));
+}
+
+// Five writers each alternate a table of 2 rows and one of 5 rows, every
+// row naming its writer and round, while the loads go on: a load sees one
+// writer's one round, never columns of two versions.
+TEST_F(SettingsFileTest, LoadsDuringWritesSeeOneVersion) {
+    constexpr int kWriters = 5;
+    constexpr int kLoads = 1000;
+    std::atomic<bool> loading{true};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            TMainState state;
+            for (int round = 0; loading; ++round) {
+                state.FFindStrings.Clear();
+                state.FFileHeaders.Clear();
+                state.FMailMagFlags.Clear();
+                for (int row = 0; row < (round % 2 ? 2 : 5); ++row) {
+                    const std::string id = std::to_string(w) + "-" + std::to_string(round);
+                    state.FFindStrings.Add(id);
+                    state.FFileHeaders.Add(id);
+                    state.FMailMagFlags.Add(row == 0 ? "true" : "false");
+                }
+                WriteFileHeaderTable(ini_, state);
+            }
+        });
+    int torn = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        TMainState state;
+        LoadSettings(ini_, state);
+        const std::size_t rows = state.FFindStrings.Count();
+        bool whole = state.FFileHeaders.Count() == rows && state.FMailMagFlags.Count() == rows;
+        for (std::size_t row = 0; whole && row < rows; ++row)
+            whole = state.FFindStrings[row] == state.FFindStrings[0] &&
+                    state.FFileHeaders[row] == state.FFindStrings[0];
+        if (!whole) ++torn;
+    }
+    loading = false;
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(torn, 0) << "of " << kLoads << " loads";
+    EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
+}
+
+// An editor may put a UTF-8 byte order mark in front of the first section.
+TEST_F(SettingsFileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string file = "[File]\r\nExtension=.BOM\r\n";
+    const std::string format = "[Format]\r\nFindString=\"a\"\r\n";
+    for (const std::string& text : {file + format, format + file}) {
+        SCOPED_TRACE(text);
+        Put(bom + text);
+        TMainState state;
+        LoadSettings(ini_, state);
+        EXPECT_EQ(state.FExtension, ".BOM");
+        EXPECT_EQ(state.FFindStrings, LineList({"a"}));
+    }
+    WriteFontSetting(ini_, TFontSetting());
+    EXPECT_TRUE(Get().starts_with(bom + format + file)) << Get();
+    EXPECT_EQ(Get().find(bom, 1), std::string::npos);
+}
+
+// A settings file that is a link (to a file kept elsewhere) stays a link:
+// its target gets the new text, and the temporary is made beside it.
+TEST_F(SettingsFileTest, LinkedFileIsWrittenThrough) {
+    fs::create_directory(dir_ / "real");
+    const fs::path target = dir_ / "real" / "s.INI";
+    std::ofstream(target, std::ios::binary) << "[Other]\r\nX=1\r\n";
+    for (const fs::path& link : {fs::path("real/s.INI"), target}) {
+        SCOPED_TRACE(link.string());
+        fs::remove(ini_);
+        fs::create_symlink(link, ini_);
+        TMainState state;
+        state.FExtension = "." + link.filename().string() + std::to_string(link.is_absolute());
+        WriteFileSettings(ini_, state);
+        EXPECT_TRUE(fs::is_symlink(ini_));
+        EXPECT_NE(ReadFileBytes(target).find("[Other]\r\nX=1\r\n"), std::string::npos);
+        TMainState loaded;
+        LoadSettings(ini_, loaded);
+        EXPECT_EQ(loaded.FExtension, state.FExtension);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"real", "s.INI"}));
+        EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path(), target);
+    }
+}
+
+TEST(FittedBoundsTest, WindowStaysOnTheScreen) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const TWindowBounds screen{0, 0, 1024, 768};
+    const struct {
+        const char* name;
+        TWindowBounds stored, fitted;
+    } cases[] = {
+        {"inside", {30, 40, 500, 300}, {30, 40, 500, 300}},
+        {"all max", {kMax, kMax, kMax, kMax}, {0, 0, 1024, 768}},
+        {"all min", {kMin, kMin, kMin, kMin}, {0, 0, 1, 1}},
+        {"huge", {0, 0, 100000, 100000}, {0, 0, 1024, 768}},
+        {"off right and below", {5000, 3000, 400, 270}, {624, 498, 400, 270}},
+        {"off left and above", {-5000, -300, 400, 270}, {0, 0, 400, 270}},
+        {"partly off", {900, 700, 400, 270}, {624, 498, 400, 270}},
+        {"zero size", {10, 10, 0, 0}, {10, 10, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TWindowBounds got = FittedBounds(c.stored, screen);
+        EXPECT_EQ(got.Left, c.fitted.Left);
+        EXPECT_EQ(got.Top, c.fitted.Top);
+        EXPECT_EQ(got.Width, c.fitted.Width);
+        EXPECT_EQ(got.Height, c.fitted.Height);
+    }
+    const TWindowBounds second{1024, -200, 800, 600};  // a screen to the right, higher up
+    const TWindowBounds got = FittedBounds({1100, -100, 400, 270}, second);
+    EXPECT_EQ(got.Left, 1100);
+    EXPECT_EQ(got.Top, -100);
 }
 
 }  // namespace

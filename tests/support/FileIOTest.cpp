@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "ReadOnlyMount.h"
 #include "kit/TempFolder.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -255,20 +258,147 @@ TEST_F(FileIOTest, ReplaceRefusesAReadOnlyFile) {
     EXPECT_EQ(ReadFileBytes(file), "old");
 }
 
-TEST_F(FileIOTest, LockIsExclusiveUntilReleased) {
-    const auto lockFile = dir_ / "s.INI.lock";
-    const auto tryLock = [&] {
-        const int fd = ::open(lockFile.c_str(), O_RDWR);
-        const bool got = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+// The same refusal where permissions do not stop root: a read-only mount.
+TEST_F(FileIOTest, ReplaceOnAReadOnlyMountRaises) {
+    const auto file = dir_ / "s.INI";
+    Put(file, "old");
+    const auto passed = InReadOnlyMount(dir_, [&] {
+        try {
+            ReplaceFileAtomically(file, "new");
+            return false;
+        } catch (const FileError& e) {
+            return std::string(e.what()).find("s.INI") != std::string::npos;
+        }
+    });
+    if (!passed) GTEST_SKIP() << "no private mount namespace allowed here";
+    EXPECT_TRUE(*passed);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+    EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
+}
+
+// The lock is on the folder: nothing is created beside the file.
+TEST_F(FileIOTest, LockIsExclusiveUntilReleasedAndLeavesNoFile) {
+    const auto file = dir_ / "s.INI";
+    const auto tryLock = [&](int operation) {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool got = ::flock(fd, operation | LOCK_NB) == 0;
         ::close(fd);
         return got;
     };
     {
-        FileLock lock(lockFile);
-        EXPECT_FALSE(tryLock());
+        FileLock lock(file, LockMode::Exclusive);
+        EXPECT_FALSE(tryLock(LOCK_SH));
+        EXPECT_FALSE(tryLock(LOCK_EX));
     }
-    EXPECT_TRUE(tryLock());
-    EXPECT_THROW(FileLock(dir_ / "no-folder" / "x.lock"), FileError);
+    {
+        FileLock lock(file, LockMode::Shared);
+        EXPECT_TRUE(tryLock(LOCK_SH));
+        EXPECT_FALSE(tryLock(LOCK_EX));
+    }
+    EXPECT_TRUE(tryLock(LOCK_EX));
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_THROW(FileLock(dir_ / "no-folder" / "x.INI", LockMode::Exclusive), FileError);
+}
+
+// What is not a regular file is refused before a byte is read: the device
+// never ends and a FIFO without a writer would wait for ever.
+TEST_F(FileIOTest, OnlyRegularFilesAreRead) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& file : {fs::path("/dev/zero"), fifo, dir_}) {
+        SCOPED_TRACE(file.string());
+        try {
+            ReadFileBytes(file);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(ReadFileBytesIfExists(file), FileError);
+    }
+}
+
+// The reader's size check runs before the memory is spent: a sparse file of
+// 3 GB is refused at once.
+TEST_F(FileIOTest, SizeCheckComesBeforeTheRead) {
+    const auto file = dir_ / "big";
+    {
+        std::ofstream(file).close();
+        fs::resize_file(file, std::uintmax_t{3} << 30);
+    }
+    std::uintmax_t seen = 0;
+    const auto refuse = [&](std::uintmax_t size) {
+        seen = size;
+        throw RangeError("too big");
+    };
+    io_fault::FailNthCall(3, EIO);  // open, fstat; a read would fail
+    EXPECT_THROW(ReadFileBytes(file, refuse), RangeError);
+    EXPECT_TRUE(io_fault::Pending());
+    EXPECT_EQ(seen, std::uintmax_t{3} << 30);
+    io_fault::Reset();
+    Put(file, "small");
+    EXPECT_EQ(ReadFileBytes(file, [&](std::uintmax_t size) { seen = size; }), "small");
+    EXPECT_EQ(seen, 5u);
+}
+
+// The system would end the name at the NUL and use another file.
+TEST_F(FileIOTest, NameWithANulIsRefused) {
+    const fs::path file = dir_ / std::string("980105.T\0XT", 12);
+    const std::function<void()> operations[] = {
+        [&] { CreateNewFile(file, "mail"); },
+        [&] { ReplaceFileAtomically(file, "mail"); },
+        [&] { ReadFileBytes(file); },
+        [&] { PathExists(file); },
+        [&] { FileLock(file, LockMode::Exclusive); },
+    };
+    for (const auto& operation : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("980105.T\\0XT"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(Entries().empty());
+}
+
+// A process id that is surely gone: a child that has ended and been reaped.
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A writer killed in the middle leaves its named temporary; the next writer
+// in the folder removes those of processes that are gone, and only those.
+TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
+    const std::function<void(const fs::path&)> writers[] = {
+        [](const fs::path& file) { CreateNewFile(file, "new"); },
+        [](const fs::path& file) { ReplaceFileAtomically(file, "new"); },
+    };
+    for (const auto& write : writers) {
+        const fs::path folder = dir_ / (&write == writers ? "create" : "replace");
+        fs::create_directory(folder);
+        const std::string dead = std::to_string(DeadPid());
+        const std::string live = std::to_string(::getppid());
+        const std::string own = std::to_string(::getpid());
+        const std::set<std::string> kept = {
+            ".scrivette-" + live + "-0.tmp",  ".scrivette-" + own + "-7.tmp",
+            ".scrivette-" + dead + "-0.tmp~", ".scrivette-" + dead + ".tmp",
+            "x.scrivette-" + dead + "-0.tmp", ".scrivette-" + dead + "-0.TMP",
+            ".scrivette-" + dead + "-x.tmp",  ".scrivette--" + dead + "-0.tmp",
+        };
+        for (const auto& name : kept) Put(folder / name, "keep");
+        Put(folder / (".scrivette-" + dead + "-0.tmp"), "stray");
+        Put(folder / (".scrivette-" + dead + "-12.tmp"), "stray");
+        write(folder / "mail.TXT");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        std::set<std::string> expected = kept;
+        expected.insert("mail.TXT");
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST_F(FileIOTest, CreatesMissingFoldersWithTheirMode) {

@@ -155,10 +155,13 @@ TEST_F(ReadIniStringTest, LineForms) {
         {" [Format]\r\nFindString=x\r\n", "default"},
         {"[Format]\r\n[Format]\r\nFindString=second\r\n", "default"},  // only the first header
         {"[Format]\r\nFindString=x\0y\r\n"s, "x"},                     // the text ends at a NUL
+        {"\xEF\xBB\xBF[Format]\r\nFindString=bom\r\n", "bom"},  // an editor's byte order mark
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[Format]\r\nFindString=x\r\n", "default"},  // only one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadIniString(Write(c.text), "Format", "FindString", "default"), c.expected);
+        EXPECT_EQ(ReadIniStringOfText(c.text, "Format", "FindString", "default"), c.expected);
     }
 }
 
