@@ -261,6 +261,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     std::vector<std::string> storage = args;
     storage.insert(storage.begin(), "scrivette-cli");
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (std::string& arg : storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());

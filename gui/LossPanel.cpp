@@ -13,7 +13,7 @@ QString Hex(unsigned value, int width) {
 QString Character(char32_t what) {
     if (what >= LostCharacter::kInvalidByte)
         return QStringLiteral("バイト 0x") + Hex(what - LostCharacter::kInvalidByte, 2);
-    const QString code = QStringLiteral("U+") + Hex(what, 4);
+    QString code = QStringLiteral("U+") + Hex(what, 4);
     if (what < 0x20) return code;
     return QString::fromUcs4(&what, 1) + QStringLiteral(" (") + code + QChar(')');
 }

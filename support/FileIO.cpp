@@ -162,11 +162,6 @@ constexpr const char* kCannotWrite =
 constexpr const char* kCannotCreate =
     "\x83t\x83@\x83"
     "C\x83\x8b \"%s\" \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
-// ロックファイル "%s" を作成できません
-constexpr const char* kCannotCreateLock =
-    "\x83\x8d\x83"
-    "b\x83N\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
 // ファイル "%s" をロックできません
 constexpr const char* kCannotLock =
     "\x83t\x83@\x83"

@@ -426,18 +426,16 @@ std::string DecodeQuotedPrintable(std::string_view text, bool headerQ) {
         const char c = text[i];
         if (headerQ && c == '_') {
             out += ' ';
-        } else if (c != '=') {
-            out += c;
-        } else if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        } else if (c == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
                    HexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
-        } else if (text.substr(i + 1).starts_with("\r\n")) {
+        } else if (c == '=' && text.substr(i + 1).starts_with("\r\n")) {
             i += 2;  // soft line break
-        } else if (text.substr(i + 1).starts_with("\n")) {
+        } else if (c == '=' && text.substr(i + 1).starts_with("\n")) {
             i += 1;
         } else {
-            out += c;
+            out += c;  // a plain byte, or an "=" that starts no escape
         }
     }
     return out;

@@ -61,7 +61,7 @@ struct TWindow {
     void Open(const std::string& text) {
         const auto file = folder.Path() / "mail.txt";
         WriteBytes(file, text);
-        seams.openAnswers.push_back(QPath(file));
+        seams.openAnswers.emplace_back(QPath(file));
         form->findChild<QAction*>("MFOpen")->trigger();
     }
     std::filesystem::path MailFolder() const { return folder.Path() / "mail"; }

@@ -564,7 +564,7 @@ void TMainFormTest::opensAnEmlFileAsAMessage() {
                "Subject: =?utf-8?b?SGVsbG8=?=\r\n"
                "Content-Transfer-Encoding: base64\r\n\r\n" +
                    std::string("Ym9keSB0ZXh0Cg==\r\n"));
-    w.seams.openAnswers.push_back(QPath(file));
+    w.seams.openAnswers.emplace_back(QPath(file));
     w.Trigger("MFOpen");
     QCOMPARE(w.form->windowTitle(), QString("Scrivette [mail.eml]"));
     QCOMPARE(w.Output()->text(), QString(kProposedName));

@@ -421,6 +421,7 @@ TEST_F(SettingsFileTest, LoadsDuringWritesSeeOneVersion) {
     constexpr int kLoads = 1000;
     std::atomic<bool> loading{true};
     std::vector<std::thread> writers;
+    writers.reserve(kWriters);
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&, w] {
             TMainState state;

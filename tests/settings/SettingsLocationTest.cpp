@@ -36,7 +36,7 @@ protected:
             return writable_.count(folder) > 0;
         };
         system_.Variable = [this](const char* name) -> std::optional<std::string> {
-            asked_.push_back(name);
+            asked_.emplace_back(name);
             const auto it = variables_.find(name);
             if (it == variables_.end()) return std::nullopt;
             return it->second;

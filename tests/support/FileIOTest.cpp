@@ -342,7 +342,7 @@ TEST_F(FileIOTest, SizeCheckComesBeforeTheRead) {
 
 // The system would end the name at the NUL and use another file.
 TEST_F(FileIOTest, NameWithANulIsRefused) {
-    const fs::path file = dir_ / std::string("980105.T\0XT", 12);
+    const fs::path file = dir_ / std::string("980105.T\0XT", 11);
     const std::function<void()> operations[] = {
         [&] { CreateNewFile(file, "mail"); },
         [&] { ReplaceFileAtomically(file, "mail"); },
