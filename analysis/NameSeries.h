@@ -30,9 +30,3 @@ std::optional<std::string> IdenticalFile(const std::vector<std::string>& paths,
                                          std::string_view content);
 
 }  // namespace scrivette
-
-namespace scrivette::texts {
-// What the window's status bar and scrivette-cli say of a mail stored
-// already: this text and the file's name.
-inline constexpr std::string_view kSameContent = "\x93\xaf\x82\xb6\x93\xe0\x97\x65: ";  // 同じ内容:
-}  // namespace scrivette::texts

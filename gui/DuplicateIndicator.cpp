@@ -2,6 +2,7 @@
 
 #include "gui/QtText.h"
 #include "support/FileNames.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 

@@ -13,15 +13,13 @@
 
 #include "gui/QtText.h"
 #include "support/Errors.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
 
-constexpr const char* kFontSample =
-    "\x82\xa0\x83"
-    "A\x88\x9f"
-    "Aa";  // あア亜Aa
+using texts::seams::kFontSample;
 constexpr int kFontSampleHeight = 90;
 
 }  // namespace

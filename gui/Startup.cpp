@@ -15,6 +15,7 @@
 #include "gui/MAIN.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
@@ -23,18 +24,8 @@ namespace {
 constexpr const char* kDesktopName = "scrivette";
 constexpr const char* kIconName = "scrivette";
 
-// マニュアル "%1" が見つかりません
-constexpr const char* kManualMissing =
-    "\x83}\x83j\x83\x85\x83"
-    "A\x83\x8b \"%1\" \x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
-// マニュアルを開くプログラムが見つかりません。次のファイルをブラウザで開いてください: %1
-constexpr const char* kManualNoViewer =
-    "\x83}\x83j\x83\x85\x83"
-    "A\x83\x8b\x82\xf0\x8aJ\x82\xad\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xaa\x8c\xa9\x82\xc2\x82"
-    "\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
-    "B\x8e\x9f\x82\xcc\x83t\x83@\x83"
-    "C\x83\x8b\x82\xf0\x83u\x83\x89\x83"
-    "E\x83U\x82\xc5\x8aJ\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2: %1";
+using texts::startup::kManualMissing;
+using texts::startup::kManualNoViewer;
 
 QString ShownPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
@@ -78,8 +69,9 @@ std::optional<std::filesystem::path> FindManual(const std::filesystem::path& pro
 void OpenManual(TDialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder) {
     const std::optional<std::filesystem::path> manual = FindManual(programFolder);
     if (!manual) {
-        seams.ShowError(
-            window, FromCp932(kManualMissing).arg(ShownPath(ManualBesideProgram(programFolder))));
+        seams.ShowError(window,
+                        FromCp932(kManualMissing)
+                            .arg(u'"' + ShownPath(ManualBesideProgram(programFolder)) + u'"'));
         return;
     }
     const QString path = ShownPath(*manual);

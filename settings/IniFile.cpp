@@ -6,6 +6,7 @@
 #include "support/LineBreaks.h"
 #include "support/Runtime.h"
 #include "support/stru3.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
@@ -82,21 +83,12 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
 
 namespace {
 
-// The parts of the message for a key that cannot be stored, CP932:
-// "[S] K は設定のキー名に使えないため、ファイル "F" に保存できません" and
-// "[S] K の値に改行か NUL 文字があるため、ファイル "F" に保存できません".
-constexpr std::string_view kBadKeyName =
-    " \x82\xcd\x90\xdd\x92\xe8\x82\xcc\x83L\x81["
-    "\x96\xbc\x82\xc9\x8eg\x82\xa6\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
-    "A\x83t\x83@\x83"
-    "C\x83\x8b \"";
-constexpr std::string_view kBadValue =
-    " \x82\xcc\x92l\x82\xc9\x89\xfc\x8ds\x82\xa9 NUL "
-    "\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe9\x82\xbd\x82\xdf\x81"
-    "A\x83t\x83@\x83"
-    "C\x83\x8b \"";
-constexpr std::string_view kCannotStore =
-    "\" \x82\xc9\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// The message for a key that cannot be stored, after "[section] key ".
+std::string CannotStore(std::string_view message, const std::filesystem::path& file) {
+    std::string text(message);
+    text.replace(text.find("%s"), 2, "\"" + cp932::FromUtf8(file.native()) + "\"");
+    return text;
+}
 
 }  // namespace
 
@@ -109,9 +101,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const bool badName = HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
                          key.find('=') != std::string_view::npos || key.starts_with('[');
     if (badName || HasLineBreakOrNul(value))
-        throw FileError("[" + std::string(section) + "] " + std::string(key) +
-                        std::string(badName ? kBadKeyName : kBadValue) +
-                        cp932::FromUtf8(file_.native()) + std::string(kCannotStore));
+        throw FileError(
+            "[" + std::string(section) + "] " + std::string(key) + " " +
+            CannotStore(badName ? texts::inifile::kBadKeyName : texts::inifile::kBadValue, file_));
     std::string line = std::string(key) + "=" + std::string(value);
     const auto place = FindSection(section);
     if (!place) {

@@ -20,6 +20,7 @@
 #include "support/Errors.h"
 #include "support/HugePages.h"
 #include "support/SystemReason.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
@@ -145,46 +146,31 @@ std::string DisplayName(const std::filesystem::path& file) {
     return cp932::FromUtf8(file.native());
 }
 
-// The messages, CP932; "%s" stands for the file's name.
-// ファイル "%s" を開けません
-constexpr const char* kCannotOpen =
-    "\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
-// ファイル "%s" を読み込めません
-constexpr const char* kCannotRead =
-    "\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
-// ファイル "%s" に書き込めません
-constexpr const char* kCannotWrite =
-    "\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
-// ファイル "%s" を作成できません
-constexpr const char* kCannotCreate =
-    "\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
-// ファイル "%s" をロックできません
-constexpr const char* kCannotLock =
-    "\x83t\x83@\x83"
-    "C\x83\x8b \"%s\" \x82\xf0\x83\x8d\x83"
-    "b\x83N\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
-// フォルダ "%s" を作成できません
-constexpr const char* kCannotCreateFolder =
-    "\x83t\x83H\x83\x8b\x83_ \"%s\" "
-    "\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// The messages; "%s" stands for the file's name.
+using texts::fileio::kCannotCreate;
+using texts::fileio::kCannotCreateFolder;
+using texts::fileio::kCannotLock;
+using texts::fileio::kCannotOpen;
+using texts::fileio::kCannotRead;
+using texts::fileio::kCannotWrite;
 
-// The message with the file's name in place of "%s" (a '%' is never the
-// trail byte of a double-byte character), then the system's reason.
-[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& file, int err) {
-    std::string message(what);
-    const std::size_t at = message.find("%s");
+// The message with the shown name in double quotes in place of "%s" (a '%'
+// is never the trail byte of a double-byte character).
+std::string WithName(std::string_view message, const std::string& shownName) {
+    std::string text(message);
+    const std::string quoted = "\"" + shownName + "\"";
+    const std::size_t at = text.find("%s");
     if (at == std::string::npos)
-        message += " \"" + DisplayName(file) + "\"";
+        text += " " + quoted;
     else
-        message.replace(at, 2, DisplayName(file));
-    throw FileError(message + ": " + SystemReason(err));
+        text.replace(at, 2, quoted);
+    return text;
 }
 
-std::string Japanese(std::string_view utf8) { return cp932::FromUtf8(std::string(utf8)); }
+// The message with the file's name, then the system's reason.
+[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& file, int err) {
+    throw FileError(WithName(what, DisplayName(file)) + ": " + SystemReason(err));
+}
 
 // The name as it can be shown: a NUL byte as "\0".
 std::string ShownWithNul(const std::filesystem::path& file) {
@@ -196,8 +182,7 @@ std::string ShownWithNul(const std::filesystem::path& file) {
 // The system reads a name only up to its first NUL byte.
 void RefuseNul(const std::filesystem::path& file) {
     if (file.native().find('\0') == std::string::npos) return;
-    throw FileError(Japanese("ファイル名 \"") + ShownWithNul(file) +
-                    Japanese("\" に NUL 文字が含まれているため使えません"));
+    throw FileError(WithName(texts::fileio::kNulInName, ShownWithNul(file)));
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -358,8 +343,7 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file,
     struct stat st {};
     if (sys::Fstat(fd.get(), &st) < 0) Fail(kCannotRead, file, errno);
     if (!S_ISREG(st.st_mode))
-        throw FileError(Japanese("ファイル \"") + DisplayName(file) +
-                        Japanese("\" は通常のファイルではないため読めません"));
+        throw FileError(WithName(texts::fileio::kNotRegularFile, DisplayName(file)));
     if (checkSize) checkSize(static_cast<std::uintmax_t>(st.st_size));
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));

@@ -9,33 +9,21 @@
 #include "support/Errors.h"
 #include "support/SystemReason.h"
 #include "support/stru3.h"
+#include "texts/Cp932Texts.h"
 
 namespace scrivette {
 
 namespace {
 
-// The messages, CP932; "%s" stands for the name.
-// ファイル名 "%s" はファイルシステムの名前に変換できません
-constexpr std::string_view kNoNativeName =
-    "\x83t\x83@\x83"
-    "C\x83\x8b\x96\xbc \"%s\" \x82\xcd\x83t\x83@\x83"
-    "C\x83\x8b\x83V\x83X\x83"
-    "e\x83\x80\x82\xcc\x96\xbc\x91O\x82\xc9\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82"
-    "\xf1";
-// ファイル名 "%s" には Shift_JIS で表せない文字があります
-constexpr std::string_view kNoCp932Name =
-    "\x83t\x83@\x83"
-    "C\x83\x8b\x96\xbc \"%s\" \x82\xc9\x82\xcd Shift_JIS "
-    "\x82\xc5\x95\\\x82\xb9\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82"
-    "\xb7";
-// プログラム自身のファイルが見つかりません:
-constexpr std::string_view kNoProgramFile =
-    "\x83v\x83\x8d\x83O\x83\x89\x83\x80\x8e\xa9\x90g\x82\xcc\x83t\x83@\x83"
-    "C\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1: ";
+// The messages; "%s" stands for the name.
+using texts::filenames::kNoCp932Name;
+using texts::filenames::kNoNativeName;
+using texts::filenames::kNoProgramFile;
 
+// The message with the name in double quotes in place of "%s".
 std::string WithName(std::string_view message, std::string_view name) {
     std::string text(message);
-    text.replace(text.find("%s"), 2, name);
+    text.replace(text.find("%s"), 2, "\"" + std::string(name) + "\"");
     return text;
 }
 
