@@ -19,16 +19,15 @@
 
 namespace {
 
-// The number of "〓" characters in CP932 text (pairs read as lead + trail).
+// The number of "〓" byte pairs in the output, wherever they stand: the
+// Shift_JIS pass-through keeps the input's stray bytes, so a lone lead byte
+// may stand right before a "〓" the conversion wrote, and a count of aligned
+// characters would miss that one.
 std::size_t GetaCount(std::string_view text) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (!((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) || i + 1 == text.size())
-            continue;
-        if (b == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0xac) ++n;
-        ++i;
-    }
+    for (std::size_t at = text.find("\x81\xac"); at != std::string_view::npos;
+         at = text.find("\x81\xac", at + 2))
+        ++n;
     return n;
 }
 
