@@ -61,33 +61,59 @@ bool TArchiver::FolderMissing(const std::string& folder) {
     return missing;
 }
 
-bool TArchiver::Taken(const std::string& path) const {
-    return reserved_.contains(path) || FileExists(path);
+TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
+    std::string key = series.folder;
+    key += '\0';  // no CP932 path holds one
+    key += series.name;
+    key += '\0';
+    key += series.ext;
+    return series_[std::move(key)];
 }
 
-// A name reserved in this run is compared by size and hash first, so only a
-// likely duplicate costs a read; a dry run's reservations are never read.
-std::optional<std::string> TArchiver::Duplicate(const std::vector<std::string>& taken,
-                                                std::string_view content) const {
+// The suffix walk resumed where the run's last walk in the series stopped;
+// only places not passed yet are tested against the disk.
+std::string TArchiver::ChooseName(const NameSeries& series) {
+    RunSeries& run = SeriesOf(series);
+    if (run.placeTaken) {
+        run.place = NextSuffixPlace(run.place);
+        run.placeTaken = false;
+    }
+    return FreeOutputName(
+        series.folder, series.name, series.ext,
+        [&run](const std::string& path) {
+            if (!FileExists(path)) return false;
+            run.taken.push_back({path, std::nullopt, 0, false, true});
+            return true;
+        },
+        run.place);
+}
+
+// A member reserved in this run is compared by size and hash first, and a
+// file found by its size, so only a likely duplicate costs a read; a dry
+// run's reservations are never read.
+std::optional<std::string> TArchiver::Duplicate(RunSeries& run, std::string_view content) {
     std::optional<std::size_t> hash;
-    for (const std::string& path : taken) {
-        const auto reserved = reserved_.find(path);
-        if (reserved == reserved_.end()) {
-            if (IdenticalFile({path}, content)) return path;
-            continue;
+    for (Member& member : run.taken) {
+        if (!member.size) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(NativePath(member.path), error);
+            if (error) continue;
+            member.size = size;
         }
-        const Reservation& r = reserved->second;
-        if (r.size != content.size()) continue;
-        if (!hash) hash = Hash(content);
-        if (r.hash != *hash) continue;
-        if (!r.onDisk || IdenticalFile({path}, content)) return path;
+        if (*member.size != content.size()) continue;
+        if (member.reserved) {
+            if (!hash) hash = Hash(content);
+            if (member.hash != *hash) continue;
+            if (!member.onDisk) return member.path;
+        }
+        if (IdenticalFile({member.path}, content)) return member.path;
     }
     return std::nullopt;
 }
 
-void TArchiver::Reserve(const std::string& name, const NameSeries& series, std::string_view content,
-                        bool onDisk) {
-    reserved_[MemberPath(series, name)] = {content.size(), Hash(content), onDisk};
+void TArchiver::Reserve(RunSeries& run, std::string path, std::string_view content, bool onDisk) {
+    run.taken.push_back({std::move(path), content.size(), Hash(content), true, onDisk});
+    run.placeTaken = true;
 }
 
 Report TArchiver::Process(const MailInput& input, std::istream& in) {
@@ -97,7 +123,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
     state.FAutoSave = false;  // the save is ours, below
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
-    analysis.SetNameTest([this](const std::string& path) { return Taken(path); });
+    analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
     Report report;
     report.file = input.label;
     try {
@@ -143,7 +169,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
 // The duplicate check and the save, or in a dry run the reservation. A
 // name another process creates meanwhile sends the save on to the next
 // name of the series; nothing is ever replaced.
-void TArchiver::Archive(const TMainState& state, NameSeries series, std::string name,
+void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
                         const std::string& content, Report& report) {
     const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
@@ -151,9 +177,10 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
         return;
     }
+    RunSeries& run = SeriesOf(series);
     auto duplicate = [&]() -> bool {
         if (options_.allowDuplicates) return false;
-        const auto same = Duplicate(series.taken, content);
+        const auto same = Duplicate(run, content);
         if (!same) return false;
         report.result = Result::Duplicate;
         report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
@@ -164,35 +191,34 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
     };
     if (duplicate()) return;
     if (!options_.save) {
-        Reserve(name, series, content, false);
+        Reserve(run, MemberPath(series, name), content, false);
         report.result = Result::DryRun;
         return;
     }
     try {
         while (true) {
             const std::string path = SaveFileName(state, name);
+            const std::string member = MemberPath(series, name);
             report.name = cp932::ToUtf8(name);
             report.path = cp932::ToUtf8(path);
             const std::filesystem::path file = NativePath(path);
             if (options_.beforeCreate) options_.beforeCreate(file);
             if (CreateNewFile(file, content) == CreateResult::Created) {
-                Reserve(name, series, content, true);
+                Reserve(run, member, content, true);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
                 return;
             }
-            series.taken.clear();
-            std::string next = FreeOutputName(
-                series.folder, series.name, series.ext,
-                RecordingNameTest([this](const std::string& p) { return Taken(p); }, series.taken));
-            if (duplicate()) return;
-            if (next == name) {  // the name the save writes is not one the series tests
+            if (path != member) {  // the name the save writes is not one the series tests
                 report.result = Result::Exists;
                 report.status = cp932::ToUtf8(texts::kFileExists);
                 report.reason = "file " + cp932::ToUtf8(path) + " exists";
                 return;
             }
-            name = std::move(next);
+            run.taken.push_back({member, std::nullopt, 0, false, true});  // a racing creation's
+            run.placeTaken = true;
+            if (duplicate()) return;
+            name = ChooseName(series);
         }
     } catch (const std::exception& e) {
         report.result = Result::Failed;
