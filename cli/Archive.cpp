@@ -70,6 +70,55 @@ TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
     return series_[std::move(key)];
 }
 
+namespace {
+
+// A folder is listed once this many of its names have been tested: a run
+// of a few mails into a big archive tests them one by one.
+constexpr int kListingAfter = 16;
+
+// The CP932 path split into its folder (up to and with the last "/"; no
+// CP932 trail byte is a "/") and its name, the name made native.
+std::pair<std::string, std::string> FolderAndNativeName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return {path.substr(0, at), NativePath(std::string_view(path).substr(at)).native()};
+}
+
+// The folder's names FileExists would call taken: not those of folders.
+std::optional<std::unordered_set<std::string>> ListFiles(const std::string& folder) {
+    const std::filesystem::path native = folder.empty() ? "." : NativePath(folder);
+    std::error_code error;
+    std::unordered_set<std::string> names;
+    for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
+         it.increment(error))
+        if (!it->is_directory(error)) names.insert(it->path().filename().native());
+    if (error) return std::nullopt;
+    return names;
+}
+
+}  // namespace
+
+bool TArchiver::OnDisk(const std::string& path) {
+    auto [folder, name] = FolderAndNativeName(path);
+    FolderFiles& files = folders_[folder];
+    if (!files.listed && ++files.tests > kListingAfter) {
+        if (auto names = ListFiles(folder)) {
+            files.names = std::move(*names);
+            files.listed = true;
+        } else {
+            files.tests = 0;  // tested one by one for a while more
+        }
+    }
+    return files.listed ? files.names.contains(name) : FileExists(path);
+}
+
+void TArchiver::NoteCreated(const std::string& path) {
+    auto [folder, name] = FolderAndNativeName(path);
+    const auto files = folders_.find(folder);
+    if (files != folders_.end() && files->second.listed)
+        files->second.names.insert(std::move(name));
+}
+
 // The suffix walk resumed where the run's last walk in the series stopped;
 // only places not passed yet are tested against the disk.
 std::string TArchiver::ChooseName(const NameSeries& series) {
@@ -80,8 +129,8 @@ std::string TArchiver::ChooseName(const NameSeries& series) {
     }
     return FreeOutputName(
         series.folder, series.name, series.ext,
-        [&run](const std::string& path) {
-            if (!FileExists(path)) return false;
+        [this, &run](const std::string& path) {
+            if (!OnDisk(path)) return false;
             run.taken.push_back({path, std::nullopt, 0, false, true});
             return true;
         },
@@ -204,6 +253,7 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
             const std::filesystem::path file = NativePath(path);
             if (options_.beforeCreate) options_.beforeCreate(file);
             if (CreateNewFile(file, content) == CreateResult::Created) {
+                NoteCreated(path);
                 Reserve(run, member, content, true);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
@@ -215,7 +265,8 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
                 report.reason = "file " + cp932::ToUtf8(path) + " exists";
                 return;
             }
-            run.taken.push_back({member, std::nullopt, 0, false, true});  // a racing creation's
+            NoteCreated(path);  // by a racing process
+            run.taken.push_back({member, std::nullopt, 0, false, true});
             run.placeTaken = true;
             if (duplicate()) return;
             name = ChooseName(series);

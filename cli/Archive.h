@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/Analysis.h"
@@ -85,6 +86,17 @@ private:
         std::vector<Member> taken;
     };
 
+    // What the run knows of a folder's files: tested one by one at first,
+    // listed once it has been tested often, then kept up to date by the
+    // run's own saves. Names are the native (UTF-8) file names.
+    struct FolderFiles {
+        int tests = 0;
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+
+    bool OnDisk(const std::string& path);
+    void NoteCreated(const std::string& path);
     std::string ChooseName(const NameSeries& series);
     RunSeries& SeriesOf(const NameSeries& series);
     static std::optional<std::string> Duplicate(RunSeries& run, std::string_view content);
@@ -95,8 +107,9 @@ private:
 
     const TMainState& settings_;
     ArchiveOptions options_;
-    std::unordered_map<std::string, RunSeries> series_;    // by folder, name and extension
-    std::unordered_map<std::string, bool> folderMissing_;  // looked at once a run
+    std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
+    std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
+    std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
 };
 
 }  // namespace scrivette::cli
