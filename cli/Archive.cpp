@@ -1,5 +1,10 @@
 #include "cli/Archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <iterator>
 
@@ -254,6 +259,7 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
             if (options_.beforeCreate) options_.beforeCreate(file);
             if (CreateNewFile(file, content) == CreateResult::Created) {
                 NoteCreated(path);
+                savedFolders_.insert(file.parent_path().native());
                 Reserve(run, member, content, true);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
@@ -276,6 +282,18 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = cp932::ToUtf8(e.what());
     }
+}
+
+std::vector<std::pair<std::string, std::string>> TArchiver::SyncFolders() {
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const std::string& folder : savedFolders_) {
+        const std::string name = folder.empty() ? "." : folder;
+        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) < 0) failures.emplace_back(name, std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+    }
+    savedFolders_.clear();
+    return failures;
 }
 
 }  // namespace scrivette::cli

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "analysis/Analysis.h"
@@ -65,6 +66,11 @@ public:
 
     Report Process(const MailInput& input, std::istream& in);
 
+    // Makes the names of the run's saves durable: each folder a mail was
+    // saved to is synced once (the data of each file is synced before it
+    // gets its name). The folders that could not be synced, with why.
+    std::vector<std::pair<std::string, std::string>> SyncFolders();
+
 private:
     // A member of a name series known to be taken in this run: found on the
     // disk, or reserved by this run (by a dry run's proposal or a save).
@@ -109,6 +115,7 @@ private:
     ArchiveOptions options_;
     std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
     std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
+    std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end
     std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
 };
 
