@@ -89,14 +89,16 @@ std::pair<std::string, std::string> FolderAndNativeName(const std::string& path)
     return {path.substr(0, at), NativePath(std::string_view(path).substr(at)).native()};
 }
 
-// The folder's names FileExists would call taken: not those of folders.
+// The folder's names FileExists would call taken: not those of folders. A
+// dangling link counts as taken too, as it is to the creation.
 std::optional<std::unordered_set<std::string>> ListFiles(const std::string& folder) {
     const std::filesystem::path native = folder.empty() ? "." : NativePath(folder);
     std::error_code error;
     std::unordered_set<std::string> names;
     for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
          it.increment(error))
-        if (!it->is_directory(error)) names.insert(it->path().filename().native());
+        if (std::error_code unknown; !it->is_directory(unknown))  // a dangling link is taken
+            names.insert(it->path().filename().native());
     if (error) return std::nullopt;
     return names;
 }
