@@ -422,8 +422,9 @@ void TMailAnalysis::MakeOutputName(const TDate& date) {
     const std::string name = header + FormatDateTime(state_.FDateFormat, date);
     const std::string& folder = state_.FIsMailMag ? state_.FMailMagPath : state_.FDefaultPath;
     NameSeries series{folder, name, state_.FExtension, {}};
-    window_.SetOutputFile(FreeOutputName(folder, name, state_.FExtension,
-                                         RecordingNameTest(nameTest_, series.taken)));
+    window_.SetOutputFile(nameChoice_ ? nameChoice_(series)
+                                      : FreeOutputName(folder, name, state_.FExtension,
+                                                       RecordingNameTest(nameTest_, series.taken)));
     series_ = std::move(series);
 }
 
@@ -445,13 +446,34 @@ uint8_t NextSuffix(uint8_t suffix) {
 
 }  // namespace
 
+SuffixPlace NextSuffixPlace(SuffixPlace place) { return place == 0 ? 'A' : NextSuffix(place); }
+
+std::string SuffixedName(std::string_view name, SuffixPlace place) {
+    std::string suffixed(name);
+    if (place != 0) suffixed += static_cast<char>(place);
+    return suffixed;
+}
+
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists) {
-    const std::string base = std::string(folder) + std::string(name);
-    if (!exists(base + std::string(ext))) return std::string(name);
-    uint8_t suffix = 'A';
-    while (exists(base + static_cast<char>(suffix) + std::string(ext))) suffix = NextSuffix(suffix);
-    return std::string(name) + static_cast<char>(suffix);
+    SuffixPlace place = 0;
+    return FreeOutputName(folder, name, ext, exists, place);
+}
+
+std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
+                           const std::function<bool(const std::string&)>& exists,
+                           SuffixPlace& place) {
+    std::string path = std::string(folder) + SuffixedName(name, place) + std::string(ext);
+    const std::size_t suffixAt = folder.size() + name.size();
+    while (exists(path)) {
+        const bool hadSuffix = place != 0;
+        place = NextSuffixPlace(place);
+        if (hadSuffix)
+            path[suffixAt] = static_cast<char>(place);
+        else
+            path.insert(suffixAt, 1, static_cast<char>(place));
+    }
+    return SuffixedName(name, place);
 }
 
 void TMailAnalysis::MFSaveClick() {

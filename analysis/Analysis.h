@@ -53,6 +53,10 @@ public:
 
     // The naming step's test whether a name is taken (FileExists unless set).
     void SetNameTest(NameTest test) { nameTest_ = std::move(test); }
+    // The naming step's choice of the free name of a series, in place of
+    // the suffix walk with the name test; it records in series.taken what
+    // the series is to show.
+    void SetNameChoice(NameChoice choose) { nameChoice_ = std::move(choose); }
     // The last analysis's name series (nullopt when it proposed no name),
     // and the text of the error that made it fail (empty when none did).
     const std::optional<NameSeries>& Series() const { return series_; }
@@ -96,6 +100,7 @@ private:
     std::filesystem::path module_;
     bool busy_ = false;
     NameTest nameTest_;
+    NameChoice nameChoice_;
     std::optional<NameSeries> series_;
     std::string failureReason_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
@@ -128,5 +133,18 @@ int32_t ConvertBufferSize(std::size_t textLength);
 // code 255 raises an OverflowError.
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists);
+
+// A name's place in its suffix run: 0 for the name itself, else its suffix
+// byte. The place after a place (OverflowError past 255), and the name there.
+using SuffixPlace = uint8_t;
+SuffixPlace NextSuffixPlace(SuffixPlace place);
+std::string SuffixedName(std::string_view name, SuffixPlace place);
+
+// FreeOutputName resumed at place: the first free name at place or after
+// it; place is left at that name's place. A batch that knows the earlier
+// places are taken starts there instead of testing them again.
+std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
+                           const std::function<bool(const std::string&)>& exists,
+                           SuffixPlace& place);
 
 }  // namespace scrivette

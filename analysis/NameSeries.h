@@ -21,6 +21,9 @@ struct NameSeries {
     std::vector<std::string> taken;  // CP932 paths found taken, in the order tested
 };
 
+// Chooses the free name of a series, recording the members it found taken.
+using NameChoice = std::function<std::string(NameSeries&)>;
+
 // The test for the naming step that also records the taken paths.
 NameTest RecordingNameTest(NameTest test, std::vector<std::string>& taken);
 

@@ -1,5 +1,10 @@
 #include "cli/Archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <iterator>
 
@@ -61,33 +66,110 @@ bool TArchiver::FolderMissing(const std::string& folder) {
     return missing;
 }
 
-bool TArchiver::Taken(const std::string& path) const {
-    return reserved_.contains(path) || FileExists(path);
+TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
+    std::string key = series.folder;
+    key += '\0';  // no CP932 path holds one
+    key += series.name;
+    key += '\0';
+    key += series.ext;
+    return series_[std::move(key)];
 }
 
-// A name reserved in this run is compared by size and hash first, so only a
-// likely duplicate costs a read; a dry run's reservations are never read.
-std::optional<std::string> TArchiver::Duplicate(const std::vector<std::string>& taken,
-                                                std::string_view content) const {
-    std::optional<std::size_t> hash;
-    for (const std::string& path : taken) {
-        const auto reserved = reserved_.find(path);
-        if (reserved == reserved_.end()) {
-            if (IdenticalFile({path}, content)) return path;
-            continue;
+namespace {
+
+// A folder is listed once this many of its names have been tested: a run
+// of a few mails into a big archive tests them one by one.
+constexpr int kListingAfter = 16;
+
+// The CP932 path split into its folder (up to and with the last "/"; no
+// CP932 trail byte is a "/") and its name, the name made native.
+std::pair<std::string, std::string> FolderAndNativeName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return {path.substr(0, at), NativePath(std::string_view(path).substr(at)).native()};
+}
+
+// The folder's names FileExists would call taken: not those of folders. A
+// dangling link counts as taken too, as it is to the creation.
+std::optional<std::unordered_set<std::string>> ListFiles(const std::string& folder) {
+    const std::filesystem::path native = folder.empty() ? "." : NativePath(folder);
+    std::error_code error;
+    std::unordered_set<std::string> names;
+    for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
+         it.increment(error))
+        if (std::error_code unknown; !it->is_directory(unknown))  // a dangling link is taken
+            names.insert(it->path().filename().native());
+    if (error) return std::nullopt;
+    return names;
+}
+
+}  // namespace
+
+bool TArchiver::OnDisk(const std::string& path) {
+    auto [folder, name] = FolderAndNativeName(path);
+    FolderFiles& files = folders_[folder];
+    if (!files.listed && ++files.tests > kListingAfter) {
+        if (auto names = ListFiles(folder)) {
+            files.names = std::move(*names);
+            files.listed = true;
+        } else {
+            files.tests = 0;  // tested one by one for a while more
         }
-        const Reservation& r = reserved->second;
-        if (r.size != content.size()) continue;
-        if (!hash) hash = Hash(content);
-        if (r.hash != *hash) continue;
-        if (!r.onDisk || IdenticalFile({path}, content)) return path;
+    }
+    return files.listed ? files.names.contains(name) : FileExists(path);
+}
+
+void TArchiver::NoteCreated(const std::string& path) {
+    auto [folder, name] = FolderAndNativeName(path);
+    const auto files = folders_.find(folder);
+    if (files != folders_.end() && files->second.listed)
+        files->second.names.insert(std::move(name));
+}
+
+// The suffix walk resumed where the run's last walk in the series stopped;
+// only places not passed yet are tested against the disk.
+std::string TArchiver::ChooseName(const NameSeries& series) {
+    RunSeries& run = SeriesOf(series);
+    if (run.placeTaken) {
+        run.place = NextSuffixPlace(run.place);
+        run.placeTaken = false;
+    }
+    return FreeOutputName(
+        series.folder, series.name, series.ext,
+        [this, &run](const std::string& path) {
+            if (!OnDisk(path)) return false;
+            run.taken.push_back({path, std::nullopt, 0, false, true});
+            return true;
+        },
+        run.place);
+}
+
+// A member reserved in this run is compared by size and hash first, and a
+// file found by its size, so only a likely duplicate costs a read; a dry
+// run's reservations are never read.
+std::optional<std::string> TArchiver::Duplicate(RunSeries& run, std::string_view content) {
+    std::optional<std::size_t> hash;
+    for (Member& member : run.taken) {
+        if (!member.size) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(NativePath(member.path), error);
+            if (error) continue;
+            member.size = size;
+        }
+        if (*member.size != content.size()) continue;
+        if (member.reserved) {
+            if (!hash) hash = Hash(content);
+            if (member.hash != *hash) continue;
+            if (!member.onDisk) return member.path;
+        }
+        if (IdenticalFile({member.path}, content)) return member.path;
     }
     return std::nullopt;
 }
 
-void TArchiver::Reserve(const std::string& name, const NameSeries& series, std::string_view content,
-                        bool onDisk) {
-    reserved_[MemberPath(series, name)] = {content.size(), Hash(content), onDisk};
+void TArchiver::Reserve(RunSeries& run, std::string path, std::string_view content, bool onDisk) {
+    run.taken.push_back({std::move(path), content.size(), Hash(content), true, onDisk});
+    run.placeTaken = true;
 }
 
 Report TArchiver::Process(const MailInput& input, std::istream& in) {
@@ -97,7 +179,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
     state.FAutoSave = false;  // the save is ours, below
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
-    analysis.SetNameTest([this](const std::string& path) { return Taken(path); });
+    analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
     Report report;
     report.file = input.label;
     try {
@@ -143,7 +225,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
 // The duplicate check and the save, or in a dry run the reservation. A
 // name another process creates meanwhile sends the save on to the next
 // name of the series; nothing is ever replaced.
-void TArchiver::Archive(const TMainState& state, NameSeries series, std::string name,
+void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
                         const std::string& content, Report& report) {
     const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
@@ -151,9 +233,10 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
         return;
     }
+    RunSeries& run = SeriesOf(series);
     auto duplicate = [&]() -> bool {
         if (options_.allowDuplicates) return false;
-        const auto same = Duplicate(series.taken, content);
+        const auto same = Duplicate(run, content);
         if (!same) return false;
         report.result = Result::Duplicate;
         report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
@@ -164,41 +247,55 @@ void TArchiver::Archive(const TMainState& state, NameSeries series, std::string 
     };
     if (duplicate()) return;
     if (!options_.save) {
-        Reserve(name, series, content, false);
+        Reserve(run, MemberPath(series, name), content, false);
         report.result = Result::DryRun;
         return;
     }
     try {
         while (true) {
             const std::string path = SaveFileName(state, name);
+            const std::string member = MemberPath(series, name);
             report.name = cp932::ToUtf8(name);
             report.path = cp932::ToUtf8(path);
             const std::filesystem::path file = NativePath(path);
             if (options_.beforeCreate) options_.beforeCreate(file);
             if (CreateNewFile(file, content) == CreateResult::Created) {
-                Reserve(name, series, content, true);
+                NoteCreated(path);
+                savedFolders_.insert(file.parent_path().native());
+                Reserve(run, member, content, true);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
                 return;
             }
-            series.taken.clear();
-            std::string next = FreeOutputName(
-                series.folder, series.name, series.ext,
-                RecordingNameTest([this](const std::string& p) { return Taken(p); }, series.taken));
-            if (duplicate()) return;
-            if (next == name) {  // the name the save writes is not one the series tests
+            if (path != member) {  // the name the save writes is not one the series tests
                 report.result = Result::Exists;
                 report.status = cp932::ToUtf8(texts::kFileExists);
                 report.reason = "file " + cp932::ToUtf8(path) + " exists";
                 return;
             }
-            name = std::move(next);
+            NoteCreated(path);  // by a racing process
+            run.taken.push_back({member, std::nullopt, 0, false, true});
+            run.placeTaken = true;
+            if (duplicate()) return;
+            name = ChooseName(series);
         }
     } catch (const std::exception& e) {
         report.result = Result::Failed;
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = cp932::ToUtf8(e.what());
     }
+}
+
+std::vector<std::pair<std::string, std::string>> TArchiver::SyncFolders() {
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const std::string& folder : savedFolders_) {
+        const std::string name = folder.empty() ? "." : folder;
+        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) < 0) failures.emplace_back(name, std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+    }
+    savedFolders_.clear();
+    return failures;
 }
 
 }  // namespace scrivette::cli

@@ -12,8 +12,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "analysis/Analysis.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 
@@ -63,27 +66,57 @@ public:
 
     Report Process(const MailInput& input, std::istream& in);
 
+    // Makes the names of the run's saves durable: each folder a mail was
+    // saved to is synced once (the data of each file is synced before it
+    // gets its name). The folders that could not be synced, with why.
+    std::vector<std::pair<std::string, std::string>> SyncFolders();
+
 private:
-    // What a name reserved in this run holds: a dry run's exists only here.
-    struct Reservation {
-        std::size_t size;
-        std::size_t hash;
-        bool onDisk;
+    // A member of a name series known to be taken in this run: found on the
+    // disk, or reserved by this run (by a dry run's proposal or a save).
+    struct Member {
+        std::string path;                 // CP932, as the naming tests it
+        std::optional<std::size_t> size;  // unknown for a file found until it is compared
+        std::size_t hash = 0;             // reserved members only
+        bool reserved = false;
+        bool onDisk = true;
+    };
+    // What the run knows of a series: the first place whose name it has not
+    // seen taken, and the members before it. A file another process creates
+    // later at a place passed already does not matter (the run never
+    // proposes it again); one created at a place ahead is found by the walk
+    // or, after the walk, by the creation that never replaces a file.
+    struct RunSeries {
+        SuffixPlace place = 0;
+        bool placeTaken = false;  // the name at place was taken since the walk
+        std::vector<Member> taken;
     };
 
-    bool Taken(const std::string& path) const;
-    std::optional<std::string> Duplicate(const std::vector<std::string>& taken,
-                                         std::string_view content) const;
-    void Archive(const TMainState& state, NameSeries series, std::string name,
+    // What the run knows of a folder's files: tested one by one at first,
+    // listed once it has been tested often, then kept up to date by the
+    // run's own saves. Names are the native (UTF-8) file names.
+    struct FolderFiles {
+        int tests = 0;
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+
+    bool OnDisk(const std::string& path);
+    void NoteCreated(const std::string& path);
+    std::string ChooseName(const NameSeries& series);
+    RunSeries& SeriesOf(const NameSeries& series);
+    static std::optional<std::string> Duplicate(RunSeries& run, std::string_view content);
+    void Archive(const TMainState& state, const NameSeries& series, std::string name,
                  const std::string& content, Report& report);
-    void Reserve(const std::string& name, const NameSeries& series, std::string_view content,
-                 bool onDisk);
+    static void Reserve(RunSeries& run, std::string path, std::string_view content, bool onDisk);
     bool FolderMissing(const std::string& folder);
 
     const TMainState& settings_;
     ArchiveOptions options_;
-    std::unordered_map<std::string, Reservation> reserved_;  // CP932 path as the naming tests it
-    std::unordered_map<std::string, bool> folderMissing_;    // looked at once a run
+    std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
+    std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
+    std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end
+    std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
 };
 
 }  // namespace scrivette::cli

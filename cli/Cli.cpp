@@ -194,6 +194,11 @@ public:
     }
 
     int Finish() {
+        for (const auto& [folder, reason] : archiver_.SyncFolders()) {
+            failed_ = true;
+            err_ << "scrivette-cli: " << TsvField(folder)
+                 << ": cannot sync the folder: " << TsvField(reason) << "\n";
+        }
         if (options_.summaryJson) out_ << summary_.Json();
         const bool written = OutputWritten();
         err_ << summary_.Text(options_.save) << "\n";

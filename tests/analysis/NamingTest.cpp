@@ -126,6 +126,35 @@ TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
     EXPECT_EQ(run, expected);
 }
 
+// A walk resumed at a place tests only that place and those after it, in
+// the same run of suffix bytes as a walk from the start, and leaves the
+// place at the name it returns.
+TEST(FreeOutputNameTest, ResumedWalkStartsAtItsPlace) {
+    std::set<std::string> files{"d/N.TXT", "d/NC.TXT", "d/N~.TXT"};
+    std::vector<std::string> tested;
+    auto exists = [&](const std::string& path) {
+        tested.push_back(path);
+        return files.count(path) != 0;
+    };
+    SuffixPlace place = 'C';
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists, place), "ND");
+    EXPECT_EQ(place, 'D');
+    EXPECT_THAT(tested, ::testing::ElementsAre("d/NC.TXT", "d/ND.TXT"));
+
+    place = '~';  // DEL and the bytes up to 0xA0 are no suffixes
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists, place), "N\xa1");
+    EXPECT_EQ(place, 0xA1);
+    place = 0;
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists, place), "NA");
+    EXPECT_EQ(place, 'A');
+
+    place = 0xDF;  // the last suffix byte, taken
+    files.insert("d/N\xdf.TXT");
+    EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists, place), OverflowError);
+    EXPECT_EQ(SuffixedName("N", 0), "N");
+    EXPECT_EQ(SuffixedName("N", 'B'), "NB");
+}
+
 TEST(FreeOutputNameTest, ExtensionFollowsAPeriodInTheName) {
     std::set<std::string> tested;
     FreeOutputName("", "a.b", ".TXT", [&](const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
 
 #include "CliFixture.h"
 #include "codec/Cp932.h"
@@ -152,6 +153,54 @@ TEST_F(ArchiveTest, FullDiskFailsWithTheSystemsReason) {
     EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + Fixture("plain.txt") + ": "));
     EXPECT_THAT(err_.str(), HasSubstr("ディスクの空き容量が不足しています"));
     EXPECT_TRUE(std::filesystem::is_empty(root_ / "mail"));
+}
+
+// Many mails of one day: the run remembers where each series' walk stopped
+// and lists the folder once it has tested many of its names. Files there
+// before the run are skipped alike in the dry run and the save; files
+// another process creates during the save, at the name being created or at
+// one further on, are never replaced and send the mail to the next name.
+TEST_F(ArchiveTest, ManyMailsOfOneDayKeepTrackOfTheFolder) {
+    const std::vector<std::string> existing = {"980105.TXT", "980105C.TXT", "980105[.TXT"};
+    for (const std::string& file : existing) Existing(Mail(file.c_str()), "old");
+    std::vector<std::string> args;
+    for (int i = 0; i < 40; ++i) args.push_back(Input(std::to_string(i) + ".txt", Plain(i)));
+
+    EXPECT_EQ(Run(args), kOk);
+    const std::vector<std::string> proposed = Paths();
+    args.insert(args.begin(), "--save");
+    EXPECT_EQ(Run(args), kOk);
+    EXPECT_THAT(Paths(), ElementsAreArray(proposed));
+    EXPECT_EQ(proposed.size(), 40u);
+    EXPECT_EQ(std::set<std::string>(proposed.begin(), proposed.end()).size(), 40u);
+    for (const std::string& file : existing) {
+        EXPECT_EQ(ReadFile(Mail(file.c_str())), "old") << file;
+        EXPECT_THAT(proposed, ::testing::Not(::testing::Contains(Mail(file.c_str()))));
+    }
+
+    std::filesystem::remove_all(root_ / "mail");
+    std::filesystem::create_directory(root_ / "mail");
+    int creations = 0;
+    EXPECT_EQ(Run(args, "",
+                  [&](Options& o) {
+                      o.beforeCreate = [&](const std::filesystem::path& file) {
+                          if (++creations == 20) Existing(Mail("980105b.TXT"), "ahead");
+                          if (creations == 25) Existing(file.string(), "racer");
+                      };
+                  }),
+              kOk);
+    const std::vector<std::string> saved = Paths();
+    EXPECT_EQ(std::set<std::string>(saved.begin(), saved.end()).size(), 40u);
+    EXPECT_EQ(ReadFile(Mail("980105b.TXT")), "ahead");
+    EXPECT_THAT(saved, ::testing::Not(::testing::Contains(Mail("980105b.TXT"))));
+    const std::string out = out_.str();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 40);
+    for (int i = 0; i < 40; ++i) {
+        std::string path = saved[static_cast<std::size_t>(i)];
+        if (const auto at = path.find("\\\\"); at != std::string::npos)
+            path.erase(at, 1);  // the suffix "\\", escaped in the output
+        EXPECT_EQ(cp932::ToUtf8(ReadFile(path)), Plain(i)) << i;
+    }
 }
 
 // Another process creates the proposed name between the test and the
