@@ -367,13 +367,23 @@ private:
         if (WatchEscapes()) {
             WatchDesignation(p, end);
             if (end - p >= 3 && std::memcmp(p, "\x1b(B", 3) == 0) return p + 3;
-            Byte q = FindAny(p + 1, end, '=', kEsc, kSo);
+            return PassThrough(p, end, '=', kEsc, kSo);
+        }
+        return PassThrough(p, end, '=', '=', '=');
+    }
+
+    // Copies the byte at p and those behind it up to the first a, b or c.
+    Byte PassThrough(Byte p, Byte end, unsigned char a, unsigned char b, unsigned char c) {
+        const auto n = static_cast<std::size_t>(end - p);
+        if (out_.Room() < n) {
+            Byte q = FindAny(p + 1, end, a, b, c);
             out_.Bytes(p, static_cast<std::size_t>(q - p));
             return q;
         }
-        const void* equals = std::memchr(p + 1, '=', static_cast<std::size_t>(end - p - 1));
-        Byte q = equals ? static_cast<Byte>(equals) : end;
-        out_.Bytes(p, static_cast<std::size_t>(q - p));
+        char* o = out_.Cursor();
+        *o = static_cast<char>(*p);
+        Byte q = CopyUntilAny(p + 1, end, o + 1, a, b, c);
+        out_.MoveTo(o + (q - p));
         return q;
     }
 

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "nkf32/Scan.h"
+
+namespace scrivette::nkf {
+namespace {
+
+using Byte = const unsigned char*;
+
+// Texts of every length around the block sizes, with the stop bytes at
+// every place, sparse and dense.
+std::string Text(std::size_t size, std::uint32_t seed, unsigned stopEvery) {
+    static constexpr unsigned char kStops[] = {'=', 0x1b, 0x0e};
+    std::string text(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text[i] = (seed >> 24) % stopEvery == 0 ? static_cast<char>(kStops[(seed >> 8) % 3])
+                                                : static_cast<char>(0x80 + (seed >> 16) % 0x80);
+    }
+    return text;
+}
+
+// The block scans stop where the bytewise one does and copy what it passes.
+TEST(ScanTest, BlockScansAgreeWithTheBytewiseOne) {
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    for (const unsigned stopEvery : {1u, 7u, 40u, 100000u}) {
+        for (std::size_t size = 0; size < 200; ++size) {
+            const std::string text = Text(size, static_cast<std::uint32_t>(size), stopEvery);
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", stop every " << stopEvery);
+            const auto* p = reinterpret_cast<Byte>(text.data());
+            const Byte end = p + text.size();
+            for (Byte from = p; from <= end; from += size / 8 + 1) {
+                const Byte expected = scan::Tail(from, end, '=', 0x1b, 0x0e);
+                const auto passed = static_cast<std::size_t>(expected - from);
+                EXPECT_EQ(scan::Sse2(from, end, '=', 0x1b, 0x0e), expected);
+                if (avx2) EXPECT_EQ(scan::Avx2(from, end, '=', 0x1b, 0x0e), expected);
+                std::string copied(static_cast<std::size_t>(end - from), '\0');
+                EXPECT_EQ(scan::CopySse2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
+                EXPECT_EQ(copied.substr(0, passed),
+                          text.substr(static_cast<std::size_t>(from - p), passed));
+                if (!avx2) continue;
+                copied.assign(copied.size(), '\0');
+                EXPECT_EQ(scan::CopyAvx2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
+                EXPECT_EQ(copied.substr(0, passed),
+                          text.substr(static_cast<std::size_t>(from - p), passed));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace scrivette::nkf
