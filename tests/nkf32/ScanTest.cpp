@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "nkf32/Convert.h"
 #include "nkf32/Scan.h"
 
 namespace scrivette::nkf {
@@ -48,6 +50,44 @@ TEST(ScanTest, BlockScansAgreeWithTheBytewiseOne) {
                           text.substr(static_cast<std::size_t>(from - p), passed));
             }
         }
+    }
+}
+
+std::string Converted(std::string_view text, Coding coding, LossReport* report = nullptr) {
+    std::string out(2 * text.size() + 1, '\0');
+    out.resize(Convert(text, out.data(), out.size(), coding, report));
+    return out;
+}
+
+// A long EUC-JP text, which the block loop takes sixteen bytes at a time,
+// converts as its characters do one by one: every cell of rows 1 to 94
+// (some without a CP932 form), ASCII runs of every length between them, at
+// both alignments.
+TEST(ScanTest, EucJpBlocksConvertAsTheirCharacters) {
+    std::vector<std::string> characters;
+    for (int row = 0xa1; row <= 0xfe; ++row)
+        for (int cell = 0xa1; cell <= 0xfe; ++cell)
+            characters.push_back({static_cast<char>(row), static_cast<char>(cell)});
+    std::string text, expected;
+    std::size_t lostAlone = 0;
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 24) % 9 == 0) {
+            const std::string ascii((seed >> 8) % 40, static_cast<char>('a' + i % 26));
+            text += ascii;
+            expected += ascii;
+        }
+        LossReport alone;
+        text += characters[i];
+        expected += Converted(characters[i], Coding::EucJp, &alone);
+        lostAlone += alone.lost;
+    }
+    for (const std::string& input : {text, "x" + text}) {
+        LossReport report;
+        EXPECT_EQ(Converted(input, Coding::EucJp, &report),
+                  input.size() == text.size() ? expected : "x" + expected);
+        EXPECT_EQ(report.lost, lostAlone);
     }
 }
 
