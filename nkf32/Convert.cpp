@@ -144,21 +144,24 @@ inline std::uint16_t EucToCp932(unsigned char j1, unsigned char j2) {
 // What a JIS pair without a form is reported as: its two bytes.
 char32_t JisWhat(unsigned char j1) { return LossReport::kInvalidByte + j1; }
 
-// Sixteen bytes that a fast loop copies as they are (see kPlain).
-inline bool PlainBlock(__m128i block) {
+// How many of the sixteen bytes from the block's start a fast loop copies
+// as they are (see kPlain).
+inline int PlainPrefix(__m128i block) {
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
                                   _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEsc)))),
                      _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kSo))));
-    return _mm_movemask_epi8(_mm_or_si128(block, stops)) == 0;
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
+                         0x10000u);
 }
 
-// Sixteen bytes of 0xA1..0xFE: eight EUC-JP pairs of JIS X 0208.
-inline bool EucPairBlock(__m128i block) {
+// How many of the sixteen bytes from the block's start are 0xA1..0xFE, the
+// bytes of EUC-JP's JIS X 0208 pairs.
+inline int EucPrefix(__m128i block) {
     const __m128i shifted = _mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80)));
     const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(0x20)),
                                      _mm_cmplt_epi8(shifted, _mm_set1_epi8(0x7f)));
-    return _mm_movemask_epi8(in) == 0xffff;
+    return __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in)));
 }
 
 // Writes a double-byte code; unlike PutCode the output position does not
@@ -275,22 +278,22 @@ private:
     static Byte FastEucJp(Byte p, Byte end, char*& out) {
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
-            if (end - p >= 16) {  // a block of plain ASCII or of eight pairs at once
+            if (end - p >= 16) {  // the plain bytes or the pairs a block starts with
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (PlainBlock(block)) {
+                if (const int plain = PlainPrefix(block)) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                    o += 16;
-                    p += 16;
+                    o += plain;
+                    p += plain;
                     continue;
                 }
-                if (EucPairBlock(block)) {
-                    Byte const blockEnd = p + 16;
-                    for (; p < blockEnd; p += 2) {
+                Byte const pairsEnd = p + EucPrefix(block) / 2 * 2;
+                if (pairsEnd > p) {
+                    for (; p < pairsEnd; p += 2) {
                         const std::uint16_t code = EucToCp932(p[0] & 0x7f, p[1] & 0x7f);
                         if (code == 0) break;
                         o = PutPair(o, code);
                     }
-                    if (p < blockEnd) break;  // the careful path reports the loss
+                    if (p < pairsEnd) break;  // the careful path reports the loss
                     continue;
                 }
             }
