@@ -91,5 +91,39 @@ TEST(ScanTest, EucJpBlocksConvertAsTheirCharacters) {
     }
 }
 
+// The same for ISO-2022-JP: kanji runs of every length, each between its
+// designations, and ASCII runs with line ends between them.
+TEST(ScanTest, Iso2022JpBlocksConvertAsTheirCharacters) {
+    std::string text, expected;
+    std::size_t lostAlone = 0;
+    std::uint32_t seed = 7;
+    std::string run;  // the kanji of the open run
+    auto closeRun = [&] {
+        if (run.empty()) return;
+        const std::string jis = "\x1b$B" + run + "\x1b(B";
+        LossReport alone;
+        text += jis;
+        expected += Converted(jis, Coding::Iso2022Jp, &alone);
+        lostAlone += alone.lost;
+        run.clear();
+    };
+    for (int row = 0x21; row <= 0x7e; ++row) {
+        for (int cell = 0x21; cell <= 0x7e; ++cell) {
+            run += {static_cast<char>(row), static_cast<char>(cell)};
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 24) % 13 != 0) continue;
+            closeRun();
+            const std::string ascii =
+                std::string((seed >> 8) % 40, 'a') + ((seed >> 16) % 2 ? "\n" : "");
+            text += ascii;
+            expected += ascii;
+        }
+    }
+    closeRun();
+    LossReport report;
+    EXPECT_EQ(Converted(text, Coding::Iso2022Jp, &report), expected);
+    EXPECT_EQ(report.lost, lostAlone);
+}
+
 }  // namespace
 }  // namespace scrivette::nkf
