@@ -164,25 +164,6 @@ inline int EucPrefix(__m128i block) {
     return __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in)));
 }
 
-// The same in the ASCII of ISO-2022-JP, which also stops at SI and at the
-// line ends (see kStopJis).
-inline int JisPlainPrefix(__m128i block) {
-    __m128i stops = _mm_cmpeq_epi8(block, _mm_set1_epi8('='));
-    for (const unsigned char stop :
-         {kEsc, kSo, kSi, static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n')})
-        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(stop))));
-    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
-                         0x10000u);
-}
-
-// How many of the sixteen bytes from the block's start are 0x21..0x7E, the
-// bytes of ISO-2022-JP's pairs.
-inline int Jis94Prefix(__m128i block) {
-    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x20)),
-                                     _mm_cmplt_epi8(block, _mm_set1_epi8(0x7f)));
-    return __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in)));
-}
-
 // Writes a double-byte code; unlike PutCode the output position does not
 // wait for the code, so consecutive characters convert in parallel.
 inline char* PutPair(char* o, std::uint16_t code) {
@@ -360,24 +341,8 @@ private:
         if (shifted_) return p;
         char* o = out;  // a local, so that the byte stores cannot alias it
         if (set_ == Set::Ascii) {
-            for (int plain = 16; plain == 16 && end - p >= 16; o += plain, p += plain) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                plain = JisPlainPrefix(block);
-            }
             while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
         } else if (set_ == Set::Kanji) {
-            while (end - p >= 16) {  // the pairs a block starts with
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const int pairBytes = Jis94Prefix(block) / 2 * 2;
-                Byte const pairsEnd = p + pairBytes;
-                for (; p < pairsEnd; p += 2) {
-                    const std::uint16_t code = JisToCp932(p[0], p[1]);
-                    if (code == 0) break;
-                    o = PutPair(o, code);
-                }
-                if (p < pairsEnd || pairBytes < 16) break;
-            }
             while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
                 const std::uint16_t code = JisToCp932(p[0], p[1]);
                 if (code == 0) break;
