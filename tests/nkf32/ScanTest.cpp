@@ -38,7 +38,9 @@ TEST(ScanTest, BlockScansAgreeWithTheBytewiseOne) {
                 const Byte expected = scan::Tail(from, end, '=', 0x1b, 0x0e);
                 const auto passed = static_cast<std::size_t>(expected - from);
                 EXPECT_EQ(scan::Sse2(from, end, '=', 0x1b, 0x0e), expected);
-                if (avx2) EXPECT_EQ(scan::Avx2(from, end, '=', 0x1b, 0x0e), expected);
+                if (avx2) {
+                    EXPECT_EQ(scan::Avx2(from, end, '=', 0x1b, 0x0e), expected);
+                }
                 std::string copied(static_cast<std::size_t>(end - from), '\0');
                 EXPECT_EQ(scan::CopySse2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
                 EXPECT_EQ(copied.substr(0, passed),
