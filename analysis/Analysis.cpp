@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "analysis/DateLine.h"
@@ -158,8 +159,8 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     std::string joined;
     RunBesideEvents(window_, unknown ? 0 : size, [&] {
         // A file too big to convert is refused before it is read.
-        std::string bytes =
-            ReadFileBytes(file, [](std::uintmax_t size) { ConvertBufferSize(size); });
+        std::string bytes = ReadFileBytes(
+            file, [](std::uintmax_t size) { ConvertBufferSize(size); }, ReadRoom::ForCrLf);
         if (fromMessage_) bytes = mime::MessageText(bytes);
         joined = JoinedText(std::move(bytes));
     });
@@ -286,14 +287,20 @@ std::string_view BeforeNul(std::string_view text) {
                : text;
 }
 
-// The size of the text joined: every line and CR LF. It equals the text's
-// own size exactly when every line already ends with CR LF. A text without
-// CR (as files and pastes have them) grows by a byte at each LF, counted
-// without going line by line.
-std::size_t JoinedSize(std::string_view text) {
+// The joined size of a text without CR (as files and pastes have them): it
+// grows by a byte at each LF, counted without going line by line. Nullopt
+// for a text with a CR, and for the empty text.
+std::optional<std::size_t> LfTextJoinedSize(std::string_view text) {
+    if (text.empty() || std::memchr(text.data(), '\r', text.size())) return std::nullopt;
+    return text.size() + CountLineFeeds(text) + (text.back() == '\n' ? 0 : 2);
+}
+
+// The size of the text joined: every line and CR LF, given what
+// LfTextJoinedSize found. It equals the text's own size exactly when every
+// line already ends with CR LF.
+std::size_t JoinedSize(std::string_view text, std::optional<std::size_t> lfTextSize) {
     if (text.empty()) return 0;
-    if (!std::memchr(text.data(), '\r', text.size()))
-        return text.size() + CountLineFeeds(text) + (text.back() == '\n' ? 0 : 2);
+    if (lfTextSize) return *lfTextSize;
     std::size_t size = 0;
     ForEachLine(text, [&size](std::string_view line) { size += line.size() + 2; });
     return size;
@@ -310,6 +317,15 @@ std::string Join(std::string_view text, std::size_t size) {
     return joined;
 }
 
+// Joins a text of LF lines that has room for its joined size where it is.
+void WidenInPlace(std::string& text, std::size_t size) {
+    const std::size_t before = text.size();
+    const bool open = text.back() != '\n';  // the last line has no break yet
+    text.resize(size);
+    WidenLineFeeds(text.data(), before, size - before - (open ? 2 : 0));
+    if (open) text.replace(size - 2, 2, "\r\n");
+}
+
 }  // namespace
 
 // The text as joining its lines would give it: every line followed by CR LF,
@@ -317,8 +333,13 @@ std::string Join(std::string_view text, std::size_t size) {
 // already, and is taken as it is.
 std::string JoinedText(std::string&& text) {
     const std::string_view before = BeforeNul(text);
-    const std::size_t size = JoinedSize(before);
+    const std::optional<std::size_t> lfTextSize = LfTextJoinedSize(before);
+    const std::size_t size = JoinedSize(before, lfTextSize);
     if (before.size() == text.size() && size == text.size()) return std::move(text);
+    if (before.size() == text.size() && lfTextSize && size <= text.capacity()) {
+        WidenInPlace(text, size);
+        return std::move(text);
+    }
     std::string joined = Join(before, size);
     std::string().swap(text);
     return joined;
@@ -326,7 +347,7 @@ std::string JoinedText(std::string&& text) {
 
 std::string JoinedText(std::string_view text) {
     text = BeforeNul(text);
-    return Join(text, JoinedSize(text));
+    return Join(text, JoinedSize(text, LfTextJoinedSize(text)));
 }
 
 void TMailAnalysis::RemoveWebMailFrame() {

@@ -27,7 +27,7 @@ trap 'rm -rf "$dir"' EXIT
 run_us() {
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >/dev/null 2>&1  # the CLI's closing summary goes to stderr
     end=$(date +%s%N)
     echo $(((end - start) / 1000))
 }

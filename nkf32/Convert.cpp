@@ -1,5 +1,7 @@
 #include "nkf32/Convert.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -142,6 +144,26 @@ inline std::uint16_t EucToCp932(unsigned char j1, unsigned char j2) {
 // What a JIS pair without a form is reported as: its two bytes.
 char32_t JisWhat(unsigned char j1) { return LossReport::kInvalidByte + j1; }
 
+// How many of the sixteen bytes from the block's start a fast loop copies
+// as they are (see kPlain).
+inline int PlainPrefix(__m128i block) {
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEsc)))),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kSo))));
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
+                         0x10000u);
+}
+
+// How many of the sixteen bytes from the block's start are 0xA1..0xFE, the
+// bytes of EUC-JP's JIS X 0208 pairs.
+inline int EucPrefix(__m128i block) {
+    const __m128i shifted = _mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(0x20)),
+                                     _mm_cmplt_epi8(shifted, _mm_set1_epi8(0x7f)));
+    return __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in)));
+}
+
 // Writes a double-byte code; unlike PutCode the output position does not
 // wait for the code, so consecutive characters convert in parallel.
 inline char* PutPair(char* o, std::uint16_t code) {
@@ -256,6 +278,25 @@ private:
     static Byte FastEucJp(Byte p, Byte end, char*& out) {
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
+            if (end - p >= 16) {  // the plain bytes or the pairs a block starts with
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (const int plain = PlainPrefix(block)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+                    o += plain;
+                    p += plain;
+                    continue;
+                }
+                Byte const pairsEnd = p + EucPrefix(block) / 2 * 2;
+                if (pairsEnd > p) {
+                    for (; p < pairsEnd; p += 2) {
+                        const std::uint16_t code = EucToCp932(p[0] & 0x7f, p[1] & 0x7f);
+                        if (code == 0) break;
+                        o = PutPair(o, code);
+                    }
+                    if (p < pairsEnd) break;  // the careful path reports the loss
+                    continue;
+                }
+            }
             const unsigned char b = *p;
             if (kPlain[b]) {
                 *o++ = static_cast<char>(b);
@@ -367,13 +408,23 @@ private:
         if (WatchEscapes()) {
             WatchDesignation(p, end);
             if (end - p >= 3 && std::memcmp(p, "\x1b(B", 3) == 0) return p + 3;
-            Byte q = FindAny(p + 1, end, '=', kEsc, kSo);
+            return PassThrough(p, end, '=', kEsc, kSo);
+        }
+        return PassThrough(p, end, '=', '=', '=');
+    }
+
+    // Copies the byte at p and those behind it up to the first a, b or c.
+    Byte PassThrough(Byte p, Byte end, unsigned char a, unsigned char b, unsigned char c) {
+        const auto n = static_cast<std::size_t>(end - p);
+        if (out_.Room() < n) {
+            Byte q = FindAny(p + 1, end, a, b, c);
             out_.Bytes(p, static_cast<std::size_t>(q - p));
             return q;
         }
-        const void* equals = std::memchr(p + 1, '=', static_cast<std::size_t>(end - p - 1));
-        Byte q = equals ? static_cast<Byte>(equals) : end;
-        out_.Bytes(p, static_cast<std::size_t>(q - p));
+        char* o = out_.Cursor();
+        *o = static_cast<char>(*p);
+        Byte q = CopyUntilAny(p + 1, end, o + 1, a, b, c);
+        out_.MoveTo(o + (q - p));
         return q;
     }
 

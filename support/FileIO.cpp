@@ -332,8 +332,8 @@ namespace {
 
 // Reads the whole file; nullopt when it does not exist. O_NONBLOCK lets the
 // open return at once on a FIFO without a writer, which is then refused.
-std::optional<std::string> ReadWhole(const std::filesystem::path& file,
-                                     const SizeCheck& checkSize) {
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, const SizeCheck& checkSize,
+                                     ReadRoom room) {
     RefuseNul(file);
     Descriptor fd(sys::Open(file, O_RDONLY | O_NONBLOCK));
     if (fd.get() < 0) {
@@ -346,7 +346,8 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file,
         throw FileError(WithName(texts::fileio::kNotRegularFile, DisplayName(file)));
     if (checkSize) checkSize(static_cast<std::uintmax_t>(st.st_size));
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes.reserve(room == ReadRoom::ForCrLf ? 2 * size + 2 : size);
     AdviseHugePages(bytes.data(), bytes.capacity());
     char buffer[65536];
     for (;;) {
@@ -361,13 +362,14 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file,
 }  // namespace
 
 std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
-    return ReadWhole(file, {});
+    return ReadWhole(file, {}, ReadRoom::Exact);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) { return ReadFileBytes(file, {}); }
 
-std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize) {
-    auto bytes = ReadWhole(file, checkSize);
+std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize,
+                          ReadRoom room) {
+    auto bytes = ReadWhole(file, checkSize, room);
     if (!bytes) Fail(kCannotOpen, file, ENOENT);
     return std::move(*bytes);
 }

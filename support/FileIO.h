@@ -20,8 +20,13 @@ std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& fi
 // The same as ReadFileBytes, after checkSize has seen the file's size: a
 // reader that cannot take a file that big raises its error there, before
 // the memory is spent.
+// With ReadRoom::ForCrLf the string also has room for as many bytes again
+// and two more, so that every LF of the text can become CR LF in place;
+// the room costs address space only until it is written.
 using SizeCheck = std::function<void(std::uintmax_t size)>;
-std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize);
+enum class ReadRoom { Exact, ForCrLf };
+std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize,
+                          ReadRoom room = ReadRoom::Exact);
 
 // The file a chain of symbolic links ends at (the path itself when it is no
 // link), so that a writer replaces the target and leaves the link in place.

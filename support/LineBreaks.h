@@ -56,16 +56,58 @@ inline std::size_t CountLineFeeds(std::string_view text) {
     const char* const end = p + text.size();
     std::size_t count = 0;
 #if defined(__SSE2__)
+    // Each LF subtracts -1 from its byte lane; a lane holds up to 255 before
+    // the lanes are summed. (A popcount per block is a library call on the
+    // baseline x86-64.)
     const __m128i lfs = _mm_set1_epi8('\n');
     while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        count += static_cast<std::size_t>(__builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs)))));
-        p += 16;
+        __m128i lanes = _mm_setzero_si128();
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lfs));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
     }
 #endif
     for (; p < end; ++p) count += *p == '\n';
     return count;
+}
+
+// Makes every LF of the size bytes at data a CR LF, in place, working from
+// the back: data has room for size + lfs bytes, lfs being the number of LFs
+// among them. A text read whole is joined this way without a second buffer.
+inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
+    const char* r = data + size;  // what is left to move ends here
+    char* w = data + size + lfs;  // and goes to end here
+#if defined(__SSE2__)
+    // Sixteen bytes a step while the two ends lie a block apart, so that a
+    // block written never covers bytes still to be read.
+    const __m128i lfBytes = _mm_set1_epi8('\n');
+    while (w - r >= 16 && r - data >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w - 16), block);
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lfBytes)));
+        if (found == 0) {
+            r -= 16;
+            w -= 16;
+            continue;
+        }
+        // The bytes behind the block's last LF are in place; the LF becomes
+        // CR LF over what the store put before them.
+        const int behind = __builtin_clz(found) - 16;
+        r -= behind + 1;
+        w -= behind + 2;
+        w[0] = '\r';
+        w[1] = '\n';
+    }
+#endif
+    while (w != r) {
+        const char c = *--r;
+        *--w = c;
+        if (c == '\n') *--w = '\r';
+    }
 }
 
 // Calls onLine(line) for every line of the text, without its break.

@@ -262,6 +262,9 @@ TEST(JoinedTextTest, IsTheTextSplitAndJoinedAgain) {
         lines.SetText(text);
         EXPECT_EQ(JoinedText(text), lines.Text());
         EXPECT_EQ(JoinedText(std::string(text)), lines.Text());
+        std::string roomy = text;  // as a file read with room for CR LF
+        roomy.reserve(2 * text.size() + 2);
+        EXPECT_EQ(JoinedText(std::move(roomy)), lines.Text());
     }
 }
 
@@ -277,6 +280,12 @@ TEST(JoinedTextTest, IsSizedExactly) {
         lines.SetText(input);
         EXPECT_EQ(joined, lines.Text());
         EXPECT_EQ(joined.capacity(), joined.size());
+        std::string roomy = input;  // a file read with room: joined where it is
+        roomy.reserve(2 * input.size() + 2);
+        const char* const where = roomy.data();
+        const std::string widened = JoinedText(std::move(roomy));
+        EXPECT_EQ(widened, joined);
+        EXPECT_EQ(widened.data() == where, input.back() != '\r');
     }
 }
 

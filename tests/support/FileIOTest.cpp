@@ -340,6 +340,19 @@ TEST_F(FileIOTest, SizeCheckComesBeforeTheRead) {
     EXPECT_EQ(seen, 5u);
 }
 
+// A text read with room for CR LF can grow to twice its size and two bytes
+// more where it is.
+TEST_F(FileIOTest, ReadWithRoomForCrLf) {
+    const auto file = dir_ / "mail.TXT";
+    for (const std::string& content :
+         {std::string(), std::string("a\nb"), std::string(100000, '\n')}) {
+        Put(file, content);
+        const std::string bytes = ReadFileBytes(file, {}, ReadRoom::ForCrLf);
+        EXPECT_EQ(bytes, content);
+        EXPECT_GE(bytes.capacity(), 2 * content.size() + 2);
+    }
+}
+
 // The system would end the name at the NUL and use another file.
 TEST_F(FileIOTest, NameWithANulIsRefused) {
     const fs::path file = dir_ / std::string("980105.T\0XT", 11);

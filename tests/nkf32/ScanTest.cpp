@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nkf32/Convert.h"
+#include "nkf32/Scan.h"
+
+namespace scrivette::nkf {
+namespace {
+
+using Byte = const unsigned char*;
+
+// Texts of every length around the block sizes, with the stop bytes at
+// every place, sparse and dense.
+std::string Text(std::size_t size, std::uint32_t seed, unsigned stopEvery) {
+    static constexpr unsigned char kStops[] = {'=', 0x1b, 0x0e};
+    std::string text(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text[i] = (seed >> 24) % stopEvery == 0 ? static_cast<char>(kStops[(seed >> 8) % 3])
+                                                : static_cast<char>(0x80 + (seed >> 16) % 0x80);
+    }
+    return text;
+}
+
+// The block scans stop where the bytewise one does and copy what it passes.
+TEST(ScanTest, BlockScansAgreeWithTheBytewiseOne) {
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    for (const unsigned stopEvery : {1u, 7u, 40u, 100000u}) {
+        for (std::size_t size = 0; size < 200; ++size) {
+            const std::string text = Text(size, static_cast<std::uint32_t>(size), stopEvery);
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", stop every " << stopEvery);
+            const auto* p = reinterpret_cast<Byte>(text.data());
+            const Byte end = p + text.size();
+            for (Byte from = p; from <= end; from += size / 8 + 1) {
+                const Byte expected = scan::Tail(from, end, '=', 0x1b, 0x0e);
+                const auto passed = static_cast<std::size_t>(expected - from);
+                EXPECT_EQ(scan::Sse2(from, end, '=', 0x1b, 0x0e), expected);
+                if (avx2) {
+                    EXPECT_EQ(scan::Avx2(from, end, '=', 0x1b, 0x0e), expected);
+                }
+                std::string copied(static_cast<std::size_t>(end - from), '\0');
+                EXPECT_EQ(scan::CopySse2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
+                EXPECT_EQ(copied.substr(0, passed),
+                          text.substr(static_cast<std::size_t>(from - p), passed));
+                if (!avx2) continue;
+                copied.assign(copied.size(), '\0');
+                EXPECT_EQ(scan::CopyAvx2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
+                EXPECT_EQ(copied.substr(0, passed),
+                          text.substr(static_cast<std::size_t>(from - p), passed));
+            }
+        }
+    }
+}
+
+std::string Converted(std::string_view text, Coding coding, LossReport* report = nullptr) {
+    std::string out(2 * text.size() + 1, '\0');
+    out.resize(Convert(text, out.data(), out.size(), coding, report));
+    return out;
+}
+
+// A long EUC-JP text, which the block loop takes sixteen bytes at a time,
+// converts as its characters do one by one: every cell of rows 1 to 94
+// (some without a CP932 form), ASCII runs of every length between them, at
+// both alignments.
+TEST(ScanTest, EucJpBlocksConvertAsTheirCharacters) {
+    std::vector<std::string> characters;
+    for (int row = 0xa1; row <= 0xfe; ++row)
+        for (int cell = 0xa1; cell <= 0xfe; ++cell)
+            characters.push_back({static_cast<char>(row), static_cast<char>(cell)});
+    std::string text, expected;
+    std::size_t lostAlone = 0;
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 24) % 9 == 0) {
+            const std::string ascii((seed >> 8) % 40, static_cast<char>('a' + i % 26));
+            text += ascii;
+            expected += ascii;
+        }
+        LossReport alone;
+        text += characters[i];
+        expected += Converted(characters[i], Coding::EucJp, &alone);
+        lostAlone += alone.lost;
+    }
+    for (const std::string& input : {text, "x" + text}) {
+        LossReport report;
+        EXPECT_EQ(Converted(input, Coding::EucJp, &report),
+                  input.size() == text.size() ? expected : "x" + expected);
+        EXPECT_EQ(report.lost, lostAlone);
+    }
+}
+
+// The same for ISO-2022-JP: kanji runs of every length, each between its
+// designations, and ASCII runs with line ends between them.
+TEST(ScanTest, Iso2022JpBlocksConvertAsTheirCharacters) {
+    std::string text, expected;
+    std::size_t lostAlone = 0;
+    std::uint32_t seed = 7;
+    std::string run;  // the kanji of the open run
+    auto closeRun = [&] {
+        if (run.empty()) return;
+        const std::string jis = "\x1b$B" + run + "\x1b(B";
+        LossReport alone;
+        text += jis;
+        expected += Converted(jis, Coding::Iso2022Jp, &alone);
+        lostAlone += alone.lost;
+        run.clear();
+    };
+    for (int row = 0x21; row <= 0x7e; ++row) {
+        for (int cell = 0x21; cell <= 0x7e; ++cell) {
+            run += {static_cast<char>(row), static_cast<char>(cell)};
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 24) % 13 != 0) continue;
+            closeRun();
+            const std::string ascii =
+                std::string((seed >> 8) % 40, 'a') + ((seed >> 16) % 2 ? "\n" : "");
+            text += ascii;
+            expected += ascii;
+        }
+    }
+    closeRun();
+    LossReport report;
+    EXPECT_EQ(Converted(text, Coding::Iso2022Jp, &report), expected);
+    EXPECT_EQ(report.lost, lostAlone);
+}
+
+}  // namespace
+}  // namespace scrivette::nkf
