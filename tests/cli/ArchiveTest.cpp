@@ -164,6 +164,7 @@ TEST_F(ArchiveTest, ManyMailsOfOneDayKeepTrackOfTheFolder) {
     const std::vector<std::string> existing = {"980105.TXT", "980105C.TXT", "980105[.TXT"};
     for (const std::string& file : existing) Existing(Mail(file.c_str()), "old");
     std::vector<std::string> args;
+    args.reserve(40);
     for (int i = 0; i < 40; ++i) args.push_back(Input(std::to_string(i) + ".txt", Plain(i)));
 
     EXPECT_EQ(Run(args), kOk);
