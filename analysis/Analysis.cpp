@@ -111,7 +111,9 @@ void TMailAnalysis::InputText(const TextSource& read) {
     if (busy_) return;
     const BusyGuard reading(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(read());
+    std::string text = read();
+    std::string joined;
+    RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(std::move(text)); });
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = false;
     Analyze(std::move(joined));
