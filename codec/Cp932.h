@@ -31,6 +31,9 @@ std::u32string Decode(std::string_view bytes);
 std::size_t DecodeUtf16(std::string_view bytes, char16_t* out);
 std::string Encode(std::u32string_view text);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 // UTF-8 for display: invalid bytes become U+FFFD.
 std::string ToUtf8(std::string_view bytes);
 // UTF-8 in: a character with no CP932 form, or a malformed UTF-8 sequence,
