@@ -27,6 +27,8 @@ public:
         if (onYield_) onYield_();
     }
 
+    // The memo's lines as they stand.
+    const LineList& Memo() const { return lines_; }
     const std::string& Title() const { return title_; }
     const std::string& Status() const { return status_; }
     // Every status text in the order it was set.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -44,14 +45,70 @@ std::string ReadAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::size_t Hash(std::string_view content) { return std::hash<std::string_view>{}(content); }
-
 // The series member's path for a name of the series.
 std::string MemberPath(const NameSeries& series, std::string_view name) {
     return series.folder + std::string(name) + series.ext;
 }
 
 }  // namespace
+
+MemoContent::MemoContent(const LineList& lines) : lines_(lines) {
+    for (std::string_view line : lines) size_ += line.size() + 2;
+}
+
+namespace {
+
+std::uint64_t Load8(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The line's bytes and size mixed into the running hash, in two lanes of
+// eight bytes (the last word may overlap the one before it). Inline and
+// word-wise: std::hash costs a call and a setup per line, which for a mail
+// of a million short lines was most of the duplicate check.
+std::uint64_t MixLine(std::uint64_t hash, std::string_view line) {
+    constexpr std::uint64_t kOdd1 = 0x9E3779B97F4A7C15;
+    constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4F;
+    const char* bytes = line.data();
+    std::size_t left = line.size();
+    std::uint64_t a = (hash ^ left) * kOdd1;
+    std::uint64_t b = hash + kOdd2;
+    for (; left > 16; bytes += 16, left -= 16) {
+        a = (a ^ Load8(bytes)) * kOdd1;
+        b = (b ^ Load8(bytes + 8)) * kOdd2;
+    }
+    if (left >= 8) {
+        a = (a ^ Load8(bytes)) * kOdd1;
+        b = (b ^ Load8(bytes + left - 8)) * kOdd2;
+    } else if (left > 0) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            word = word << 8 | static_cast<unsigned char>(bytes[i]);
+        a = (a ^ word) * kOdd1;
+    }
+    const std::uint64_t mixed = a ^ (b << 31 | b >> 33);
+    return mixed ^ (mixed >> 29);
+}
+
+}  // namespace
+
+// The lines' sizes are mixed in with their bytes, so lines that join to
+// the same text are the only ones that hash alike by construction.
+std::size_t MemoContent::Hash() const {
+    if (!hash_) {
+        std::uint64_t hash = lines_.Count();
+        for (std::string_view line : lines_) hash = MixLine(hash, line);
+        hash_ = static_cast<std::size_t>(hash);
+    }
+    return *hash_;
+}
+
+const std::string& MemoContent::Text() const {
+    if (!text_) text_ = lines_.Text();
+    return *text_;
+}
 
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
     : settings_(settings), options_(std::move(options)) {}
@@ -147,8 +204,7 @@ std::string TArchiver::ChooseName(const NameSeries& series) {
 // A member reserved in this run is compared by size and hash first, and a
 // file found by its size, so only a likely duplicate costs a read; a dry
 // run's reservations are never read.
-std::optional<std::string> TArchiver::Duplicate(RunSeries& run, std::string_view content) {
-    std::optional<std::size_t> hash;
+std::optional<std::string> TArchiver::Duplicate(RunSeries& run, const MemoContent& content) {
     for (Member& member : run.taken) {
         if (!member.size) {
             std::error_code error;
@@ -156,23 +212,24 @@ std::optional<std::string> TArchiver::Duplicate(RunSeries& run, std::string_view
             if (error) continue;
             member.size = size;
         }
-        if (*member.size != content.size()) continue;
+        if (*member.size != content.Size()) continue;
         if (member.reserved) {
-            if (!hash) hash = Hash(content);
-            if (member.hash != *hash) continue;
+            if (member.hash != content.Hash()) continue;
             if (!member.onDisk) return member.path;
         }
-        if (IdenticalFile({member.path}, content)) return member.path;
+        if (IdenticalFile({member.path}, content.Text())) return member.path;
     }
     return std::nullopt;
 }
 
-void TArchiver::Reserve(RunSeries& run, std::string path, std::string_view content, bool onDisk) {
-    run.taken.push_back({std::move(path), content.size(), Hash(content), true, onDisk});
+void TArchiver::Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
+                        bool lastOfRun) {
+    const std::size_t hash = lastOfRun ? 0 : content.Hash();
+    run.taken.push_back({std::move(path), content.Size(), hash, true, onDisk});
     run.placeTaken = true;
 }
 
-Report TArchiver::Process(const MailInput& input, std::istream& in) {
+Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
     TMainState state = settings_;
     state.FWorkLines.Clear();
     state.FIsMailMag = false;
@@ -217,7 +274,8 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
         report.reason = analysis.Series() ? "the proposed name is empty" : "no date line";
         if (options_.save) report.status = cp932::ToUtf8(texts::kNoFileName);
     } else {
-        Archive(state, *analysis.Series(), window.OutputFile(), window.MemoText(), report);
+        Archive(state, *analysis.Series(), window.OutputFile(), MemoContent(window.Memo()),
+                lastOfRun, report);
     }
     return report;
 }
@@ -226,7 +284,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
 // name another process creates meanwhile sends the save on to the next
 // name of the series; nothing is ever replaced.
 void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
-                        const std::string& content, Report& report) {
+                        const MemoContent& content, bool lastOfRun, Report& report) {
     const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
@@ -247,7 +305,7 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
     };
     if (duplicate()) return;
     if (!options_.save) {
-        Reserve(run, MemberPath(series, name), content, false);
+        Reserve(run, MemberPath(series, name), content, false, lastOfRun);
         report.result = Result::DryRun;
         return;
     }
@@ -259,10 +317,10 @@ void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
             report.path = cp932::ToUtf8(path);
             const std::filesystem::path file = NativePath(path);
             if (options_.beforeCreate) options_.beforeCreate(file);
-            if (CreateNewFile(file, content) == CreateResult::Created) {
+            if (CreateNewFile(file, content.Text()) == CreateResult::Created) {
                 NoteCreated(path);
                 savedFolders_.insert(file.parent_path().native());
-                Reserve(run, member, content, true);
+                Reserve(run, member, content, true, lastOfRun);
                 report.result = Result::Saved;
                 report.status = cp932::ToUtf8(texts::kSaved);
                 return;

@@ -19,6 +19,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
+#include "support/LineList.h"
 
 namespace scrivette::cli {
 
@@ -60,11 +61,30 @@ struct ArchiveOptions {
     std::function<void(const std::filesystem::path&)> beforeCreate;
 };
 
+// A mail's text as its save writes it (every memo line and CR LF), taken
+// from the lines: its size and hash cost no copy of a mail-sized text, and
+// the text itself is joined only when a save or a comparison needs it.
+class MemoContent {
+public:
+    explicit MemoContent(const LineList& lines);
+    std::size_t Size() const { return size_; }
+    std::size_t Hash() const;
+    const std::string& Text() const;
+
+private:
+    const LineList& lines_;
+    std::size_t size_ = 0;
+    mutable std::optional<std::size_t> hash_;
+    mutable std::optional<std::string> text_;
+};
+
 class TArchiver {
 public:
     TArchiver(const TMainState& settings, ArchiveOptions options);
 
-    Report Process(const MailInput& input, std::istream& in);
+    // The last mail of a run is compared with the earlier ones only, so its
+    // text is not hashed for later comparisons.
+    Report Process(const MailInput& input, std::istream& in, bool lastOfRun = false);
 
     // Makes the names of the run's saves durable: each folder a mail was
     // saved to is synced once (the data of each file is synced before it
@@ -105,10 +125,11 @@ private:
     void NoteCreated(const std::string& path);
     std::string ChooseName(const NameSeries& series);
     RunSeries& SeriesOf(const NameSeries& series);
-    static std::optional<std::string> Duplicate(RunSeries& run, std::string_view content);
+    static std::optional<std::string> Duplicate(RunSeries& run, const MemoContent& content);
     void Archive(const TMainState& state, const NameSeries& series, std::string name,
-                 const std::string& content, Report& report);
-    static void Reserve(RunSeries& run, std::string path, std::string_view content, bool onDisk);
+                 const MemoContent& content, bool lastOfRun, Report& report);
+    static void Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
+                        bool lastOfRun);
     bool FolderMissing(const std::string& folder);
 
     const TMainState& settings_;

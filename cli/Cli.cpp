@@ -170,10 +170,11 @@ public:
           err_(err) {}
 
     // False when standard output failed: the run stops there.
-    bool File(const std::string& file) {
+    bool File(const std::string& file, bool lastFile) {
         if (!options_.mbox)
             return Mail(
-                {file == "-" ? MailInput::Kind::StandardInput : MailInput::Kind::File, file});
+                {file == "-" ? MailInput::Kind::StandardInput : MailInput::Kind::File, file},
+                lastFile);
         std::string mailbox;
         try {
             mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
@@ -187,7 +188,8 @@ public:
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
         for (std::size_t i = 0; i < mails.size(); ++i) {
             const std::string mail = mbox::Unquote(mails[i]);
-            if (!Mail({MailInput::Kind::Message, file + "#" + std::to_string(i + 1), mail}))
+            if (!Mail({MailInput::Kind::Message, file + "#" + std::to_string(i + 1), mail},
+                      lastFile && i + 1 == mails.size()))
                 return false;
         }
         return true;
@@ -206,7 +208,9 @@ public:
     }
 
 private:
-    bool Mail(const MailInput& input) { return Write(archiver_.Process(input, in_)); }
+    bool Mail(const MailInput& input, bool last) {
+        return Write(archiver_.Process(input, in_, last));
+    }
 
     bool Write(const Report& report) {
         const bool failure = IsFailure(report, options_.save);
@@ -344,8 +348,8 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
         options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
     const HeldModule held(module);
     Batch batch(options, settings, module, in, out, err);
-    for (const std::string& file : options.files)
-        if (!batch.File(file)) break;
+    for (std::size_t i = 0; i < options.files.size(); ++i)
+        if (!batch.File(options.files[i], i + 1 == options.files.size())) break;
     return batch.Finish();
 }
 

@@ -71,6 +71,15 @@ TEST_F(ArchiveTest, DryRunProposesTheNamesTheSaveWrites) {
          {},
          {Plain(1), Plain(1), Plain(2)},
          {"mail/980105.TXT", "mail/980105.TXT", "mail/980105A.TXT"}},
+        {"the last mail is a duplicate of an earlier one",
+         {},
+         {Plain(1), Plain(2), Plain(1)},
+         {"mail/980105.TXT", "mail/980105A.TXT", "mail/980105.TXT"}},
+        {"lines of the same size that differ",
+         {},
+         {"Date: 5 Jan 1998\r\nab\r\ncd\r\n", "Date: 5 Jan 1998\r\nabc\r\nd\r\n",
+          "Date: 5 Jan 1998\r\ncd\r\nab\r\n"},
+         {"mail/980105.TXT", "mail/980105A.TXT", "mail/980105B.TXT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
