@@ -266,7 +266,9 @@ void TMailAnalysis::ConvertText(std::string text) {
     RunBesideEvents(window_, text.size(), [&] {
         // Left uninitialised: only the pages the module writes are touched.
         std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
-        AdviseHugePages(out.get(), size);
+        // Huge pages only as far as the output usually reaches (about the
+        // input's size): a huge page past its end would be all resident.
+        AdviseHugePages(out.get(), text.size());
         convert(out.get(), text.c_str());
         std::string().swap(text);  // the input's buffer goes before the split
         const std::size_t length = ::strnlen(out.get(), size);

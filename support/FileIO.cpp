@@ -348,7 +348,9 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, const Si
     std::string bytes;
     const auto size = static_cast<std::size_t>(st.st_size);
     bytes.reserve(room == ReadRoom::ForCrLf ? 2 * size + 2 : size);
-    AdviseHugePages(bytes.data(), bytes.capacity());
+    // Not the room past the file's bytes: a huge page there would be all
+    // resident for the few bytes the line breaks add.
+    AdviseHugePages(bytes.data(), size);
     char buffer[65536];
     for (;;) {
         const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
