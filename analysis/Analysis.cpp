@@ -67,6 +67,7 @@ private:
 using SetNkfOptionFn = void(int32_t);
 using NkfConvertFn = void(char*, const char*);
 using SetNkfInputCharsetFn = void(const char*);
+using IsNkfLineFeedSafeFn = int();
 
 // A step over a buffer of this size takes longer than the window may stop.
 constexpr std::size_t kBesideEventsBytes = 4 << 20;
@@ -93,18 +94,15 @@ TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesyst
       module_(std::move(module)),
       nameTest_([](const std::string& path) { return FileExists(path); }) {}
 
-// The conversion takes the text joined; the joined form of the input split
-// into lines is the input with its breaks made CR LF, so the input goes to
-// it without the split and the join.
 void TMailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined;
-    RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(text); });
+    std::string copy;
+    RunBesideEvents(window_, text.size(), [&] { copy = std::string(text); });
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = false;
-    Analyze(std::move(joined));
+    Analyze(std::move(copy));
 }
 
 void TMailAnalysis::InputText(const TextSource& read) {
@@ -112,21 +110,19 @@ void TMailAnalysis::InputText(const TextSource& read) {
     const BusyGuard reading(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
     std::string text = read();
-    std::string joined;
-    RunBesideEvents(window_, text.size(), [&] { joined = JoinedText(std::move(text)); });
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = false;
-    Analyze(std::move(joined));
+    Analyze(std::move(text));
 }
 
 void TMailAnalysis::InputMessage(std::string_view message) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string joined = JoinedText(mime::MessageText(message));
+    std::string text = mime::MessageText(message);
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = true;
-    Analyze(std::move(joined));
+    Analyze(std::move(text));
 }
 
 bool IsMessageFile(const std::filesystem::path& file) {
@@ -158,17 +154,16 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     std::error_code unknown;
     const std::uintmax_t size = std::filesystem::file_size(file, unknown);
     fromMessage_ = IsMessageFile(file);
-    std::string joined;
+    std::string bytes;
     RunBesideEvents(window_, unknown ? 0 : size, [&] {
         // A file too big to convert is refused before it is read.
-        std::string bytes = ReadFileBytes(
+        bytes = ReadFileBytes(
             file, [](std::uintmax_t size) { ConvertBufferSize(size); }, ReadRoom::ForCrLf);
         if (fromMessage_) bytes = mime::MessageText(bytes);
-        joined = JoinedText(std::move(bytes));
     });
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
-    Analyze(std::move(joined));
+    Analyze(std::move(bytes));
 }
 
 void TMailAnalysis::AnalyzeText() {
@@ -177,11 +172,11 @@ void TMailAnalysis::AnalyzeText() {
     Analyze(state_.FWorkLines.Text());
 }
 
-void TMailAnalysis::Analyze(std::string joined) {
+void TMailAnalysis::Analyze(std::string text) {
     series_.reset();
     failureReason_.clear();
     window_.Yield();
-    ConvertText(std::move(joined));
+    ConvertText(std::move(text));
     if (state_.FHeaderDelete) RemoveWebMailFrame();
     CleanLines();
     try {
@@ -245,41 +240,6 @@ int32_t ConvertBufferSize(std::size_t textLength) {
 }
 
 void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
-
-// Converts the joined text into the working lines. A missing module, or one
-// without both entries, leaves the text as it is.
-void TMailAnalysis::ConvertText(std::string text) {
-    loss_ = ConversionLoss{};
-    const Module module(module_);
-    auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
-    auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
-    if (!setOption || !convert) {
-        state_.FWorkLines.SetText(text);
-        return;
-    }
-    setOption(kNkfOption);
-    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
-        setCharset(pasted_ ? "Shift_JIS" : nullptr);
-
-    const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
-    state_.FWorkLines.Clear();
-    RunBesideEvents(window_, text.size(), [&] {
-        // Left uninitialised: only the pages the module writes are touched.
-        std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
-        // Huge pages only as far as the output usually reaches (about the
-        // input's size): a huge page past its end would be all resident.
-        AdviseHugePages(out.get(), text.size());
-        convert(out.get(), text.c_str());
-        std::string().swap(text);  // the input's buffer goes before the split
-        const std::size_t length = ::strnlen(out.get(), size);
-        loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
-                                   module.Entry<GetNkfLossFn>("GetNkfLoss"),
-                                   std::string_view(out.get(), length));
-        state_.FWorkLines.AdoptText(std::move(out),
-                                    length);  // the lines stay where the module wrote them
-    });
-    loss_.Add(pasteLoss_);
-}
 
 namespace {
 
@@ -352,6 +312,76 @@ std::string JoinedText(std::string&& text) {
 std::string JoinedText(std::string_view text) {
     text = BeforeNul(text);
     return Join(text, JoinedSize(text, LfTextJoinedSize(text)));
+}
+
+namespace {
+
+// Whether the text goes to the module as it is: the module takes lines that
+// end in LF alone, and the text has no CR (before its end, or its first NUL,
+// where the module stops).
+bool TakesUnjoined(IsNkfLineFeedSafeFn* lineFeedSafe, std::string_view text) {
+    return lineFeedSafe && lineFeedSafe() != 0 && !std::memchr(text.data(), '\r', text.size());
+}
+
+// The output buffer's size for the text as the module gets it. The limit
+// is that of the joined text, whichever form the module gets; below 256 MB
+// the joined text is sure to be within it.
+std::size_t OutputSize(std::string_view text, bool unjoined) {
+    if (unjoined && text.size() > (std::size_t{1} << 28)) {
+        const std::string_view before = BeforeNul(text);
+        ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
+    }
+    return static_cast<std::size_t>(ConvertBufferSize(text.size()));
+}
+
+}  // namespace
+
+// Converts the text into the working lines. A missing module, or one
+// without both entries, leaves the text as it is.
+void TMailAnalysis::ConvertText(std::string text) {
+    loss_ = ConversionLoss{};
+    const Module module(module_);
+    auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
+    auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
+    if (!setOption || !convert) {
+        state_.FWorkLines.SetText(text);
+        return;
+    }
+    setOption(kNkfOption);
+    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
+        setCharset(pasted_ ? "Shift_JIS" : nullptr);
+    auto* lineFeedSafe = module.Entry<IsNkfLineFeedSafeFn>("IsNkfLineFeedSafe");
+
+    RunBesideEvents(window_, text.size(), [&] {
+        bool unjoined = TakesUnjoined(lineFeedSafe, text);
+        if (!unjoined) text = JoinedText(std::move(text));
+        for (;;) {
+            const std::size_t size = OutputSize(text, unjoined);
+            state_.FWorkLines.Clear();
+            // Left uninitialised: only the pages the module writes are touched.
+            std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
+            // Huge pages only as far as the output usually reaches (about the
+            // input's size): a huge page past its end would be all resident.
+            AdviseHugePages(out.get(), text.size());
+            convert(out.get(), text.c_str());
+            const std::size_t length = ::strnlen(out.get(), size);
+            // A CR the module wrote (a MIME word can hold one) would meet the
+            // LF behind it as one break where the joined text has two.
+            if (unjoined && std::memchr(out.get(), '\r', length)) {
+                unjoined = false;
+                text = JoinedText(std::move(text));
+                continue;
+            }
+            std::string().swap(text);  // the input's buffer goes before the split
+            loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
+                                       module.Entry<GetNkfLossFn>("GetNkfLoss"),
+                                       std::string_view(out.get(), length));
+            state_.FWorkLines.AdoptText(std::move(out),
+                                        length);  // the lines stay where the module wrote them
+            return;
+        }
+    });
+    loss_.Add(pasteLoss_);
 }
 
 void TMailAnalysis::RemoveWebMailFrame() {

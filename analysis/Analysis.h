@@ -87,8 +87,10 @@ public:
     void DeleteFrameLines(int32_t h, int32_t f);
 
 private:
-    void Analyze(std::string joined);
-    void ConvertText(std::string joined);
+    // The text as it came: the conversion joins it where the module needs
+    // its lines to end in CR LF.
+    void Analyze(std::string text);
+    void ConvertText(std::string text);
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();

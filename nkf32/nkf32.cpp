@@ -38,6 +38,10 @@ NKF32_EXPORT void SetNkfInputCharset(const char* charset) {
         gKnownCoding = scrivette::nkf::CodingOfCharset(charset);
 }
 
+// The decoders treat CR and LF alike (both end a line and its shift
+// state), and a folded MIME word may fold at either.
+NKF32_EXPORT int IsNkfLineFeedSafe(void) { return 1; }
+
 NKF32_EXPORT void GetNkfLossCounts(int64_t* lost, int64_t* approximated) {
     if (lost) *lost = static_cast<int64_t>(gLoss.lost);
     if (approximated) *approximated = static_cast<int64_t>(gLoss.approximated);

@@ -21,6 +21,10 @@ NKF32_EXPORT void NkfConvert(char* out, const char* in);
 // byte for byte apart from its MIME words); NULL, "" or a name the module
 // does not know has the coding detected. Holds for the next NkfConvert only.
 NKF32_EXPORT void SetNkfInputCharset(const char* charset);
+// Optional: nonzero when lines that end in LF alone convert exactly as the
+// same lines ending in CR LF, line for line, wherever the output holds no
+// CR; the caller may then hand over such a text without joining it first.
+NKF32_EXPORT int IsNkfLineFeedSafe(void);
 // Optional: what the last NkfConvert lost: the characters it wrote as "〓"
 // (not those that were "〓" already) and those it wrote through the
 // best-fit table. A null pointer is skipped.

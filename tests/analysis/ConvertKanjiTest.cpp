@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "AnalysisFixture.h"
 #include "support/Errors.h"
@@ -86,6 +89,78 @@ TEST_F(ConvertKanjiTest, AnalysisUsesTheModule) {
     converting.InputText("__Date:_5_Jan_1998\r\n");
     EXPECT_THAT(Memo(), ElementsAre("Date: 5 Jan 1998"));
     EXPECT_EQ(window.OutputFile(), "980105");
+}
+
+// A module that takes LF lines gets a text of LF lines as it is; any other
+// text, and any text that comes back with a CR, goes joined.
+TEST_F(ConvertKanjiTest, ModuleThatTakesLineFeedsGetsLineFeedTextUnjoined) {
+    const struct {
+        const char* name;
+        std::string text;
+        int calls;
+        int inputsWithCr;
+        std::vector<std::string> memo;
+    } cases[] = {
+        {"LF lines", "a\nb\n", 1, 0, {"a", "b"}},
+        {"an open last line", "a\nb", 1, 0, {"a", "b"}},
+        {"CR LF lines", "a\r\nb\r\n", 1, 1, {"a", "b"}},
+        {"a lone CR", "a\rb\n", 1, 1, {"a", "b"}},
+        {"a CR in the output before an LF", "a#\nb\n", 2, 1, {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedModule module(LINE_FEED_SAFE_NKF);
+        ASSERT_TRUE(module);
+        const int calls = module.Counter("fake_calls");
+        const int withCr = module.Counter("fake_inputs_with_cr");
+        TMailAnalysis analysis(state, window, LINE_FEED_SAFE_NKF);
+        analysis.InputText(c.text);
+        EXPECT_EQ(module.Counter("fake_calls") - calls, c.calls);
+        EXPECT_EQ(module.Counter("fake_inputs_with_cr") - withCr, c.inputsWithCr);
+        EXPECT_EQ(Memo(), c.memo);
+    }
+}
+
+TEST_F(ConvertKanjiTest, ModuleWithoutTheLineFeedEntryGetsTheTextJoined) {
+    TMailAnalysis analysis(state, window, FAKE_NKF);
+    analysis.InputText("FILL\n");  // the stand-in fills twice the length it gets
+    EXPECT_THAT(Memo(), ElementsAre(std::string(12, 'x')));
+}
+
+// The real module converts a text of LF lines as it converts the same lines
+// joined with CR LF: the same memo and the same loss, also where a line end
+// meets a MIME word, a shift state or a broken character.
+TEST_F(ConvertKanjiTest, LineFeedTextConvertsAsTheJoinedText) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"Shift_JIS", "\x93\xfa\x96\x7b\x8c\xea\n  \x82\xa0\x82\xa2 \n"},
+        {"EUC-JP", "\xc6\xfc\xcb\xdc\xb8\xec\n\xa4\xa2\xa4\xa4\n"},
+        {"UTF-8", "\xe6\x97\xa5\xe6\x9c\xac\n\xe3\x81\x82\n"},
+        {"ISO-2022-JP shifted over a line end", "\x1b$BF|K\\\n8l\x1b(B\nabc\n"},
+        {"a MIME word folded over lines",
+         "Subject: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?=\n =?ISO-2022-JP?B?GyRCOGwbKEI=?=\n"},
+        {"a MIME word that ends in CR", "x =?US-ASCII?Q?a=0D?=\ny\n"},
+        {"a lead byte before a line end", "\x93\xfa\x82\n\x96\x7b\n"},
+        {"a broken UTF-8 character before a line end", "\xe6\x97\xa5\xe3\x81\nb\n"},
+        {"empty lines between", "\n\na\n\n\nb\n\n"},
+    };
+    auto convert = [this](const std::string& text) {
+        HeadlessWindow out;
+        TMailAnalysis analysis(state, out, NKF32_MODULE);
+        analysis.InputText(text);
+        std::vector<std::string> memo;
+        for (std::size_t i = 0; i < out.MemoLineCount(); ++i) memo.push_back(out.MemoLine(i));
+        std::vector<std::pair<std::int64_t, char32_t>> first;
+        for (const LostCharacter& c : analysis.LastLoss().first) first.emplace_back(c.line, c.what);
+        return std::make_tuple(memo, analysis.LastLoss().lost, analysis.LastLoss().approximated,
+                               first);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(convert(c.text), convert(JoinedText(c.text)));
+    }
 }
 
 TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
