@@ -113,8 +113,33 @@ inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
 // Calls onLine(line) for every line of the text, without its break.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine onLine) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;  // where the next line starts
+#if defined(__SSE2__)
+    // Sixty-four bytes a step: the breaks among them as the bits of a mask,
+    // taken one by one, so a short line costs a few instructions.
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (std::size_t block = 0; block + 64 <= size; block += 64) {
+        std::uint64_t breaks = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * k));
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
+            breaks |= std::uint64_t{found} << (16 * k);
+        }
+        for (; breaks != 0; breaks &= breaks - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(breaks));
+            if (at < start) continue;  // the LF of a CR LF, taken with its CR
+            onLine(std::string_view(data + start, at - start));
+            start = at + (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1);
+        }
+    }
+#endif
+    const char* p = data + start;
+    const char* const end = data + size;
     while (p < end) {
         const char* lineEnd = FindLineBreak(p, end);
         onLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/LineBreaks.h"
 
@@ -46,6 +48,44 @@ TEST(LineBreaksTest, BlockScansAgreeWithTheBytewiseOnes) {
                 WidenLineFeeds(widened.data(), text.size(), lfs);
                 EXPECT_EQ(widened, Widened(text));
             }
+        }
+    }
+}
+
+// The lines of the text, one byte at a time: a line ends at CR LF, a lone
+// CR or a lone LF, and a break at the very end adds no line.
+std::vector<std::string> BytewiseLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST(LineBreaksTest, LinesAgreeWithTheBytewiseSplit) {
+    const std::string breaks[] = {"\n", "\r", "\r\n", "\n\r"};
+    for (const unsigned breakEvery : {1u, 3u, 40u, 200u}) {
+        for (std::size_t size = 0; size < 200; ++size) {
+            std::string text = Text(size, static_cast<std::uint32_t>(size * 7 + breakEvery), 1000);
+            // Breaks of every kind, also across the scan's blocks of 64 bytes.
+            std::uint32_t seed = static_cast<std::uint32_t>(size);
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                if ((seed >> 20) % breakEvery == 0) text.replace(i, 1, breaks[(seed >> 8) % 4]);
+            }
+            SCOPED_TRACE(::testing::Message()
+                         << "size " << text.size() << ", break every " << breakEvery);
+            std::vector<std::string> lines;
+            ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
+            EXPECT_EQ(lines, BytewiseLines(text));
         }
     }
 }
