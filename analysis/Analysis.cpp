@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -188,6 +189,54 @@ void TMailAnalysis::Analyze(std::string text) {
     state_.FWorkLines.Clear();
 }
 
+namespace {
+
+// Mail lines start and end in runs of a few blanks of varied length, which
+// a loop byte by byte keeps mispredicting: these look at eight bytes at once.
+std::uint64_t Load8(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The number of spaces the line starts with.
+std::size_t LeadingSpaces(std::string_view line) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; line.size() - i >= 8; i += 8) {
+            // A byte of others is zero exactly where the line holds a space.
+            const std::uint64_t others = Load8(line.data() + i) ^ 0x2020202020202020u;
+            if (others != 0) return i + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] == ' ') ++i;
+    return i;
+}
+
+// The line's size without the bytes of value 0x20 or less it ends with.
+std::size_t SizeWithoutTrailingBlanks(std::string_view line) {
+    std::size_t end = line.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end >= 8; end -= 8) {
+            // The high bit of a byte is set where it is above 0x20; no byte's
+            // sum carries into the next.
+            const std::uint64_t word = Load8(line.data() + end - 8);
+            constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+            const std::uint64_t above =
+                (((word & kLow7) + 0x5f5f5f5f5f5f5f5fu) | word) & 0x8080808080808080u;
+            if (above != 0) return end - static_cast<std::size_t>(std::countl_zero(above)) / 8;
+        }
+    }
+    while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
+    return end;
+}
+
+}  // namespace
+
+int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
+    return CheckedAdd(CheckedNarrow<int32_t>(LeadingSpaces(line)), int32_t{1});
+}
+
 // The indentation pass and the cut-and-trim pass. At most 254 leading
 // spaces are ever removed.
 void TMailAnalysis::CleanLines() {
@@ -203,9 +252,7 @@ void TMailAnalysis::CleanLines() {
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view line = lines[i];
         line.remove_prefix(std::min(indent, line.size()));
-        std::size_t end = line.size();
-        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
-        lines.Set(i, line.substr(0, end));  // a part of the line itself: no copy
+        lines.Set(i, line.substr(0, SizeWithoutTrailingBlanks(line)));  // a part: no copy
         window_.Yield();
     }
 }
@@ -225,12 +272,6 @@ void TMailAnalysis::FinishAnalysis() {
         SaveMemo();
     else
         window_.SetStatus(std::string());
-}
-
-int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return CheckedAdd(CheckedNarrow<int32_t>(i), int32_t{1});
 }
 
 int32_t ConvertBufferSize(std::size_t textLength) {

@@ -24,23 +24,12 @@ void LineList::ThrowIndex(std::size_t i) const {
                      std::to_string(Count()));
 }
 
-// A line that already lies in the store is referred to where it is; any
-// other is appended. Appending never moves a line the caller passed in,
-// since that line is not in the store.
-LineList::Span LineList::Store(std::string_view line) {
-    const char* begin = store_.Data();
-    const char* end = begin + store_.Size();
-    const std::less<const char*> before;
-    if (!line.empty() && !before(line.data(), begin) && !before(end, line.data() + line.size()))
-        return Span{static_cast<std::size_t>(line.data() - begin), line.size()};
+// Appending never moves a line the caller passed in, since that line is
+// not in the store.
+LineList::Span LineList::Append(std::string_view line) {
     const Span span{store_.Size(), line.size()};
     store_.Append(line);
     return span;
-}
-
-void LineList::Set(std::size_t i, std::string_view line) {
-    if (i >= Count()) ThrowIndex(i);
-    spans_[first_ + i] = Store(line);
 }
 
 void LineList::Add(std::string_view line) { spans_.push_back(Store(line)); }

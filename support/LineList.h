@@ -7,6 +7,7 @@
 // million lines costs one allocation, not a million; a line replaced by a
 // part of itself (a view into the list) is stored without a copy.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -35,7 +36,12 @@ public:
     }
     std::string_view operator[](std::size_t i) const { return At(i); }
 
-    void Set(std::size_t i, std::string_view line);
+    // A line that is a part of a line in the list (a view into it) is
+    // referred to where it is, without a copy.
+    void Set(std::size_t i, std::string_view line) {
+        if (i >= Count()) ThrowIndex(i);
+        spans_[first_ + i] = Store(line);
+    }
     void Add(std::string_view line);
     void Delete(std::size_t i);
     // Deleting at either end costs the same whatever the list's length.
@@ -115,7 +121,16 @@ private:
     };
 
     [[noreturn]] void ThrowIndex(std::size_t i) const;
-    Span Store(std::string_view line);
+    // Where the line stands in the store: where it is already, or appended.
+    Span Store(std::string_view line) {
+        const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+        const auto begin = reinterpret_cast<std::uintptr_t>(store_.Data());
+        if (!line.empty() && at >= begin && at - begin <= store_.Size() &&
+            line.size() <= store_.Size() - (at - begin))
+            return Span{at - begin, line.size()};
+        return Append(line);
+    }
+    Span Append(std::string_view line);
     void SplitStore();
 
     Bytes store_;              // the bytes of every line, and of replaced ones

@@ -312,5 +312,51 @@ TEST(FindTextColumnTest, OnlySpacesCount) {
     }
 }
 
+// Lines of every length around the eight-byte steps of the blank scans,
+// from bytes that are blanks, or are not, or sit at the edges of either
+// (0x20 and 0x21, 0x80, 0xA0, 0xFF).
+std::vector<std::string> BlankEdgeLines() {
+    const char bytes[] = {' ', ' ', '\t', '\x01', '\x20', '\x21', 'a', '\x80', '\xa0', '\xff'};
+    std::vector<std::string> lines;
+    std::uint32_t seed = 1;
+    for (std::size_t size = 0; size < 40; ++size) {
+        for (int variant = 0; variant < 20; ++variant) {
+            std::string line;
+            for (std::size_t i = 0; i < size; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                // Runs of blanks at either end are the cases that matter.
+                const bool edge = i < size / 3 || i >= size - size / 3;
+                line += edge && (seed >> 28) < 12 ? (seed >> 27) % 2 ? ' ' : '\t'
+                                                  : bytes[(seed >> 16) % sizeof bytes];
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(FindTextColumnTest, AgreesWithAByteByByteCount) {
+    for (const std::string& line : BlankEdgeLines()) {
+        std::size_t spaces = 0;
+        while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+        EXPECT_EQ(TMailAnalysis::FindTextColumn(line), static_cast<int32_t>(spaces + 1)) << line;
+    }
+}
+
+TEST_F(AnalysisTest, TrailingBlanksAreCutAsByteByByte) {
+    // A first line of one space and a letter keeps the indentation column
+    // at most 2, and its cut is that of a single space.
+    LineList lines{" x"};
+    std::vector<std::string> expected{"x"};
+    for (const std::string& line : BlankEdgeLines()) {
+        lines.Add(" " + line + "z" + line);
+        std::size_t end = line.size();
+        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
+        expected.push_back(line + "z" + line.substr(0, end));
+    }
+    Analyze(lines);
+    EXPECT_THAT(Memo(), ElementsAreArray(expected));
+}
+
 }  // namespace
 }  // namespace scrivette::test
