@@ -417,8 +417,8 @@ void TMailAnalysis::ConvertText(std::string text) {
             loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
                                        module.Entry<GetNkfLossFn>("GetNkfLoss"),
                                        std::string_view(out.get(), length));
-            state_.FWorkLines.AdoptText(std::move(out),
-                                        length);  // the lines stay where the module wrote them
+            // The lines stay where the module wrote them, up to its NUL.
+            state_.FWorkLines.AdoptText(std::move(out), length);
             return;
         }
     });

@@ -78,6 +78,9 @@ std::string LineList::Text(const std::function<void()>& between, std::size_t lin
 }
 
 void LineList::SetText(std::string_view text) {
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     std::unique_ptr<char[]> bytes(new char[text.size() == 0 ? 1 : text.size()]);
     AdviseHugePages(bytes.get(), text.size());
     std::memcpy(bytes.get(), text.data(), text.size());
@@ -85,8 +88,6 @@ void LineList::SetText(std::string_view text) {
 }
 
 void LineList::AdoptText(std::unique_ptr<char[]> bytes, std::size_t size) {
-    if (const void* nul = std::memchr(bytes.get(), '\0', size))
-        size = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.get());
     store_ = Bytes(std::move(bytes), size);
     SplitStore();
 }

@@ -57,8 +57,8 @@ public:
     std::string Text(const std::function<void()>& between, std::size_t lines = 65536) const;
     // Replaces the content by the lines of the text up to its first NUL.
     void SetText(std::string_view text);
-    // The same for a text of size bytes in a buffer the list takes over, so
-    // that a mail-sized text is not copied.
+    // The same for a text of size bytes without NUL in a buffer the list
+    // takes over, so that a mail-sized text is not copied.
     void AdoptText(std::unique_ptr<char[]> bytes, std::size_t size);
     // All bytes of the file as one text, split as above; raises a FileError.
     void LoadFromFile(const std::filesystem::path& file);
