@@ -405,14 +405,17 @@ void TMailAnalysis::ConvertText(std::string text) {
             // input's size): a huge page past its end would be all resident.
             AdviseHugePages(out.get(), text.size());
             convert(out.get(), text.c_str());
-            const std::size_t length = ::strnlen(out.get(), size);
             // A CR the module wrote (a MIME word can hold one) would meet the
             // LF behind it as one break where the joined text has two.
-            if (unjoined && std::memchr(out.get(), '\r', length)) {
+            const char* const outEnd = out.get() + size;
+            const char* stop = unjoined ? FindEitherByte(out.get(), outEnd, '\0', '\r') : out.get();
+            if (unjoined && stop != outEnd && *stop == '\r') {
                 unjoined = false;
                 text = JoinedText(std::move(text));
                 continue;
             }
+            const std::size_t length = static_cast<std::size_t>(stop - out.get()) +
+                                       ::strnlen(stop, static_cast<std::size_t>(outEnd - stop));
             std::string().swap(text);  // the input's buffer goes before the split
             loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
                                        module.Entry<GetNkfLossFn>("GetNkfLoss"),

@@ -15,28 +15,30 @@
 
 namespace scrivette {
 
-// The first CR or LF at or after p, or end.
-inline const char* FindLineBreak(const char* p, const char* end) {
+// The first byte a or b at or after p, or end.
+inline const char* FindEitherByte(const char* p, const char* end, char a, char b) {
 #if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i as = _mm_set1_epi8(a);
+    const __m128i bs = _mm_set1_epi8(b);
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, as), _mm_cmpeq_epi8(bytes, bs)));
         if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
         p += 16;
     }
 #endif
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t aWord = kOnes * static_cast<unsigned char>(a);
+    const std::uint64_t bWord = kOnes * static_cast<unsigned char>(b);
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        const std::uint64_t cr = word ^ (kOnes * '\r');
-        const std::uint64_t lf = word ^ (kOnes * '\n');
-        // A byte of cr or lf is zero exactly where the word holds CR or LF.
-        const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+        const std::uint64_t xa = word ^ aWord;
+        const std::uint64_t xb = word ^ bWord;
+        // A byte of xa or xb is zero exactly where the word holds a or b.
+        const std::uint64_t found = (((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb)) & kHighs;
         if (found) {
             // The lowest flagged byte is exact; flags above it may be false,
             // which does not matter for the first one.
@@ -46,8 +48,13 @@ inline const char* FindLineBreak(const char* p, const char* end) {
         }
         p += 8;
     }
-    while (p < end && *p != '\r' && *p != '\n') ++p;
+    while (p < end && *p != a && *p != b) ++p;
     return p;
+}
+
+// The first CR or LF at or after p, or end.
+inline const char* FindLineBreak(const char* p, const char* end) {
+    return FindEitherByte(p, end, '\r', '\n');
 }
 
 // The number of LF bytes in the text.

@@ -43,6 +43,10 @@ TEST(LineBreaksTest, BlockScansAgreeWithTheBytewiseOnes) {
                 const auto lfs =
                     static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
                 EXPECT_EQ(CountLineFeeds(text), lfs);
+                const char* const end = text.data() + text.size();
+                EXPECT_EQ(
+                    FindEitherByte(text.data(), end, 'q', '\n') - text.data(),
+                    static_cast<std::ptrdiff_t>(std::min(text.find_first_of("q\n"), text.size())));
                 std::string widened = text;
                 widened.resize(text.size() + lfs);
                 WidenLineFeeds(widened.data(), text.size(), lfs);
