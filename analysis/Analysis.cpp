@@ -1,7 +1,5 @@
 #include "analysis/Analysis.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/ConversionModule.h"
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
@@ -40,33 +39,6 @@ private:
     bool& busy_;
     bool before_;
 };
-
-// The conversion module, loaded for one conversion only. Always by a full
-// path: a bare name would make the loader search its library path.
-class Module {
-public:
-    explicit Module(const std::filesystem::path& file)
-        : handle_(file.empty()
-                      ? nullptr
-                      : ::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() {
-        if (handle_) ::dlclose(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-
-    template <typename F>
-    F* Entry(const char* name) const {
-        return handle_ ? reinterpret_cast<F*>(::dlsym(handle_, name)) : nullptr;
-    }
-
-private:
-    void* handle_;
-};
-
-using SetNkfOptionFn = void(int32_t);
-using NkfConvertFn = void(char*, const char*);
-using SetNkfInputCharsetFn = void(const char*);
 
 // A step over a buffer of this size takes longer than the window may stop.
 constexpr std::size_t kBesideEventsBytes = 4 << 20;
@@ -155,14 +127,12 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::error_code unknown;
-    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
     fromMessage_ = IsMessageFile(file);
+    ReadableFile input(file);
+    ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
     std::string joined;
-    RunBesideEvents(window_, unknown ? 0 : size, [&] {
-        // A file too big to convert is refused before it is read.
-        std::string bytes = ReadFileBytes(
-            file, [](std::uintmax_t size) { ConvertBufferSize(size); }, ReadRoom::ForCrLf);
+    RunBesideEvents(window_, input.Size(), [&] {
+        std::string bytes = input.ReadAll(ReadRoom::ForCrLf);
         if (fromMessage_) bytes = mime::MessageText(bytes);
         joined = JoinedText(std::move(bytes));
     });
@@ -250,16 +220,16 @@ void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
 // without both entries, leaves the text as it is.
 void TMailAnalysis::ConvertText(std::string text) {
     loss_ = ConversionLoss{};
-    const Module module(module_);
-    auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
-    auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
+    std::optional<ConversionModule> loaded;  // for this conversion only, unless lent
+    const ConversionModule& module = lentModule_ ? *lentModule_ : loaded.emplace(module_);
+    auto* setOption = module.setOption;
+    auto* convert = module.convert;
     if (!setOption || !convert) {
         state_.FWorkLines.SetText(text);
         return;
     }
     setOption(kNkfOption);
-    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
-        setCharset(pasted_ ? "Shift_JIS" : nullptr);
+    if (auto* setCharset = module.setCharset) setCharset(pasted_ ? "Shift_JIS" : nullptr);
 
     const auto size = static_cast<std::size_t>(ConvertBufferSize(text.size()));
     state_.FWorkLines.Clear();
@@ -270,9 +240,8 @@ void TMailAnalysis::ConvertText(std::string text) {
         convert(out.get(), text.c_str());
         std::string().swap(text);  // the input's buffer goes before the split
         const std::size_t length = ::strnlen(out.get(), size);
-        loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
-                                   module.Entry<GetNkfLossFn>("GetNkfLoss"),
-                                   std::string_view(out.get(), length));
+        loss_ =
+            ReadConversionLoss(module.lossCounts, module.loss, std::string_view(out.get(), length));
         state_.FWorkLines.AdoptText(std::move(out),
                                     length);  // the lines stay where the module wrote them
     });

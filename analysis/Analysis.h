@@ -18,6 +18,8 @@
 
 namespace scrivette {
 
+class ConversionModule;
+
 // The conversion module's file name; it is loaded from the program's folder.
 inline constexpr const char* kModuleFileName = "libnkf32.so";
 // The option the conversion module is always given ("m").
@@ -51,6 +53,10 @@ public:
     // of it; the date line search starts at the message's Date: header.
     void InputMessage(std::string_view message);
 
+    // A module loaded already, used by every conversion in place of a load
+    // of the module file (null: each conversion loads it). It must outlive
+    // the analysis.
+    void LendModule(const ConversionModule* module) { lentModule_ = module; }
     // The naming step's test whether a name is taken (FileExists unless set).
     void SetNameTest(NameTest test) { nameTest_ = std::move(test); }
     // The naming step's choice of the free name of a series, in place of
@@ -98,6 +104,7 @@ private:
     TMainState& state_;
     WindowOps& window_;
     std::filesystem::path module_;
+    const ConversionModule* lentModule_ = nullptr;
     bool busy_ = false;
     NameTest nameTest_;
     NameChoice nameChoice_;

@@ -54,7 +54,7 @@ std::string MemberPath(const NameSeries& series, std::string_view name) {
 }  // namespace
 
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
-    : settings_(settings), options_(std::move(options)) {}
+    : settings_(settings), options_(std::move(options)), module_(options_.module) {}
 
 bool TArchiver::FolderMissing(const std::string& folder) {
     if (folder.empty()) return false;  // the current folder
@@ -179,6 +179,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
     state.FAutoSave = false;  // the save is ours, below
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
+    analysis.LendModule(&module_);
     analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
     Report report;
     report.file = input.label;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/Analysis.h"
+#include "analysis/ConversionModule.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 
@@ -113,6 +114,7 @@ private:
 
     const TMainState& settings_;
     ArchiveOptions options_;
+    const ConversionModule module_;  // loaded once for the run, lent to each analysis
     std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
     std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
     std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end

@@ -1,6 +1,5 @@
 #include "cli/Cli.h"
 
-#include <dlfcn.h>
 #include <getopt.h>
 
 #include <array>
@@ -138,22 +137,6 @@ private:
     std::map<Result, std::size_t> counts_;
     std::size_t files_ = 0;
     std::size_t failures_ = 0;
-};
-
-// The conversion module held for the whole run: each analysis's own load
-// and unload of it is then a reference count, not a load.
-class HeldModule {
-public:
-    explicit HeldModule(const std::filesystem::path& file)
-        : handle_(::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~HeldModule() {
-        if (handle_) ::dlclose(handle_);
-    }
-    HeldModule(const HeldModule&) = delete;
-    HeldModule& operator=(const HeldModule&) = delete;
-
-private:
-    void* handle_;
 };
 
 // ---- The run ----
@@ -342,7 +325,6 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     }
     const std::filesystem::path module =
         options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
-    const HeldModule held(module);
     Batch batch(options, settings, module, in, out, err);
     for (const std::string& file : options.files)
         if (!batch.File(file)) break;
