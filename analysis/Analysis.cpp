@@ -123,19 +123,25 @@ void TMailAnalysis::InputPastedText(std::string_view text, const cp932::LossCoun
     InputPastedText([text] { return std::string(text); }, encoding);
 }
 
-void TMailAnalysis::InputFile(const std::filesystem::path& file) {
+void TMailAnalysis::InputFile(const std::filesystem::path& file) { InputFile(file, {}); }
+
+void TMailAnalysis::InputFile(const std::filesystem::path& file, const TextSource& read) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
     fromMessage_ = IsMessageFile(file);
-    ReadableFile input(file);
-    ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
     std::string joined;
-    RunBesideEvents(window_, input.Size(), [&] {
-        std::string bytes = input.ReadAll(ReadRoom::ForCrLf);
+    const auto join = [&](std::string bytes) {
         if (fromMessage_) bytes = mime::MessageText(bytes);
         joined = JoinedText(std::move(bytes));
-    });
+    };
+    if (read) {
+        join(read());
+    } else {
+        ReadableFile input(file);
+        ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
+        RunBesideEvents(window_, input.Size(), [&] { join(input.ReadAll(ReadRoom::ForCrLf)); });
+    }
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
     Analyze(std::move(joined));

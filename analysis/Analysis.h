@@ -49,6 +49,9 @@ public:
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     // A file named *.eml is a mail message and is read as InputMessage does.
     void InputFile(const std::filesystem::path& file);
+    // The same for a file a batch has read already: read gives its bytes,
+    // with ReadRoom::ForCrLf's room, or raises what reading it raised.
+    void InputFile(const std::filesystem::path& file, const TextSource& read);
     // A mail message (RFC 5322), as a paste of the text support/Mime makes
     // of it; the date line search starts at the message's Date: header.
     void InputMessage(std::string_view message);

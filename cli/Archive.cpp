@@ -186,7 +186,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in) {
     try {
         switch (input.kind) {
             case MailInput::Kind::File:
-                analysis.InputFile(std::filesystem::path(input.label));
+                analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
                 break;
             case MailInput::Kind::StandardInput:
                 analysis.InputText(ReadAll(in));

@@ -12,6 +12,7 @@
 #include "analysis/Analysis.h"
 #include "cli/Archive.h"
 #include "cli/Escape.h"
+#include "cli/ReadAhead.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -150,13 +151,21 @@ public:
                                std::move(module), options.beforeCreate}),
           in_(in),
           out_(out),
-          err_(err) {}
+          err_(err) {
+        if (!options.save && !options.mbox) readAhead_.emplace(FilesToRead(options.files));
+    }
 
     // False when standard output failed: the run stops there.
     bool File(const std::string& file) {
-        if (!options_.mbox)
-            return Mail(
-                {file == "-" ? MailInput::Kind::StandardInput : MailInput::Kind::File, file});
+        if (!options_.mbox && file == "-") return Mail({MailInput::Kind::StandardInput, file});
+        if (!options_.mbox) {
+            ReadAhead::Read read = readAhead_ ? readAhead_->Next() : ReadAhead::Read{};
+            if (!read.done) return Mail({MailInput::Kind::File, file});
+            return Mail({MailInput::Kind::File, file, {}, [&read] {
+                             if (read.error) std::rethrow_exception(read.error);
+                             return std::move(read.bytes);
+                         }});
+        }
         std::string mailbox;
         try {
             mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
@@ -225,8 +234,16 @@ private:
         return false;
     }
 
+    static std::vector<std::filesystem::path> FilesToRead(const std::vector<std::string>& files) {
+        std::vector<std::filesystem::path> paths;
+        for (const std::string& file : files)
+            if (file != "-") paths.emplace_back(file);
+        return paths;
+    }
+
     const Options& options_;
     TArchiver archiver_;
+    std::optional<ReadAhead> readAhead_;  // dry runs only
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
