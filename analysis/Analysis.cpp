@@ -131,20 +131,22 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file, const TextSourc
     window_.SetStatus(std::string(texts::kAnalyzing));
     fromMessage_ = IsMessageFile(file);
     std::string joined;
-    const auto join = [&](std::string bytes) {
-        if (fromMessage_) bytes = mime::MessageText(bytes);
-        joined = JoinedText(std::move(bytes));
-    };
     if (read) {
-        join(read());
+        joined = read();
     } else {
         ReadableFile input(file);
         ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
-        RunBesideEvents(window_, input.Size(), [&] { join(input.ReadAll(ReadRoom::ForCrLf)); });
+        RunBesideEvents(window_, input.Size(),
+                        [&] { joined = JoinedFileText(file, input.ReadAll(ReadRoom::ForCrLf)); });
     }
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
     Analyze(std::move(joined));
+}
+
+std::string JoinedFileText(const std::filesystem::path& file, std::string bytes) {
+    if (IsMessageFile(file)) bytes = mime::MessageText(bytes);
+    return JoinedText(std::move(bytes));
 }
 
 void TMailAnalysis::AnalyzeText() {

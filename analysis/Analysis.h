@@ -49,8 +49,8 @@ public:
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     // A file named *.eml is a mail message and is read as InputMessage does.
     void InputFile(const std::filesystem::path& file);
-    // The same for a file a batch has read already: read gives its bytes,
-    // with ReadRoom::ForCrLf's room, or raises what reading it raised.
+    // The same for a file a batch has read already: read gives its text as
+    // JoinedFileText makes it, or raises what reading the file raised.
     void InputFile(const std::filesystem::path& file, const TextSource& read);
     // A mail message (RFC 5322), as a paste of the text support/Mime makes
     // of it; the date line search starts at the message's Date: header.
@@ -121,6 +121,9 @@ private:
 
 // True for a file the input reads as a mail message: its name ends in ".eml".
 bool IsMessageFile(const std::filesystem::path& file);
+// The text the input makes of a file's bytes (read with ReadRoom::ForCrLf):
+// joined, and for a mail message its text.
+std::string JoinedFileText(const std::filesystem::path& file, std::string bytes);
 
 // The text as splitting it into lines and joining them again gives it: up to
 // its first NUL, every line break made CR LF, a last line closed by one.

@@ -163,7 +163,7 @@ public:
             if (!read.done) return Mail({MailInput::Kind::File, file});
             return Mail({MailInput::Kind::File, file, {}, [&read] {
                              if (read.error) std::rethrow_exception(read.error);
-                             return std::move(read.bytes);
+                             return std::move(read.text);
                          }});
         }
         std::string mailbox;

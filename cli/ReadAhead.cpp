@@ -9,15 +9,15 @@ namespace scrivette::cli {
 
 namespace {
 
-// The file read as the analysis reads it, and refused for what it refuses
-// before reading; a big file is not read here.
+// The file read and joined as the analysis does it, and refused for what
+// it refuses before reading; a big file is not read here.
 ReadAhead::Read ReadFile(const std::filesystem::path& file) {
     ReadAhead::Read read;
     try {
         ReadableFile input(file);
         ConvertBufferSize(input.Size());
         if (input.Size() > kReadAheadFileBytes) return read;
-        read.bytes = input.ReadAll(ReadRoom::ForCrLf);
+        read.text = JoinedFileText(file, input.ReadAll(ReadRoom::ForCrLf));
     } catch (...) {
         read.error = std::current_exception();
     }
@@ -35,7 +35,7 @@ ReadAhead::~ReadAhead() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    changed_.notify_one();
     reader_.join();
 }
 
@@ -49,7 +49,7 @@ void ReadAhead::Run() {
         Read read = ReadFile(file);
         const std::lock_guard lock(mutex_);
         ready_.push_back(std::move(read));
-        if (ready_.size() == 1) changed_.notify_all();
+        if (ready_.size() == 1) changed_.notify_one();
     }
 }
 
@@ -60,7 +60,7 @@ ReadAhead::Read ReadAhead::Next() {
     changed_.wait(lock, [this] { return !ready_.empty(); });
     Read read = std::move(ready_.front());
     ready_.pop_front();
-    if (ready_.size() == kAhead / 2) changed_.notify_all();  // room for a few more
+    if (ready_.size() == kAhead / 2) changed_.notify_one();  // room for many more
     return read;
 }
 

@@ -18,16 +18,16 @@ namespace scrivette::cli {
 
 // A file at most this big is read ahead; a bigger one is left to be read
 // at its turn, so that reading ahead costs little memory.
-inline constexpr std::uintmax_t kReadAheadFileBytes = 1 << 20;
+inline constexpr std::uintmax_t kReadAheadFileBytes = 256 << 10;
 
 class ReadAhead {
 public:
-    // What reading a file gave: its bytes (with the room the analysis reads
-    // a file with), the error that reading it raised, or nothing when it is
-    // left to be read at its turn.
+    // What reading a file gave: its text as the analysis takes it
+    // (JoinedFileText), the error that reading it raised, or nothing when it
+    // is left to be read at its turn.
     struct Read {
         bool done = false;
-        std::string bytes;
+        std::string text;
         std::exception_ptr error;
     };
 
@@ -45,7 +45,7 @@ public:
 private:
     void Run();
 
-    static constexpr std::size_t kAhead = 8;  // files read and not taken yet
+    static constexpr std::size_t kAhead = 32;  // files read and not taken yet
     const std::vector<std::filesystem::path> files_;
     std::mutex mutex_;
     std::condition_variable changed_;
