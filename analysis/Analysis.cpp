@@ -101,10 +101,20 @@ void TMailAnalysis::InputMessage(std::string_view message) {
     Analyze(std::move(joined));
 }
 
+// The extension as path::extension() finds it (from the last dot of the
+// file name, when that dot does not start it), taken without splitting the
+// path, which a batch would pay for at every file.
 bool IsMessageFile(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".eml";
+    std::string_view name = file.native();
+    name.remove_prefix(name.rfind('/') + 1);  // npos + 1: no folder
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ext = name.substr(dot);
+    constexpr std::string_view kMessage = ".eml";
+    return ext.size() == kMessage.size() &&
+           std::equal(ext.begin(), ext.end(), kMessage.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 void TMailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCounts& encoding) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <system_error>
 
 #include "analysis/Analysis.h"
 #include "cli/Archive.h"
@@ -152,7 +153,11 @@ public:
           in_(in),
           out_(out),
           err_(err) {
-        if (!options.save && !options.mbox) readAhead_.emplace(FilesToRead(options.files));
+        if (options.save || options.mbox) return;
+        try {
+            readAhead_.emplace(FilesToRead(options.files));
+        } catch (const std::system_error&) {  // no second thread: each file is read at its turn
+        }
     }
 
     // False when standard output failed: the run stops there.
