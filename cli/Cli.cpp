@@ -239,11 +239,12 @@ private:
         return false;
     }
 
-    static std::vector<std::filesystem::path> FilesToRead(const std::vector<std::string>& files) {
-        std::vector<std::filesystem::path> paths;
+    static std::vector<std::string> FilesToRead(const std::vector<std::string>& files) {
+        std::vector<std::string> read;
+        read.reserve(files.size());
         for (const std::string& file : files)
-            if (file != "-") paths.emplace_back(file);
-        return paths;
+            if (file != "-") read.push_back(file);
+        return read;
     }
 
     const Options& options_;

@@ -27,7 +27,7 @@ ReadAhead::Read ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(std::vector<std::filesystem::path> files)
+ReadAhead::ReadAhead(std::vector<std::string> files)
     : files_(std::move(files)), reader_([this] { Run(); }) {}
 
 ReadAhead::~ReadAhead() {
@@ -40,13 +40,13 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::Run() {
-    for (const std::filesystem::path& file : files_) {
+    for (const std::string& file : files_) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
             if (stop_) return;
         }
-        Read read = ReadFile(file);
+        Read read = ReadFile(std::filesystem::path(file));
         const std::lock_guard lock(mutex_);
         ready_.push_back(std::move(read));
         if (ready_.size() == 1) changed_.notify_one();

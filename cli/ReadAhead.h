@@ -31,8 +31,9 @@ public:
         std::exception_ptr error;
     };
 
-    // files: every file the run reads, in the order it analyses them.
-    explicit ReadAhead(std::vector<std::filesystem::path> files);
+    // files: every file the run reads, as given, in the order it analyses
+    // them (a file's path is made on the reading thread).
+    explicit ReadAhead(std::vector<std::string> files);
     // Stops reading; the file being read is finished first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -46,7 +47,7 @@ private:
     void Run();
 
     static constexpr std::size_t kAhead = 32;  // files read and not taken yet
-    const std::vector<std::filesystem::path> files_;
+    const std::vector<std::string> files_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Read> ready_;
