@@ -50,8 +50,8 @@ struct MailInput {
     Kind kind = Kind::File;
     std::string label;              // the file as given, or "FILE#N" for a mailbox's mail
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
-    // Kind::File: the file's bytes read ahead, or what reading it raised
-    // (null: it is read at its turn).
+    // Kind::File: the file's text read ahead (as JoinedFileText makes it),
+    // or what reading it raised (null: it is read at its turn).
     TMailAnalysis::TextSource readAhead = {};
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The files of a dry run read on a second thread, in order, a few ahead of
+// The files of a dry run read on a second thread, in order, some way ahead of
 // the mail being analysed: the system calls of the reading then overlap
 // with the analysis. Only a run that writes nothing reads ahead, so a file
 // is never read before a save of the same run could have made it.
