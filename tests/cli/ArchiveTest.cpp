@@ -350,7 +350,7 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
             files.push_back(root_.string() + "/in/folder" + std::to_string(i));
             std::filesystem::create_directories(files.back());
         } else if (i == 20) {
-            files.push_back("-");
+            files.emplace_back("-");
         } else if (i == 30) {
             files.push_back(Fixture("message.eml"));
         } else if (i == 40) {

@@ -413,7 +413,7 @@ TEST_F(FileIOTest, ReadableFileRefusesAsTheReadDoes) {
         }
         ASSERT_FALSE(expected.empty());
         try {
-            ReadableFile{file};
+            const ReadableFile input(file);
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(e.what(), expected);
