@@ -1,7 +1,5 @@
 #include "analysis/Analysis.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -13,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/ConversionModule.h"
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
@@ -41,34 +40,6 @@ private:
     bool& busy_;
     bool before_;
 };
-
-// The conversion module, loaded for one conversion only. Always by a full
-// path: a bare name would make the loader search its library path.
-class Module {
-public:
-    explicit Module(const std::filesystem::path& file)
-        : handle_(file.empty()
-                      ? nullptr
-                      : ::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() {
-        if (handle_) ::dlclose(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-
-    template <typename F>
-    F* Entry(const char* name) const {
-        return handle_ ? reinterpret_cast<F*>(::dlsym(handle_, name)) : nullptr;
-    }
-
-private:
-    void* handle_;
-};
-
-using SetNkfOptionFn = void(int32_t);
-using NkfConvertFn = void(char*, const char*);
-using SetNkfInputCharsetFn = void(const char*);
-using IsNkfLineFeedSafeFn = int();
 
 // A step over a buffer of this size takes longer than the window may stop.
 constexpr std::size_t kBesideEventsBytes = 4 << 20;
@@ -126,10 +97,20 @@ void TMailAnalysis::InputMessage(std::string_view message) {
     Analyze(std::move(text));
 }
 
+// The extension as path::extension() finds it (from the last dot of the
+// file name, when that dot does not start it), taken without splitting the
+// path, which a batch would pay for at every file.
 bool IsMessageFile(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".eml";
+    std::string_view name = file.native();
+    name.remove_prefix(name.rfind('/') + 1);  // npos + 1: no folder
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ext = name.substr(dot);
+    constexpr std::string_view kMessage = ".eml";
+    return ext.size() == kMessage.size() &&
+           std::equal(ext.begin(), ext.end(), kMessage.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 void TMailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCounts& encoding) {
@@ -148,23 +129,30 @@ void TMailAnalysis::InputPastedText(std::string_view text, const cp932::LossCoun
     InputPastedText([text] { return std::string(text); }, encoding);
 }
 
-void TMailAnalysis::InputFile(const std::filesystem::path& file) {
+void TMailAnalysis::InputFile(const std::filesystem::path& file) { InputFile(file, {}); }
+
+void TMailAnalysis::InputFile(const std::filesystem::path& file, const TextSource& read) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::error_code unknown;
-    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
     fromMessage_ = IsMessageFile(file);
-    std::string bytes;
-    RunBesideEvents(window_, unknown ? 0 : size, [&] {
-        // A file too big to convert is refused before it is read.
-        bytes = ReadFileBytes(
-            file, [](std::uintmax_t size) { ConvertBufferSize(size); }, ReadRoom::ForCrLf);
-        if (fromMessage_) bytes = mime::MessageText(bytes);
-    });
+    std::string text;
+    if (read) {
+        text = read();
+    } else {
+        ReadableFile input(file);
+        ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
+        RunBesideEvents(window_, input.Size(),
+                        [&] { text = FileText(file, input.ReadAll(ReadRoom::ForCrLf)); });
+    }
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
-    Analyze(std::move(bytes));
+    Analyze(std::move(text));
+}
+
+std::string FileText(const std::filesystem::path& file, std::string bytes) {
+    if (IsMessageFile(file)) bytes = mime::MessageText(bytes);
+    return bytes;
 }
 
 void TMailAnalysis::AnalyzeText() {
@@ -381,17 +369,17 @@ std::size_t OutputSize(std::string_view text, bool unjoined) {
 // without both entries, leaves the text as it is.
 void TMailAnalysis::ConvertText(std::string text) {
     loss_ = ConversionLoss{};
-    const Module module(module_);
-    auto* setOption = module.Entry<SetNkfOptionFn>("SetNkfOption");
-    auto* convert = module.Entry<NkfConvertFn>("NkfConvert");
+    std::optional<ConversionModule> loaded;  // for this conversion only, unless lent
+    const ConversionModule& module = lentModule_ ? *lentModule_ : loaded.emplace(module_);
+    auto* setOption = module.setOption;
+    auto* convert = module.convert;
     if (!setOption || !convert) {
         state_.FWorkLines.SetText(text);
         return;
     }
     setOption(kNkfOption);
-    if (auto* setCharset = module.Entry<SetNkfInputCharsetFn>("SetNkfInputCharset"))
-        setCharset(pasted_ ? "Shift_JIS" : nullptr);
-    auto* lineFeedSafe = module.Entry<IsNkfLineFeedSafeFn>("IsNkfLineFeedSafe");
+    if (auto* setCharset = module.setCharset) setCharset(pasted_ ? "Shift_JIS" : nullptr);
+    auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.size(), [&] {
         bool unjoined = TakesUnjoined(lineFeedSafe, text);
@@ -417,8 +405,7 @@ void TMailAnalysis::ConvertText(std::string text) {
             const std::size_t length = static_cast<std::size_t>(stop - out.get()) +
                                        ::strnlen(stop, static_cast<std::size_t>(outEnd - stop));
             std::string().swap(text);  // the input's buffer goes before the split
-            loss_ = ReadConversionLoss(module.Entry<GetNkfLossCountsFn>("GetNkfLossCounts"),
-                                       module.Entry<GetNkfLossFn>("GetNkfLoss"),
+            loss_ = ReadConversionLoss(module.lossCounts, module.loss,
                                        std::string_view(out.get(), length));
             // The lines stay where the module wrote them, up to its NUL.
             state_.FWorkLines.AdoptText(std::move(out), length);

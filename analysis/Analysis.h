@@ -18,6 +18,8 @@
 
 namespace scrivette {
 
+class ConversionModule;
+
 // The conversion module's file name; it is loaded from the program's folder.
 inline constexpr const char* kModuleFileName = "libnkf32.so";
 // The option the conversion module is always given ("m").
@@ -47,10 +49,17 @@ public:
     // leaves title and memo as they were), title "Scrivette [name]", analysis.
     // A file named *.eml is a mail message and is read as InputMessage does.
     void InputFile(const std::filesystem::path& file);
+    // The same for a file a batch has read already: read gives its text as
+    // FileText makes it, or raises what reading the file raised.
+    void InputFile(const std::filesystem::path& file, const TextSource& read);
     // A mail message (RFC 5322), as a paste of the text support/Mime makes
     // of it; the date line search starts at the message's Date: header.
     void InputMessage(std::string_view message);
 
+    // A module loaded already, used by every conversion in place of a load
+    // of the module file (null: each conversion loads it). It must outlive
+    // the analysis.
+    void LendModule(const ConversionModule* module) { lentModule_ = module; }
     // The naming step's test whether a name is taken (FileExists unless set).
     void SetNameTest(NameTest test) { nameTest_ = std::move(test); }
     // The naming step's choice of the free name of a series, in place of
@@ -100,6 +109,7 @@ private:
     TMainState& state_;
     WindowOps& window_;
     std::filesystem::path module_;
+    const ConversionModule* lentModule_ = nullptr;
     bool busy_ = false;
     NameTest nameTest_;
     NameChoice nameChoice_;
@@ -113,6 +123,9 @@ private:
 
 // True for a file the input reads as a mail message: its name ends in ".eml".
 bool IsMessageFile(const std::filesystem::path& file);
+// The text the input makes of a file's bytes (read with ReadRoom::ForCrLf,
+// so that a join can widen it in place): for a mail message its text.
+std::string FileText(const std::filesystem::path& file, std::string bytes);
 
 // The text as splitting it into lines and joining them again gives it: up to
 // its first NUL, every line break made CR LF, a last line closed by one.

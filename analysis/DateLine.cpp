@@ -1,11 +1,11 @@
 #include "analysis/DateLine.h"
 
 #include <array>
+#include <bit>
 #include <string>
 
 #include "analysis/Texts.h"
 #include "support/Checked.h"
-#include "support/LineList.h"
 #include "support/stru3.h"
 
 namespace scrivette {
@@ -32,6 +32,37 @@ uint16_t DatePart(std::string_view text) { return CheckedNarrow<uint16_t>(StrToI
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The text without the blanks (space, tab) at either end.
+std::string_view WithoutBlanks(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The month m whose abbreviation the three bytes are, or 0.
+int MonthOfAbbreviation(std::string_view three) {
+    for (std::size_t m = 0; m < kMonths.size(); ++m)
+        if (three == kMonths[m]) return static_cast<int>(m) + 1;
+    return 0;
+}
+
+bool MayStartMonth(char c) {
+    switch (c) {
+        case 'J':
+        case 'F':
+        case 'M':
+        case 'A':
+        case 'S':
+        case 'O':
+        case 'N':
+        case 'D':
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TDateLineKind DateLineKind(std::string_view line) {
@@ -40,17 +71,21 @@ TDateLineKind DateLineKind(std::string_view line) {
     return MonthOfText(line) != 0 ? TDateLineKind::kEnglish : TDateLineKind::kNone;
 }
 
+// One pass over the text that notes every month found; the first of the
+// year among them wins.
 int MonthOfText(std::string_view text) {
-    for (std::size_t i = 0; i < kMonths.size(); ++i)
-        if (Contains(text, kMonths[i])) return static_cast<int>(i) + 1;
-    return 0;
+    unsigned found = 0;
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+        if (MayStartMonth(text[i]))
+            if (const int m = MonthOfAbbreviation(text.substr(i, 3)); m != 0) found |= 1u << m;
+    return found == 0 ? 0 : std::countr_zero(found);
 }
 
 TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
-    LineList tokens;
-    SplitFields(TrimBlank(line), ' ', '"', tokens);
+    const std::string_view fields = WithoutBlanks(line);
     uint16_t year = 0, month = 0, day = 0;
-    for (std::string_view token : tokens) {
+    std::size_t pos = 0;
+    for (std::string token; ReadField(fields, ' ', '"', pos, token);) {
         if (kind == TDateLineKind::kJapanese) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {

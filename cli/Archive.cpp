@@ -111,7 +111,7 @@ const std::string& MemoContent::Text() const {
 }
 
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
-    : settings_(settings), options_(std::move(options)) {}
+    : settings_(settings), options_(std::move(options)), module_(options_.module) {}
 
 bool TArchiver::FolderMissing(const std::string& folder) {
     if (folder.empty()) return false;  // the current folder
@@ -236,13 +236,14 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
     state.FAutoSave = false;  // the save is ours, below
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
+    analysis.LendModule(&module_);
     analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
     Report report;
     report.file = input.label;
     try {
         switch (input.kind) {
             case MailInput::Kind::File:
-                analysis.InputFile(std::filesystem::path(input.label));
+                analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
                 break;
             case MailInput::Kind::StandardInput:
                 analysis.InputText(ReadAll(in));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/Analysis.h"
+#include "analysis/ConversionModule.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
@@ -50,6 +51,9 @@ struct MailInput {
     Kind kind = Kind::File;
     std::string label;              // the file as given, or "FILE#N" for a mailbox's mail
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
+    // Kind::File: the file's text read ahead (as FileText makes it),
+    // or what reading it raised (null: it is read at its turn).
+    TMailAnalysis::TextSource readAhead = {};
 };
 
 struct ArchiveOptions {
@@ -134,6 +138,7 @@ private:
 
     const TMainState& settings_;
     ArchiveOptions options_;
+    const ConversionModule module_;  // loaded once for the run, lent to each analysis
     std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
     std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
     std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end

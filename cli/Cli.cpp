@@ -1,6 +1,5 @@
 #include "cli/Cli.h"
 
-#include <dlfcn.h>
 #include <getopt.h>
 
 #include <array>
@@ -9,10 +8,12 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <system_error>
 
 #include "analysis/Analysis.h"
 #include "cli/Archive.h"
 #include "cli/Escape.h"
+#include "cli/ReadAhead.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -140,22 +141,6 @@ private:
     std::size_t failures_ = 0;
 };
 
-// The conversion module held for the whole run: each analysis's own load
-// and unload of it is then a reference count, not a load.
-class HeldModule {
-public:
-    explicit HeldModule(const std::filesystem::path& file)
-        : handle_(::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~HeldModule() {
-        if (handle_) ::dlclose(handle_);
-    }
-    HeldModule(const HeldModule&) = delete;
-    HeldModule& operator=(const HeldModule&) = delete;
-
-private:
-    void* handle_;
-};
-
 // ---- The run ----
 
 class Batch {
@@ -167,14 +152,30 @@ public:
                                std::move(module), options.beforeCreate}),
           in_(in),
           out_(out),
-          err_(err) {}
+          err_(err) {
+        if (options.save || options.mbox) return;
+        try {
+            readAhead_.emplace(FilesToRead(options.files));
+        } catch (const std::system_error&) {  // no second thread: each file is read at its turn
+        }
+    }
 
     // False when standard output failed: the run stops there.
     bool File(const std::string& file, bool lastFile) {
-        if (!options_.mbox)
-            return Mail(
-                {file == "-" ? MailInput::Kind::StandardInput : MailInput::Kind::File, file},
-                lastFile);
+        if (!options_.mbox && file == "-")
+            return Mail({MailInput::Kind::StandardInput, file}, lastFile);
+        if (!options_.mbox) {
+            ReadAhead::Read read = readAhead_ ? readAhead_->Next() : ReadAhead::Read{};
+            if (!read.done) return Mail({MailInput::Kind::File, file}, lastFile);
+            return Mail({MailInput::Kind::File,
+                         file,
+                         {},
+                         [&read] {
+                             if (read.error) std::rethrow_exception(read.error);
+                             return std::move(read.text);
+                         }},
+                        lastFile);
+        }
         std::string mailbox;
         try {
             mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
@@ -246,8 +247,17 @@ private:
         return false;
     }
 
+    static std::vector<std::string> FilesToRead(const std::vector<std::string>& files) {
+        std::vector<std::string> read;
+        read.reserve(files.size());
+        for (const std::string& file : files)
+            if (file != "-") read.push_back(file);
+        return read;
+    }
+
     const Options& options_;
     TArchiver archiver_;
+    std::optional<ReadAhead> readAhead_;  // dry runs only
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
@@ -346,7 +356,6 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     }
     const std::filesystem::path module =
         options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
-    const HeldModule held(module);
     Batch batch(options, settings, module, in, out, err);
     for (std::size_t i = 0; i < options.files.size(); ++i)
         if (!batch.File(options.files[i], i + 1 == options.files.size())) break;

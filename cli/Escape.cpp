@@ -90,11 +90,17 @@ std::string JsonString(std::string_view bytes) {
     return out + "\"";
 }
 
+// Runs of bytes that need no escape are copied whole.
 std::string TsvField(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         const auto b = static_cast<unsigned char>(c);
+        if (c != '\\' && b >= 0x20 && b != 0x7f) continue;
+        out.append(bytes.substr(copied, i - copied));
+        copied = i + 1;
         if (c == '\\')
             out += "\\\\";
         else if (c == '\t')
@@ -103,11 +109,10 @@ std::string TsvField(std::string_view bytes) {
             out += "\\n";
         else if (c == '\r')
             out += "\\r";
-        else if (b < 0x20 || b == 0x7f)
-            AppendHexEscape(out, "\\x%02x", b);
         else
-            out += c;
+            AppendHexEscape(out, "\\x%02x", b);
     }
+    out.append(bytes.substr(copied));
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "codec/Cp932.h"
@@ -195,6 +196,7 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -330,38 +332,70 @@ bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 namespace {
 
-// Reads the whole file; nullopt when it does not exist. O_NONBLOCK lets the
-// open return at once on a FIFO without a writer, which is then refused.
-std::optional<std::string> ReadWhole(const std::filesystem::path& file, const SizeCheck& checkSize,
-                                     ReadRoom room) {
+// Opens a regular file for reading and gives its size; -1 when it does not
+// exist. O_NONBLOCK lets the open return at once on a FIFO without a
+// writer, which is then refused before any byte is read.
+int OpenRegularFile(const std::filesystem::path& file, std::uintmax_t& size) {
     RefuseNul(file);
     Descriptor fd(sys::Open(file, O_RDONLY | O_NONBLOCK));
     if (fd.get() < 0) {
-        if (IsMissing(errno)) return std::nullopt;
+        if (IsMissing(errno)) return -1;
         Fail(kCannotOpen, file, errno);
     }
     struct stat st {};
     if (sys::Fstat(fd.get(), &st) < 0) Fail(kCannotRead, file, errno);
     if (!S_ISREG(st.st_mode))
         throw FileError(WithName(texts::fileio::kNotRegularFile, DisplayName(file)));
-    if (checkSize) checkSize(static_cast<std::uintmax_t>(st.st_size));
+    size = static_cast<std::uintmax_t>(st.st_size);
+    return fd.release();
+}
+
+// Reads the rest of the file straight into the string, asking for a byte
+// more than its size: a read that comes back short once the size is
+// reached was the last one. A file without a size (as the system's own
+// pseudo-files have) is read until a read gives nothing.
+std::string ReadOpenFile(int fd, const std::filesystem::path& file, std::uintmax_t fileSize,
+                         ReadRoom room) {
+    const auto size = static_cast<std::size_t>(fileSize);
     std::string bytes;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    bytes.reserve(room == ReadRoom::ForCrLf ? 2 * size + 2 : size);
+    bytes.reserve(room == ReadRoom::ForCrLf ? 2 * size + 2 : size + 1);
     // Not the room past the file's bytes: a huge page there would be all
     // resident for the few bytes the line breaks add.
     AdviseHugePages(bytes.data(), size);
-    char buffer[65536];
+    bytes.resize(size + 1);
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
+        const ssize_t got = sys::Read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail(kCannotRead, file, errno);
-        if (got == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        have += static_cast<std::size_t>(got);
+        if (got == 0 || (have < bytes.size() && size > 0 && have >= size)) break;
+        if (have == bytes.size()) bytes.resize(have + 65536);  // it grew since its size was taken
     }
+    bytes.resize(have);
+    return bytes;
+}
+
+// Reads the whole file; nullopt when it does not exist.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, const SizeCheck& checkSize,
+                                     ReadRoom room) {
+    std::uintmax_t size = 0;
+    const Descriptor fd(OpenRegularFile(file, size));
+    if (fd.get() < 0) return std::nullopt;
+    if (checkSize) checkSize(size);
+    return ReadOpenFile(fd.get(), file, size, room);
 }
 
 }  // namespace
+
+ReadableFile::ReadableFile(const std::filesystem::path& file)
+    : file_(file), fd_(OpenRegularFile(file, size_)) {
+    if (fd_ < 0) Fail(kCannotOpen, file, ENOENT);
+}
+
+ReadableFile::~ReadableFile() { sys::Close(fd_); }
+
+std::string ReadableFile::ReadAll(ReadRoom room) { return ReadOpenFile(fd_, file_, size_, room); }
 
 std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
     return ReadWhole(file, {}, ReadRoom::Exact);

@@ -28,6 +28,27 @@ enum class ReadRoom { Exact, ForCrLf };
 std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize,
                           ReadRoom room = ReadRoom::Exact);
 
+// A regular file opened for reading, its size known before any byte is
+// read, so that the reader can refuse it or choose where to read it. The
+// constructor raises what ReadFileBytes raises before it reads.
+class ReadableFile {
+public:
+    explicit ReadableFile(const std::filesystem::path& file);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    std::uintmax_t Size() const { return size_; }
+    // The bytes not read yet: the whole file at the first call. The room is
+    // as ReadFileBytes gives it.
+    std::string ReadAll(ReadRoom room = ReadRoom::Exact);
+
+private:
+    std::filesystem::path file_;
+    std::uintmax_t size_ = 0;
+    int fd_;
+};
+
 // The file a chain of symbolic links ends at (the path itself when it is no
 // link), so that a writer replaces the target and leaves the link in place.
 std::filesystem::path LinkTarget(const std::filesystem::path& file);

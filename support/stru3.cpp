@@ -79,15 +79,19 @@ std::string ReadToken(std::string_view text, char quote, std::size_t& pos) {
     return token;
 }
 
+bool ReadField(std::string_view text, char separator, char quote, std::size_t& pos,
+               std::string& field) {
+    if (pos >= text.size()) return false;
+    field.clear();
+    while (pos < text.size() && text[pos] != separator) AppendToken(text, quote, pos, field);
+    ++pos;  // over the separator, or past the end
+    return true;
+}
+
 void SplitFields(std::string_view text, char separator, char quote, LineList& fields) {
     fields.Clear();
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::string field;
-        while (pos < text.size() && text[pos] != separator) AppendToken(text, quote, pos, field);
-        fields.Add(std::move(field));
-        ++pos;  // over the separator, or past the end
-    }
+    for (std::string field; ReadField(text, separator, quote, pos, field);) fields.Add(field);
 }
 
 std::string QuotedItem(std::string_view item) {

@@ -34,6 +34,13 @@ std::string TrimBlank(std::string_view text);
 // characters are never cut.
 void SplitFields(std::string_view text, char separator, char quote, LineList& fields);
 
+// The fields of SplitFields one at a time, so that a caller that only
+// looks at them needs no list: the field at pos (0-based) goes into field,
+// and pos past its separator. False, with nothing read, once pos is at the
+// end of the text.
+bool ReadField(std::string_view text, char separator, char quote, std::size_t& pos,
+               std::string& field);
+
 // The steps of SplitFields. `pos` is 0-based, must be inside the text, and
 // is advanced past what was read.
 std::string ReadToken(std::string_view text, char quote, std::size_t& pos);

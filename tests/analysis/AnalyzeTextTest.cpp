@@ -173,6 +173,21 @@ TEST_F(AnalysisTest, OpeningWhatIsNoFileIsRefused) {
 }
 
 // A file too big for the conversion is refused before it is read: the
+// A mail message is told by its name's extension, as the path library
+// finds it: from the file name's last dot, unless the name starts there.
+TEST(IsMessageFileTest, ExtensionOfTheFileName) {
+    const struct {
+        const char* path;
+        bool message;
+    } cases[] = {{"a.eml", true},      {"a.EmL", true},     {"dir/b.eml", true}, {"a..eml", true},
+                 {".eml", false},      {"dir/.eml", false}, {"a.eml/", false},   {"x.eml/b", false},
+                 {"a.eml.txt", false}, {"a.emlx", false},   {"eml", false},      {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsMessageFile(c.path), c.message);
+    }
+}
+
 // sparse file of 1.5 GB takes no memory.
 TEST_F(AnalysisTest, FileTooBigToConvertIsRefusedBeforeTheRead) {
     TempFolder folder;

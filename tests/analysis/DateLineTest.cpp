@@ -38,7 +38,8 @@ TEST(MonthOfTextTest, FirstInTableOrderAndCaseSensitive) {
         const char* text;
         int month;
     } cases[] = {{"Jan", 1}, {"Janet", 1},   {"Decision", 12}, {"JAN", 0},
-                 {"jan", 0}, {"Dec Jan", 1}, {"xMayx", 5},     {"", 0}};
+                 {"jan", 0}, {"Dec Jan", 1}, {"xMayx", 5},     {"", 0},
+                 {"Ju", 0},  {"xxJun", 6},   {"MaMar", 3},     {"\x83Jan", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(MonthOfText(c.text), c.month);

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <regex>
 #include <set>
 
 #include "CliFixture.h"
+#include "cli/Escape.h"
 #include "codec/Cp932.h"
 #include "support/FileIO.h"
 
@@ -341,6 +343,63 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
     EXPECT_THAT(ReadFile(Mag("ML_980113.TXT")),
                 HasSubstr(cp932::FromUtf8("Subject: [ML] 週刊ニュース\r\n")));
     EXPECT_THAT(ReadFile(Mag("ML_980113.TXT")), HasSubstr(cp932::FromUtf8("\r\n本文です。\r\n")));
+}
+
+// A dry run reads the next files while a mail is analysed; a save reads
+// each at its turn. Both report every file in order with the same name,
+// text and error, whatever the file is: a mail, a missing file, a folder,
+// standard input, a mail message, or a file too big to be read ahead.
+TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
+    const auto module = [](Options& o) { o.module = MODULE_FILE; };
+    std::vector<std::string> files;
+    for (int i = 0; i < 60; ++i) {
+        if (i % 10 == 3) {
+            files.push_back(root_.string() + "/in/missing" + std::to_string(i) + ".txt");
+        } else if (i % 10 == 7) {
+            files.push_back(root_.string() + "/in/folder" + std::to_string(i));
+            std::filesystem::create_directories(files.back());
+        } else if (i == 20) {
+            files.emplace_back("-");
+        } else if (i == 30) {
+            files.push_back(Fixture("message.eml"));
+        } else if (i == 40) {
+            std::string big = i % 2 ? Magazine(i) : Plain(i);
+            for (int line = 0; line < 40000; ++line) big += "ある行です\n";
+            files.push_back(Input("big.txt", big));
+        } else {
+            files.push_back(Input(std::to_string(i) + ".txt", i % 4 ? Plain(i) : Magazine(i)));
+        }
+    }
+    std::vector<std::string> args = files;
+    args.insert(args.begin(), "--json");
+    const std::string standardInput = cp932::FromUtf8(Plain(20));
+    // The JSON lines without the two fields a dry run and a save fill apart.
+    const auto reports = [this] {
+        static const std::regex outcome(R"("status":"[^"]*","result":"[^"]*",)");
+        return std::regex_replace(out_.str(), outcome, "");
+    };
+    const auto errors = [this] {
+        return err_.str().substr(0, err_.str().rfind('\n', err_.str().size() - 2));
+    };
+
+    EXPECT_EQ(Run(args, standardInput, module), kFailed);
+    const std::string dryRun = reports();
+    const std::string dryErrors = errors();
+    args.insert(args.begin(), "--save");
+    EXPECT_EQ(Run(args, standardInput, module), kFailed);
+    EXPECT_EQ(reports(), dryRun);
+    EXPECT_EQ(errors(), dryErrors);
+
+    std::istringstream lines(dryRun);
+    std::size_t i = 0;
+    for (std::string line; std::getline(lines, line); ++i) {
+        ASSERT_LT(i, files.size());
+        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(files[i]) + ","));
+    }
+    EXPECT_EQ(i, files.size());
+    EXPECT_THAT(dryErrors, HasSubstr("missing53.txt\" を開けません"));
+    EXPECT_THAT(dryRun, HasSubstr("\"name\":\"ML_980113\""));  // the message's Date: header
+    EXPECT_THAT(dryRun, HasSubstr("ある行です\\r\\nある行です"));
 }
 
 TEST_F(ArchiveTest, FileNamesThatAreNotUtf8StayValidJson) {

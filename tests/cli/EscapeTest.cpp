@@ -39,6 +39,7 @@ TEST(EscapeTest, TsvFieldsKeepOneFieldOnOneLine) {
         {"backslash", R"(a\t)", R"(a\\t)"},
         {"other controls", "\x1b[0m\x7f", R"(\x1b[0m\x7f)"},
         {"bytes that are not UTF-8 stay", "\xe9", "\xe9"},
+        {"escapes side by side and at both ends", "\t\\x\n\n", R"(\t\\x\n\n)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -353,6 +353,74 @@ TEST_F(FileIOTest, ReadWithRoomForCrLf) {
     }
 }
 
+// A file of any size is read with one read: the read asks for a byte more
+// than the size, so its short count is the end.
+TEST_F(FileIOTest, OneReadTakesTheWholeFile) {
+    const auto file = dir_ / "mail.TXT";
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{300000}}) {
+        SCOPED_TRACE(size);
+        Put(file, std::string(size, 'x'));
+        io_fault::FailNthCall(4, EIO);  // open, fstat, read; a second read would fail
+        EXPECT_EQ(ReadFileBytes(file), std::string(size, 'x'));
+        EXPECT_TRUE(io_fault::Pending());
+        io_fault::Reset();
+    }
+}
+
+// The size is known before any byte is read; a file that grows or shrinks
+// after that is still read whole, up to its end.
+TEST_F(FileIOTest, ReadableFileReadsToTheEndWhateverItsSizeWas) {
+    const auto file = dir_ / "mail.TXT";
+    const std::string big(200000, 'b');
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    for (const Case& c : {Case{"grown", "small", big}, Case{"shrunk", big, "ab"},
+                          Case{"unchanged", "same", "same"}}) {
+        SCOPED_TRACE(c.name);
+        Put(file, c.before);
+        ReadableFile input(file);
+        EXPECT_EQ(input.Size(), c.before.size());
+        Put(file, c.after);  // the same file, rewritten
+        const std::string bytes = input.ReadAll(ReadRoom::ForCrLf);
+        EXPECT_EQ(bytes, c.after);
+    }
+}
+
+// A pseudo-file of the system has no size, and is read until a read gives
+// nothing.
+TEST_F(FileIOTest, FileWithoutASizeIsReadToItsEnd) {
+    const fs::path status = "/proc/self/status";
+    if (!fs::exists(status)) GTEST_SKIP() << "no /proc";
+    EXPECT_EQ(ReadableFile(status).Size(), 0u);
+    const std::string bytes = ReadFileBytes(status);
+    EXPECT_NE(bytes.find("Name:"), std::string::npos);
+    EXPECT_EQ(bytes.back(), '\n');
+}
+
+// ReadableFile refuses what ReadFileBytes refuses, with the same message,
+// before it reads.
+TEST_F(FileIOTest, ReadableFileRefusesAsTheReadDoes) {
+    for (const fs::path& file : {dir_ / "missing", dir_}) {
+        SCOPED_TRACE(file.string());
+        std::string expected;
+        try {
+            ReadFileBytes(file);
+        } catch (const FileError& e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty());
+        try {
+            const ReadableFile input(file);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
 // The system would end the name at the NUL and use another file.
 TEST_F(FileIOTest, NameWithANulIsRefused) {
     const fs::path file = dir_ / std::string("980105.T\0XT", 11);

@@ -75,6 +75,11 @@ TEST(Stru3Test, SplitFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Fields(c.text), c.fields);
+        V read;  // the same fields one at a time
+        std::size_t pos = 0;
+        for (std::string field = "stale"; ReadField(c.text, ' ', '"', pos, field);)
+            read.push_back(field);
+        EXPECT_EQ(read, c.fields);
     }
 }
 
