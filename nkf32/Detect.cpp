@@ -218,6 +218,16 @@ Detection Decide(const Scan& s, bool decided, Byte begin, Byte end) {
     return d;
 }
 
+// Whether the text has an 8-bit byte, 64 bytes a step.
+bool HasHighByte(Byte p, Byte end) {
+    for (; end - p >= 64; p += 64) {
+        auto at = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)));
+        if (_mm_movemask_epi8(any)) return true;
+    }
+    return scrivette::AsciiRunEnd(p, end) < end;
+}
+
 // Past the n-th 8-bit byte at or behind p; nullptr when there are fewer.
 Byte PastHighBytes(Byte p, Byte end, std::uint32_t n) {
     for (; end - p >= 16; p += 16) {
@@ -323,7 +333,7 @@ Detection Detect(std::string_view text) {
     }
     Scan s;
     s.sjis.next = s.utf8.next = s.euc.next = begin;
-    s.high = scrivette::AsciiRunEnd(begin, end) < end;
+    s.high = HasHighByte(begin, end);
     Walks walks{s, begin, end};
     bool decided = false;
     Byte limit = end;
