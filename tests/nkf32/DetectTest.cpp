@@ -145,6 +145,12 @@ TEST(DetectTest, ARestingCodingIsWalkedOnWhereTheAnswerHingesOnIt) {
     }
 }
 
+// Found by the fuzz target when a coding rested with fewer against it: the
+// early test must see the others' counts as they are.
+TEST(DetectTest, ACodingRestsOnlyWhenClearlyBehind) {
+    ExpectSameDetection("\xb1Sebj" + std::string(64, '\x81') + "\xb1Ssioso--8");
+}
+
 // Shift_JIS double-byte characters as EUC-JP pairs (the text's other bytes
 // as they are).
 std::string SjisToEuc(std::string_view sjis) {
