@@ -5,8 +5,8 @@
 // UTF-8 to the coding with the C library's iconv. NkfConvert/ is one CR LF
 // paragraph repeated; NkfMail/ the realistic mails of MailGenerator (LF
 // lines of varied length and content), NkfMailCrLf/ the same with CR LF as
-// the analysis hands them over; NkfSmall/ and DetectSmall/ a 1.5 KB mail, as
-// a batch converts thousands of them.
+// the analysis hands them over (DetectMail/ the detection alone); NkfSmall/
+// and DetectSmall/ a 1.5 KB mail, as a batch converts thousands of them.
 //
 //   bench_nkf                          the generated mails
 //   bench_nkf --nkf_file=PATH [...]    also one mail file as it is
@@ -185,11 +185,19 @@ void BM_DetectSmall(benchmark::State& state, const char* coding) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
 }
 
+void BM_DetectMail(benchmark::State& state, const char* coding) {
+    const std::string& mail =
+        RealisticMail(coding, static_cast<std::size_t>(state.range(0)) << 20, true);
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::nkf::Detect(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
 #define SCRIVETTE_REALISTIC(name, coding)                                                    \
     BENCHMARK_CAPTURE(BM_NkfMail, name, coding)->Arg(25)->Unit(benchmark::kMillisecond);     \
     BENCHMARK_CAPTURE(BM_NkfMailCrLf, name, coding)->Arg(25)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(BM_NkfSmall, name, coding)->Unit(benchmark::kMicrosecond);             \
-    BENCHMARK_CAPTURE(BM_DetectSmall, name, coding)->Unit(benchmark::kMicrosecond)
+    BENCHMARK_CAPTURE(BM_DetectSmall, name, coding)->Unit(benchmark::kMicrosecond);          \
+    BENCHMARK_CAPTURE(BM_DetectMail, name, coding)->Arg(25)->Unit(benchmark::kMillisecond)
 SCRIVETTE_REALISTIC(ShiftJis, "CP932");
 SCRIVETTE_REALISTIC(EucJp, "EUC-JP");
 SCRIVETTE_REALISTIC(Iso2022Jp, "ISO-2022-JP");
