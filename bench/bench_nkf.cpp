@@ -2,7 +2,11 @@
 // in each input coding, and of the CP932 codec that the window uses on
 // pastes of that size. The mails are built at run time: Japanese lines
 // (kanji, hiragana, katakana, punctuation) and ASCII lines, converted from
-// UTF-8 to the coding with the C library's iconv.
+// UTF-8 to the coding with the C library's iconv. NkfConvert/ is one CR LF
+// paragraph repeated; NkfMail/ the realistic mails of MailGenerator (LF
+// lines of varied length and content), NkfMailCrLf/ the same with CR LF as
+// the analysis hands them over (DetectMail/ the detection alone); NkfSmall/
+// and DetectSmall/ a 1.5 KB mail, as a batch converts thousands of them.
 //
 //   bench_nkf                          the generated mails
 //   bench_nkf --nkf_file=PATH [...]    also one mail file as it is
@@ -17,8 +21,10 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "MailGenerator.h"
 #include "codec/Cp932.h"
 #include "nkf32/Coding.h"
 #include "nkf32/nkf32.h"
@@ -135,6 +141,67 @@ void BM_Cp932DecodeEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(scrivette::cp932::Encode(scrivette::cp932::Decode(mail)));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
 }
+
+// The realistic mails, by MailGenerator's name of the coding.
+const scrivette::bench::Coding& GeneratorCoding(const char* iconvName) {
+    for (const auto& coding : scrivette::bench::Codings())
+        if (std::strcmp(coding.iconv, iconvName) == 0) return coding;
+    throw std::runtime_error(std::string("no generator coding ") + iconvName);
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string& RealisticMail(const char* coding, std::size_t bytes, bool crlf) {
+    static std::map<std::tuple<std::string, std::size_t, bool>, std::string> cache;
+    auto& mail = cache[{coding, bytes, crlf}];
+    if (mail.empty()) {
+        mail = scrivette::bench::GenerateMail(bytes, GeneratorCoding(coding));
+        if (crlf) mail = WithCrLf(mail);
+    }
+    return mail;
+}
+
+void BM_NkfMail(benchmark::State& state, const char* coding) {
+    Convert(state, RealisticMail(coding, static_cast<std::size_t>(state.range(0)) << 20, false));
+}
+void BM_NkfMailCrLf(benchmark::State& state, const char* coding) {
+    Convert(state, RealisticMail(coding, static_cast<std::size_t>(state.range(0)) << 20, true));
+}
+constexpr std::size_t kSmallMail = 1500;
+void BM_NkfSmall(benchmark::State& state, const char* coding) {
+    Convert(state, RealisticMail(coding, kSmallMail, true));
+}
+void BM_DetectSmall(benchmark::State& state, const char* coding) {
+    const std::string& mail = RealisticMail(coding, kSmallMail, true);
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::nkf::Detect(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_DetectMail(benchmark::State& state, const char* coding) {
+    const std::string& mail =
+        RealisticMail(coding, static_cast<std::size_t>(state.range(0)) << 20, true);
+    for (auto _ : state) benchmark::DoNotOptimize(scrivette::nkf::Detect(mail));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mail.size()));
+}
+
+#define SCRIVETTE_REALISTIC(name, coding)                                                    \
+    BENCHMARK_CAPTURE(BM_NkfMail, name, coding)->Arg(25)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(BM_NkfMailCrLf, name, coding)->Arg(25)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM_NkfSmall, name, coding)->Unit(benchmark::kMicrosecond);             \
+    BENCHMARK_CAPTURE(BM_DetectSmall, name, coding)->Unit(benchmark::kMicrosecond);          \
+    BENCHMARK_CAPTURE(BM_DetectMail, name, coding)->Arg(25)->Unit(benchmark::kMillisecond)
+SCRIVETTE_REALISTIC(ShiftJis, "CP932");
+SCRIVETTE_REALISTIC(EucJp, "EUC-JP");
+SCRIVETTE_REALISTIC(Iso2022Jp, "ISO-2022-JP");
+SCRIVETTE_REALISTIC(Utf8, "UTF-8");
 
 BENCHMARK(BM_Cp932ToUtf8)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cp932FromUtf8)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

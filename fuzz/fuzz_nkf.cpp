@@ -5,15 +5,21 @@
 // The loss report never counts more lost characters than the "〓" written,
 // nor more losses of either kind than the input has bytes, and the first
 // losses it names point at a "〓" of the output. The same holds with the
-// input's coding given as Shift_JIS (a paste).
+// input's coding given as Shift_JIS (a paste). The detection answers as its
+// byte-by-byte reference does. And the conversion is neutral to line breaks:
+// a text without CR, converted with every LF made CR LF, gives the same
+// lines and losses (unless a MIME word decodes to a CR, which the plain LF
+// behind it then joins as one break).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "nkf32/Coding.h"
 #include "nkf32/Convert.h"
 #include "nkf32/nkf32.h"
 
@@ -40,6 +46,58 @@ void CheckLoss(const scrivette::nkf::LossReport& loss, std::string_view out, std
         if (at + 2 > out.size() || out.substr(at, 2) != "\x81\xac") std::abort();
         if (i > 0 && at <= loss.first[i - 1].offset) std::abort();
     }
+}
+
+// The lines of a text as the analysis splits it: at CR LF, CR or LF.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+struct Converted {
+    std::string text;
+    scrivette::nkf::LossReport loss;
+};
+
+// As the entry converts: into twice the input's length.
+Converted ConvertLikeTheEntry(const std::string& in, std::optional<scrivette::nkf::Coding> known) {
+    Converted c;
+    c.text.resize(2 * in.size());
+    c.text.resize(scrivette::nkf::Convert(in, c.text.data(), c.text.size(), known, &c.loss));
+    return c;
+}
+
+void CheckLineBreakNeutral(const std::string& in, std::optional<scrivette::nkf::Coding> known) {
+    if (in.find('\r') != std::string::npos) return;
+    std::string crlf;
+    for (const char c : in) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    const Converted lf = ConvertLikeTheEntry(in, known);
+    if (lf.text.find('\r') != std::string::npos) return;  // a CR from a MIME word
+    const Converted joined = ConvertLikeTheEntry(crlf, known);
+    if (Lines(lf.text) != Lines(joined.text)) std::abort();
+    if (lf.loss.lost != joined.loss.lost || lf.loss.approximated != joined.loss.approximated)
+        std::abort();
+}
+
+void CheckDetection(std::string_view in) {
+    const scrivette::nkf::Detection fast = scrivette::nkf::Detect(in);
+    const scrivette::nkf::Detection plain = scrivette::nkf::DetectBytewise(in);
+    if (fast.coding != plain.coding || fast.eightBit != plain.eightBit ||
+        fast.hasEscape != plain.hasEscape || fast.escapesChecked != plain.escapesChecked)
+        std::abort();
 }
 
 }  // namespace
@@ -70,5 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bounded == capacity) std::abort();  // no closing NUL
     const std::string expected = length < capacity ? std::string(big.data(), length) : in;
     if (std::string(exact.get(), bounded) != expected) std::abort();
+
+    CheckDetection(in);
+    CheckLineBreakNeutral(in, std::nullopt);
+    CheckLineBreakNeutral(in, scrivette::nkf::Coding::ShiftJis);
     return 0;
 }

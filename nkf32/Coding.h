@@ -47,6 +47,9 @@ bool IsDesignation(const unsigned char* p, const unsigned char* end);
 // text with a JIS kanji or katakana designation (or SO); its 8-bit bytes are
 // judged the same way.
 Detection Detect(std::string_view text);
+// The same judgement made byte by byte, all three codings at once: the
+// plain form that Detect is checked against.
+Detection DetectBytewise(std::string_view text);
 
 // The coding a MIME charset label names (case-insensitive, with or without
 // "-" and "_", "x-" spellings included); nullopt for one we do not know.

@@ -155,6 +155,18 @@ inline int PlainPrefix(__m128i block) {
                          0x10000u);
 }
 
+// The same in the ASCII of an ISO-2022-JP text, which also stops at the
+// shifts and the line ends (see kStopJis).
+inline int JisPlainPrefix(__m128i block) {
+    auto is = [block](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is('='), is(static_cast<char>(kEsc))),
+                     _mm_or_si128(is(static_cast<char>(kSo)), is(static_cast<char>(kSi)))),
+        _mm_or_si128(is('\r'), is('\n')));
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
+                         0x10000u);
+}
+
 // How many of the sixteen bytes from the block's start are 0xA1..0xFE, the
 // bytes of EUC-JP's JIS X 0208 pairs.
 inline int EucPrefix(__m128i block) {
@@ -316,38 +328,72 @@ private:
     static Byte FastUtf8(Byte p, Byte end, char*& out) {
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
-            const unsigned char b = *p;
-            if (kPlain[b]) {
-                *o++ = static_cast<char>(b);
-                ++p;
+            if (end - p >= 16) {  // the plain bytes a block starts with
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (const int plain = PlainPrefix(block)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+                    o += plain;
+                    p += plain;
+                    continue;
+                }
+            } else if (kPlain[*p]) {
+                *o++ = static_cast<char>(*p++);
                 continue;
             }
             // The three-byte form of the BMP, kana and kanji among it.
-            if (b < 0xe1 || b > 0xef || b == 0xed || end - p < 3 || (p[1] & 0xc0) != 0x80 ||
-                (p[2] & 0xc0) != 0x80)
-                break;
-            const char32_t c =
-                char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
-            const std::uint16_t code = tables::CodeOf(c);
-            if (code == 0) break;  // best-fit, a combining mark or a loss
-            o = tables::PutCode(o, code);
-            p += 3;
+            Byte const before = p;
+            while (end - p >= 3) {
+                const unsigned char b = *p;
+                if (b < 0xe1 || b > 0xef || b == 0xed || (p[1] & 0xc0) != 0x80 ||
+                    (p[2] & 0xc0) != 0x80)
+                    break;
+                const char32_t c =
+                    char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
+                const std::uint16_t code = tables::CodeOf(c);
+                if (code == 0) break;  // best-fit, a combining mark or a loss
+                o = tables::PutCode(o, code);
+                p += 3;
+            }
+            if (p == before) break;
         }
         out = o;
         return p;
     }
 
-    Byte FastIso2022Jp(Byte p, Byte end, char*& out) const {
+    // ASCII and JIS X 0208 runs, the usual designations between them and
+    // the line ends, which go back to ASCII.
+    Byte FastIso2022Jp(Byte p, Byte end, char*& out) {
         if (shifted_) return p;
         char* o = out;  // a local, so that the byte stores cannot alias it
-        if (set_ == Set::Ascii) {
-            while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
-        } else if (set_ == Set::Kanji) {
-            while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
-                const std::uint16_t code = JisToCp932(p[0], p[1]);
-                if (code == 0) break;
-                o = PutPair(o, code);
-                p += 2;
+        for (;;) {
+            if (set_ == Set::Ascii) {
+                for (int plain = 16; plain == 16 && end - p >= 16;) {  // a block at a time
+                    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+                    plain = JisPlainPrefix(block);
+                    o += plain;
+                    p += plain;
+                }
+                while (p < end && !kStopJis[*p]) *o++ = static_cast<char>(*p++);
+            } else if (set_ == Set::Kanji) {
+                while (end - p >= 2 && Jis94(p[0]) && Jis94(p[1])) {
+                    const std::uint16_t code = JisToCp932(p[0], p[1]);
+                    if (code == 0) break;
+                    o = PutPair(o, code);
+                    p += 2;
+                }
+            } else {
+                break;
+            }
+            if (p == end) break;
+            if (end - p >= 3 && p[0] == kEsc && p[2] == 'B' && (p[1] == '$' || p[1] == '(')) {
+                set_ = p[1] == '$' ? Set::Kanji : Set::Ascii;
+                p += 3;
+            } else if (*p == '\r' || *p == '\n') {
+                set_ = Set::Ascii;
+                *o++ = static_cast<char>(*p++);
+            } else {
+                break;
             }
         }
         out = o;

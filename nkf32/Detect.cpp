@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -32,6 +34,8 @@ constexpr std::uint32_t kShortText = 3;
 // has none, and past this many characters the leader is clearly ahead.
 constexpr std::uint32_t kClearlyBehind = 16;
 constexpr std::uint32_t kClearlyAhead = 256;
+// The early decision is tested behind every this many 8-bit bytes.
+constexpr std::uint32_t kCheckEvery = 64;
 
 // The evidence for one coding, gathered character by character.
 struct Evidence {
@@ -194,33 +198,11 @@ bool ClearlyDecided(const Scan& s) {
            s.euc.kanaPairs * 3 > s.euc.pairs;
 }
 
-}  // namespace
-
-Detection Detect(std::string_view text) {
+// The answer from the evidence gathered. A text whose coding is clear early
+// is not searched for designations here: its decoder looks for them on its
+// way.
+Detection Decide(const Scan& s, bool decided, Byte begin, Byte end) {
     Detection d;
-    Byte p = reinterpret_cast<Byte>(text.data());
-    Byte const begin = p;
-    Byte const end = p + text.size();
-    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
-        d.coding = Coding::Utf8;
-        return d;
-    }
-    Scan s;
-    s.sjis.next = s.utf8.next = s.euc.next = begin;
-    std::uint32_t sinceCheck = 0;
-    bool decided = false;
-    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
-        s.high = true;
-        StepSjis(s.sjis, p, end);
-        StepEuc(s.euc, p, end);
-        StepUtf8(s.utf8, p, end, begin);
-        if (++sinceCheck == 64) {
-            sinceCheck = 0;
-            if ((decided = ClearlyDecided(s))) break;
-        }
-    }
-    // A text whose coding is clear early is not searched for designations
-    // here: its decoder looks for them on its way.
     if (decided) {
         d.coding = Best(s, false);
         d.escapesChecked = false;
@@ -234,6 +216,163 @@ Detection Detect(std::string_view text) {
         d.coding = s.high ? Best(s, false) : Coding::ShiftJis;
     }
     return d;
+}
+
+// Whether the text has an 8-bit byte, 64 bytes a step.
+bool HasHighByte(Byte p, Byte end) {
+    for (; end - p >= 64; p += 64) {
+        auto at = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)));
+        if (_mm_movemask_epi8(any)) return true;
+    }
+    return scrivette::AsciiRunEnd(p, end) < end;
+}
+
+// Past the n-th 8-bit byte at or behind p; nullptr when there are fewer.
+Byte PastHighBytes(Byte p, Byte end, std::uint32_t n) {
+    for (; end - p >= 16; p += 16) {
+        auto mask = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        std::uint32_t count = mask - (mask >> 1 & 0x5555);  // the bits set, in SWAR
+        count = (count & 0x3333) + (count >> 2 & 0x3333);
+        count = (count + (count >> 4)) & 0x0f0f;
+        count = (count + (count >> 8)) & 0x1f;
+        if (count < n) {
+            n -= count;
+            continue;
+        }
+        for (; n > 1; --n) mask &= mask - 1;
+        return p + __builtin_ctz(mask) + 1;
+    }
+    for (; p < end; ++p)
+        if (*p >= 0x80 && --n == 0) return p + 1;
+    return nullptr;
+}
+
+// Gathers one coding's evidence from the characters that start before
+// limit, stepping from one to the next, until enough is against it; true
+// when it got to limit.
+template <typename Evidence, typename Step>
+bool Gather(Evidence& e, Byte limit, std::uint32_t enough, Step step) {
+    for (Byte p = e.next; (p = scrivette::AsciiRunEnd(p, limit)) < limit; p = e.next) {
+        if (e.bad >= enough) return false;
+        step(e, p);
+    }
+    return true;
+}
+
+// A coding that is clearly behind (kClearlyBehind invalid or unlikely
+// characters) can neither pass the early test nor make another pass it; its
+// walk rests until the answer may hinge on it, that is until its count so
+// far does not exceed the least count of a coding walked to the end.
+struct Walks {
+    Scan& s;
+    Byte begin, end;
+    Byte reached[3] = {};  // how far each coding has been walked
+
+    void Walk(int coding, Byte limit, std::uint32_t enough) {
+        const Byte b = begin, e = end;
+        bool there;
+        if (coding == 0)
+            there =
+                Gather(s.sjis, limit, enough, [e](SjisEvidence& v, Byte p) { StepSjis(v, p, e); });
+        else if (coding == 1)
+            there = Gather(s.euc, limit, enough, [e](EucEvidence& v, Byte p) { StepEuc(v, p, e); });
+        else
+            there = Gather(s.utf8, limit, enough,
+                           [b, e](Utf8Evidence& v, Byte p) { StepUtf8(v, p, e, b); });
+        if (there) reached[coding] = limit;
+    }
+
+    void To(Byte limit) {
+        Walk(0, limit, kClearlyBehind);
+        Walk(1, limit, kClearlyBehind);
+        Walk(2, limit, kClearlyBehind);
+    }
+
+    // Walks the resting codings that the answer at limit may hinge on to
+    // limit: while one of them has not more against it than the least of
+    // those walked to limit, it goes there too.
+    void Settle(Byte limit) {
+        for (;;) {
+            const bool sjisDone = reached[0] == limit, eucDone = reached[1] == limit,
+                       utf8Done = reached[2] == limit;
+            constexpr std::uint32_t kNone = UINT32_MAX, kAll = UINT32_MAX;
+            const std::uint32_t least =
+                std::min({sjisDone ? s.sjis.bad : kNone, eucDone ? s.euc.bad : kNone,
+                          utf8Done ? s.utf8.Bad() : kNone});
+            // The resting coding with the least against it so far, if it may
+            // be the least.
+            std::uint32_t lowest = kNone;
+            int which = -1;
+            const std::uint32_t counts[] = {s.sjis.bad, s.euc.bad, s.utf8.bad};
+            const bool done[] = {sjisDone, eucDone, utf8Done};
+            for (int i = 0; i < 3; ++i)
+                if (!done[i] && counts[i] <= least && counts[i] < lowest) {
+                    lowest = counts[i];
+                    which = i;
+                }
+            if (which < 0) return;
+            Walk(which, limit, kAll);
+        }
+    }
+};
+
+}  // namespace
+
+// Each coding walks the text on its own, from character to character, up to
+// each place where the early decision is tested: behind every 64th 8-bit
+// byte, where the byte-by-byte walk below tests it.
+Detection Detect(std::string_view text) {
+    Detection d;
+    Byte const begin = reinterpret_cast<Byte>(text.data());
+    Byte const end = begin + text.size();
+    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
+        d.coding = Coding::Utf8;
+        return d;
+    }
+    Scan s;
+    s.sjis.next = s.utf8.next = s.euc.next = begin;
+    s.high = HasHighByte(begin, end);
+    Walks walks{s, begin, end};
+    bool decided = false;
+    Byte limit = end;
+    for (Byte from = begin; s.high && !decided;) {
+        Byte const check = PastHighBytes(from, end, kCheckEvery);
+        limit = check ? check : end;
+        walks.To(limit);
+        if (!check) break;
+        decided = ClearlyDecided(s);
+        from = check;
+    }
+    if (s.high) walks.Settle(limit);
+    return Decide(s, decided, begin, end);
+}
+
+Detection DetectBytewise(std::string_view text) {
+    Byte p = reinterpret_cast<Byte>(text.data());
+    Byte const begin = p;
+    Byte const end = p + text.size();
+    if (text.size() >= 3 && text.substr(0, 3) == "\xef\xbb\xbf") {
+        Detection d;
+        d.coding = Coding::Utf8;
+        return d;
+    }
+    Scan s;
+    s.sjis.next = s.utf8.next = s.euc.next = begin;
+    std::uint32_t sinceCheck = 0;
+    bool decided = false;
+    for (; (p = scrivette::AsciiRunEnd(p, end)) < end; ++p) {
+        s.high = true;
+        StepSjis(s.sjis, p, end);
+        StepEuc(s.euc, p, end);
+        StepUtf8(s.utf8, p, end, begin);
+        if (++sinceCheck == kCheckEvery) {
+            sinceCheck = 0;
+            if ((decided = ClearlyDecided(s))) break;
+        }
+    }
+    return Decide(s, decided, begin, end);
 }
 
 std::optional<Coding> CodingOfCharset(std::string_view label) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/BestFit.h"
 #include "nkf32/Convert.h"
 #include "nkf32/Scan.h"
 
@@ -125,6 +126,83 @@ TEST(ScanTest, Iso2022JpBlocksConvertAsTheirCharacters) {
     LossReport report;
     EXPECT_EQ(Converted(text, Coding::Iso2022Jp, &report), expected);
     EXPECT_EQ(report.lost, lostAlone);
+}
+
+// The ISO-2022-JP fast loop also takes the usual designations and the line
+// ends: kanji runs closed by ESC ( B, by a line end (which goes back to
+// ASCII), by ESC ( J or straight by the next run, with ASCII, '=' and tabs
+// between them.
+TEST(ScanTest, Iso2022JpRunsAndLineEndsConvertAsTheirParts) {
+    static const char* const kClosings[] = {"\x1b(B", "\r\n", "\n", "\r", "\x1b(J", ""};
+    std::string text, expected;
+    std::size_t lostAlone = 0;
+    std::uint32_t seed = 11;
+    auto add = [&](const std::string& part) {
+        LossReport alone;
+        text += part;
+        expected += Converted(part, Coding::Iso2022Jp, &alone);
+        lostAlone += alone.lost;
+    };
+    std::string run;
+    for (int row = 0x21; row <= 0x7e; ++row) {
+        for (int cell = 0x21; cell <= 0x7e; ++cell) {
+            run += {static_cast<char>(row), static_cast<char>(cell)};
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 24) % 11 != 0) continue;
+            const char* closing = kClosings[(seed >> 4) % 6];
+            add("\x1b$B" + run + closing);
+            run.clear();
+            if (*closing == '\0') continue;  // the next run follows at once
+            std::string ascii((seed >> 8) % 40, 'a');
+            if ((seed >> 16) % 3 == 0) ascii += "=\t=?x";
+            if ((seed >> 18) % 2) ascii += "\r\n";
+            add(ascii);
+        }
+    }
+    add("\x1b$B" + run + "\x1b(B");
+    for (const std::string& prefix : {std::string(), std::string("x")}) {
+        LossReport report;
+        EXPECT_EQ(Converted(prefix + text, Coding::Iso2022Jp, &report), prefix + expected);
+        EXPECT_EQ(report.lost, lostAlone);
+    }
+}
+
+// A long UTF-8 text, which the fast loop takes a block of ASCII or a run of
+// three-byte characters at a time, converts as its characters do one by
+// one: every character of the BMP but the combining marks (which lean on the
+// one before) and the byte order mark, ASCII runs of every length between
+// them, at both alignments.
+TEST(ScanTest, Utf8RunsConvertAsTheirCharacters) {
+    std::string text, expected;
+    std::size_t lostAlone = 0, approximatedAlone = 0;
+    std::uint32_t seed = 3;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if ((c >= 0xd800 && c <= 0xdfff) || c == 0xfeff || cp932::IsCombiningMark(c)) continue;
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 24) % 7 == 0) {
+            const std::string ascii((seed >> 8) % 40, static_cast<char>('a' + c % 26));
+            text += ascii;
+            expected += ascii;
+        }
+        std::string utf8;
+        if (c < 0x800) {
+            utf8 = {static_cast<char>(0xc0 | c >> 6), static_cast<char>(0x80 | (c & 0x3f))};
+        } else {
+            utf8 = {static_cast<char>(0xe0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3f)),
+                    static_cast<char>(0x80 | (c & 0x3f))};
+        }
+        LossReport alone;
+        text += utf8;
+        expected += Converted(utf8, Coding::Utf8, &alone);
+        lostAlone += alone.lost;
+        approximatedAlone += alone.approximated;
+    }
+    for (const std::string& prefix : {std::string(), std::string("x")}) {
+        LossReport report;
+        EXPECT_EQ(Converted(prefix + text, Coding::Utf8, &report), prefix + expected);
+        EXPECT_EQ(report.lost, lostAlone);
+        EXPECT_EQ(report.approximated, approximatedAlone);
+    }
 }
 
 }  // namespace
