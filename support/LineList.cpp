@@ -19,6 +19,10 @@ LineList::LineList(std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) Add(line);
 }
 
+void LineList::ThrowTooBig(std::size_t bytes) {
+    throw OverflowError("Integer overflow: " + std::to_string(bytes) + " bytes of lines");
+}
+
 void LineList::ThrowIndex(std::size_t i) const {
     throw IndexError("List index out of bounds (" + std::to_string(i) + "), count " +
                      std::to_string(Count()));
@@ -27,7 +31,9 @@ void LineList::ThrowIndex(std::size_t i) const {
 // Appending never moves a line the caller passed in, since that line is
 // not in the store.
 LineList::Span LineList::Append(std::string_view line) {
-    const Span span{store_.Size(), line.size()};
+    if (line.size() > kMaxStore - store_.Size()) ThrowTooBig(store_.Size() + line.size());
+    const Span span{static_cast<std::uint32_t>(store_.Size()),
+                    static_cast<std::uint32_t>(line.size())};
     store_.Append(line);
     return span;
 }
@@ -88,6 +94,7 @@ void LineList::SetText(std::string_view text) {
 }
 
 void LineList::AdoptText(std::unique_ptr<char[]> bytes, std::size_t size) {
+    if (size > kMaxStore) ThrowTooBig(size);
     store_ = Bytes(std::move(bytes), size);
     SplitStore();
 }
@@ -102,7 +109,8 @@ void LineList::SplitStore() {
     AdviseHugePages(spans_.data(), spans_.capacity() * sizeof(Span));
     const char* const data = store_.Data();
     ForEachLine(text, [this, data](std::string_view line) {
-        spans_.push_back(Span{static_cast<std::size_t>(line.data() - data), line.size()});
+        spans_.push_back(Span{static_cast<std::uint32_t>(line.data() - data),
+                              static_cast<std::uint32_t>(line.size())});
     });
 }
 

@@ -95,10 +95,13 @@ public:
     bool operator==(const LineList& other) const;
 
 private:
+    // Four bytes each, so that a mail of a million lines notes its lines in
+    // half the memory: the store holds less than 4 GiB.
     struct Span {
-        std::size_t offset;
-        std::size_t size;
+        std::uint32_t offset;
+        std::uint32_t size;
     };
+    static constexpr std::size_t kMaxStore = UINT32_MAX;
 
     // A growable block of bytes that can take over an existing buffer.
     class Bytes {
@@ -121,13 +124,15 @@ private:
     };
 
     [[noreturn]] void ThrowIndex(std::size_t i) const;
+    [[noreturn]] static void ThrowTooBig(std::size_t bytes);
     // Where the line stands in the store: where it is already, or appended.
     Span Store(std::string_view line) {
         const auto at = reinterpret_cast<std::uintptr_t>(line.data());
         const auto begin = reinterpret_cast<std::uintptr_t>(store_.Data());
         if (!line.empty() && at >= begin && at - begin <= store_.Size() &&
             line.size() <= store_.Size() - (at - begin))
-            return Span{at - begin, line.size()};
+            return Span{static_cast<std::uint32_t>(at - begin),
+                        static_cast<std::uint32_t>(line.size())};
         return Append(line);
     }
     Span Append(std::string_view line);
