@@ -15,7 +15,7 @@ int IsNkfLineFeedSafe() { return 1; }
 void NkfConvert(char* out, const char* in) {
     ++fake_calls;
     const std::size_t n = std::strlen(in);
-    if (std::memchr(in, '\r', n)) ++fake_inputs_with_cr;
+    if (std::strchr(in, '\r') != nullptr) ++fake_inputs_with_cr;
     for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == '#' ? '\r' : in[i];
     out[n] = '\0';
 }
