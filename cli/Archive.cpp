@@ -111,7 +111,9 @@ const std::string& MemoContent::Text() const {
 }
 
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
-    : settings_(settings), options_(std::move(options)), module_(options_.module) {}
+    : state_(settings), options_(std::move(options)), module_(options_.module) {
+    state_.FAutoSave = false;  // the save is ours, below
+}
 
 bool TArchiver::FolderMissing(const std::string& folder) {
     if (folder.empty()) return false;  // the current folder
@@ -230,10 +232,11 @@ void TArchiver::Reserve(RunSeries& run, std::string path, const MemoContent& con
 }
 
 Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
-    TMainState state = settings_;
+    // The run's own copy of the settings: an analysis changes only its
+    // working lines and the mail-magazine flag, which each mail starts anew.
+    TMainState& state = state_;
     state.FWorkLines.Clear();
     state.FIsMailMag = false;
-    state.FAutoSave = false;  // the save is ours, below
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
     analysis.LendModule(&module_);

@@ -136,7 +136,7 @@ private:
                         bool lastOfRun);
     bool FolderMissing(const std::string& folder);
 
-    const TMainState& settings_;
+    TMainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
     const ConversionModule module_;  // loaded once for the run, lent to each analysis
     std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
