@@ -22,6 +22,7 @@
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
 #include "support/Mime.h"
+#include "support/Word.h"
 #include "support/stru3.h"
 
 namespace scrivette {
@@ -180,14 +181,8 @@ void TMailAnalysis::Analyze(std::string text) {
 namespace {
 
 // Mail lines start and end in runs of a few blanks of varied length, which
-// a loop byte by byte keeps mispredicting: these look at eight bytes at once.
-std::uint64_t Load8(const char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-// The number of spaces the line starts with.
+// a loop byte by byte keeps mispredicting: these look at eight bytes at
+// once. The number of spaces the line starts with:
 std::size_t LeadingSpaces(std::string_view line) {
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -271,14 +266,6 @@ int32_t ConvertBufferSize(std::size_t textLength) {
 void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
 
 namespace {
-
-// The text up to its first NUL.
-std::string_view BeforeNul(std::string_view text) {
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    return nul ? text.substr(0,
-                             static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()))
-               : text;
-}
 
 // The joined size of a text without CR (as files and pastes have them): it
 // grows by a byte at each LF, counted without going line by line. Nullopt

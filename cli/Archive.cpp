@@ -16,6 +16,7 @@
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
+#include "support/Word.h"
 
 namespace scrivette::cli {
 
@@ -57,12 +58,6 @@ MemoContent::MemoContent(const LineList& lines) : lines_(lines) {
 }
 
 namespace {
-
-std::uint64_t Load8(const char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
 
 // The line's bytes and size mixed into the running hash, in two lanes of
 // eight bytes (the last word may overlap the one before it). Inline and

@@ -9,8 +9,8 @@ namespace scrivette::cli {
 
 namespace {
 
-// The file read and joined as the analysis does it, and refused for what
-// it refuses before reading; a big file is not read here.
+// The file read as the analysis reads it, and refused for what it refuses
+// before reading; a big file is not read here.
 ReadAhead::Read ReadFile(const std::filesystem::path& file) {
     ReadAhead::Read read;
     try {

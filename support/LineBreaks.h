@@ -15,6 +15,14 @@
 
 namespace scrivette {
 
+// The text up to its first NUL, where a C string of it would end.
+inline std::string_view BeforeNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0,
+                             static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()))
+               : text;
+}
+
 // The first byte a or b at or after p, or end.
 inline const char* FindEitherByte(const char* p, const char* end, char a, char b) {
 #if defined(__SSE2__)

@@ -84,9 +84,7 @@ std::string LineList::Text(const std::function<void()>& between, std::size_t lin
 }
 
 void LineList::SetText(std::string_view text) {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text =
-            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    text = BeforeNul(text);
     std::unique_ptr<char[]> bytes(new char[text.size() == 0 ? 1 : text.size()]);
     AdviseHugePages(bytes.get(), text.size());
     std::memcpy(bytes.get(), text.data(), text.size());

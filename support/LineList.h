@@ -95,8 +95,8 @@ public:
     bool operator==(const LineList& other) const;
 
 private:
-    // Four bytes each, so that a mail of a million lines notes its lines in
-    // half the memory: the store holds less than 4 GiB.
+    // Eight bytes a line, so that a mail of a million lines notes them in
+    // half the memory of two sizes: the store holds less than 4 GiB.
     struct Span {
         std::uint32_t offset;
         std::uint32_t size;
