@@ -32,14 +32,6 @@ uint16_t DatePart(std::string_view text) { return CheckedNarrow<uint16_t>(StrToI
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text without the blanks (space, tab) at either end.
-std::string_view WithoutBlanks(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The month m whose abbreviation the three bytes are, or 0.
 int MonthOfAbbreviation(std::string_view three) {
     for (std::size_t m = 0; m < kMonths.size(); ++m)

@@ -65,7 +65,13 @@ std::string TrimRightBlank(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-std::string TrimBlank(std::string_view text) { return TrimRightBlank(TrimLeftBlank(text)); }
+std::string_view WithoutBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string TrimBlank(std::string_view text) { return std::string(WithoutBlanks(text)); }
 
 std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos) {
     std::string unit;

@@ -27,6 +27,8 @@ constexpr bool Contains(std::string_view text, std::string_view pattern) {
 std::string TrimLeftBlank(std::string_view text);
 std::string TrimRightBlank(std::string_view text);
 std::string TrimBlank(std::string_view text);
+// The same without a copy: the part of text between its blanks.
+std::string_view WithoutBlanks(std::string_view text);
 
 // Clears the list and adds one field per separator met at a token boundary;
 // a last field only when the text does not end with a separator. Quoted
