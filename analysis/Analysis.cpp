@@ -137,14 +137,14 @@ void TMailAnalysis::InputFile(const std::filesystem::path& file, const TextSourc
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
     fromMessage_ = IsMessageFile(file);
-    std::string text;
+    TextBytes text;
     if (read) {
         text = read();
     } else {
         ReadableFile input(file);
         ConvertBufferSize(input.Size());  // a file too big to convert is refused before it is read
         RunBesideEvents(window_, input.Size(),
-                        [&] { text = FileText(file, input.ReadAll(ReadRoom::ForCrLf)); });
+                        [&] { text = FileText(file, input.MapOrRead(ReadRoom::ForCrLf)); });
     }
     const std::string name = cp932::FromUtf8(file.filename().native());
     window_.SetTitle(std::string(texts::kTitle) + " [" + name + "]");
@@ -156,13 +156,20 @@ std::string FileText(const std::filesystem::path& file, std::string bytes) {
     return bytes;
 }
 
+TextBytes FileText(const std::filesystem::path& file, TextBytes bytes) {
+    if (!IsMessageFile(file)) return bytes;
+    std::string text = mime::MessageText(bytes.View());
+    bytes.CheckFile();
+    return text;
+}
+
 void TMailAnalysis::AnalyzeText() {
     if (busy_) return;
     BusyGuard guard(busy_);
     Analyze(state_.FWorkLines.Text());
 }
 
-void TMailAnalysis::Analyze(std::string text) {
+void TMailAnalysis::Analyze(TextBytes text) {
     series_.reset();
     failureReason_.clear();
     window_.Yield();
@@ -339,6 +346,14 @@ bool TakesUnjoined(IsNkfLineFeedSafeFn* lineFeedSafe, std::string_view text) {
     return lineFeedSafe && lineFeedSafe() != 0 && !std::memchr(text.data(), '\r', text.size());
 }
 
+// The text joined, as JoinedText gives it.
+TextBytes Joined(TextBytes text) {
+    if (text.Owned()) return JoinedText(std::move(text.String()));
+    std::string joined = JoinedText(text.View());
+    text.CheckFile();
+    return joined;
+}
+
 // The output buffer's size for the text as the module gets it. The limit
 // is that of the joined text, whichever form the module gets; below 256 MB
 // the joined text is sure to be within it.
@@ -354,44 +369,47 @@ std::size_t OutputSize(std::string_view text, bool unjoined) {
 
 // Converts the text into the working lines. A missing module, or one
 // without both entries, leaves the text as it is.
-void TMailAnalysis::ConvertText(std::string text) {
+void TMailAnalysis::ConvertText(TextBytes text) {
     loss_ = ConversionLoss{};
     std::optional<ConversionModule> loaded;  // for this conversion only, unless lent
     const ConversionModule& module = lentModule_ ? *lentModule_ : loaded.emplace(module_);
     auto* setOption = module.setOption;
     auto* convert = module.convert;
     if (!setOption || !convert) {
-        state_.FWorkLines.SetText(text);
+        state_.FWorkLines.SetText(text.View());
+        text.CheckFile();
         return;
     }
     setOption(kNkfOption);
     if (auto* setCharset = module.setCharset) setCharset(pasted_ ? "Shift_JIS" : nullptr);
     auto* lineFeedSafe = module.lineFeedSafe;
 
-    RunBesideEvents(window_, text.size(), [&] {
-        bool unjoined = TakesUnjoined(lineFeedSafe, text);
-        if (!unjoined) text = JoinedText(std::move(text));
+    RunBesideEvents(window_, text.View().size(), [&] {
+        bool unjoined = TakesUnjoined(lineFeedSafe, text.View());
+        if (!unjoined) text = Joined(std::move(text));
         for (;;) {
-            const std::size_t size = OutputSize(text, unjoined);
+            const std::string_view input = text.View();
+            const std::size_t size = OutputSize(input, unjoined);
             state_.FWorkLines.Clear();
             // Left uninitialised: only the pages the module writes are touched.
             std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
             // Huge pages only as far as the output usually reaches (about the
             // input's size): a huge page past its end would be all resident.
-            AdviseHugePages(out.get(), text.size());
-            convert(out.get(), text.c_str());
+            AdviseHugePages(out.get(), input.size());
+            convert(out.get(), text.CStr());
+            text.CheckFile();
             // A CR the module wrote (a MIME word can hold one) would meet the
             // LF behind it as one break where the joined text has two.
             const char* const outEnd = out.get() + size;
             const char* stop = unjoined ? FindEitherByte(out.get(), outEnd, '\0', '\r') : out.get();
             if (unjoined && stop != outEnd && *stop == '\r') {
                 unjoined = false;
-                text = JoinedText(std::move(text));
+                text = Joined(std::move(text));
                 continue;
             }
             const std::size_t length = static_cast<std::size_t>(stop - out.get()) +
                                        ::strnlen(stop, static_cast<std::size_t>(outEnd - stop));
-            std::string().swap(text);  // the input's buffer goes before the split
+            text.Release();  // the input's buffer goes before the split
             loss_ = ReadConversionLoss(module.lossCounts, module.loss,
                                        std::string_view(out.get(), length));
             // The lines stay where the module wrote them, up to its NUL.

@@ -98,8 +98,8 @@ public:
 private:
     // The text as it came: the conversion joins it where the module needs
     // its lines to end in CR LF.
-    void Analyze(std::string text);
-    void ConvertText(std::string text);
+    void Analyze(TextBytes text);
+    void ConvertText(TextBytes text);
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
@@ -126,6 +126,8 @@ bool IsMessageFile(const std::filesystem::path& file);
 // The text the input makes of a file's bytes (read with ReadRoom::ForCrLf,
 // so that a join can widen it in place): for a mail message its text.
 std::string FileText(const std::filesystem::path& file, std::string bytes);
+// The same for bytes that may be the file's mapped ones.
+TextBytes FileText(const std::filesystem::path& file, TextBytes bytes);
 
 // The text as splitting it into lines and joining them again gives it: up to
 // its first NUL, every line break made CR LF, a last line closed by one.

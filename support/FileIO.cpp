@@ -397,6 +397,31 @@ ReadableFile::~ReadableFile() { sys::Close(fd_); }
 
 std::string ReadableFile::ReadAll(ReadRoom room) { return ReadOpenFile(fd_, file_, size_, room); }
 
+TextBytes ReadableFile::MapOrRead(ReadRoom room) {
+    // Smaller files come from memory the process has used before; a mapping
+    // costs more than the copy there.
+    constexpr off_t kMapBytes = 256 * 1024;
+    struct stat st {};
+    // Its size now, as ReadAll reads a file that grew since it was opened to
+    // its end.
+    if (size_ >= kMapBytes && ::fstat(fd_, &st) == 0 && st.st_size >= kMapBytes &&
+        static_cast<std::uintmax_t>(st.st_size) <= std::numeric_limits<std::size_t>::max()) {
+        if (auto mapped = MappedFile::Map(fd_, static_cast<std::size_t>(st.st_size)))
+            return TextBytes(std::move(*mapped), file_);
+    }
+    return ReadAll(room);
+}
+
+void TextBytes::CheckFile() const {
+    if (mapped_ && mapped_->Cut())
+        throw FileError(WithName(texts::fileio::kCutWhileRead, DisplayName(file_)));
+}
+
+void TextBytes::Release() {
+    std::string().swap(text_);
+    mapped_.reset();
+}
+
 std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file) {
     return ReadWhole(file, {}, ReadRoom::Exact);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/MappedFile.h"
+
 namespace scrivette {
 
 // All bytes of the file; raises a FileError naming the file. Only a
@@ -28,6 +30,32 @@ enum class ReadRoom { Exact, ForCrLf };
 std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize,
                           ReadRoom room = ReadRoom::Exact);
 
+// A text's bytes with a NUL behind them: a string of their own, or a
+// file's bytes mapped where they lie (ReadableFile::MapOrRead).
+class TextBytes {
+public:
+    TextBytes() = default;
+    TextBytes(std::string text) : text_(std::move(text)) {}  // NOLINT: a string is a text's bytes
+    TextBytes(MappedFile mapped, std::filesystem::path file)
+        : mapped_(std::move(mapped)), file_(std::move(file)) {}
+
+    std::string_view View() const { return mapped_ ? mapped_->Bytes() : std::string_view(text_); }
+    const char* CStr() const { return mapped_ ? mapped_->CStr() : text_.c_str(); }
+    // Whether the bytes are a string, which String() then gives to change.
+    bool Owned() const { return !mapped_; }
+    std::string& String() { return text_; }
+    // Raises a FileError when the mapped file was cut shorter meanwhile:
+    // what was read of it since then were zeros, not its bytes.
+    void CheckFile() const;
+    // The bytes go, and their memory or mapping with them.
+    void Release();
+
+private:
+    std::string text_;
+    std::optional<MappedFile> mapped_;
+    std::filesystem::path file_;
+};
+
 // A regular file opened for reading, its size known before any byte is
 // read, so that the reader can refuse it or choose where to read it. The
 // constructor raises what ReadFileBytes raises before it reads.
@@ -42,6 +70,9 @@ public:
     // The bytes not read yet: the whole file at the first call. The room is
     // as ReadFileBytes gives it.
     std::string ReadAll(ReadRoom room = ReadRoom::Exact);
+    // The whole file: mapped when it is big enough for that to pay and the
+    // system maps it, read as ReadAll reads it otherwise.
+    TextBytes MapOrRead(ReadRoom room = ReadRoom::Exact);
 
 private:
     std::filesystem::path file_;

@@ -9,6 +9,7 @@
 
 #include "AnalysisFixture.h"
 #include "support/Errors.h"
+#include "support/FileIO.h"
 
 namespace scrivette::test {
 namespace {
@@ -160,6 +161,52 @@ TEST_F(ConvertKanjiTest, LineFeedTextConvertsAsTheJoinedText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(convert(c.text), convert(JoinedText(c.text)));
+    }
+}
+
+// A file big enough to be mapped, not read, converts as the same text
+// pasted: by the real module with its lines as they are or joined, by a
+// module whose output holds a CR, and as a mail message.
+TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
+    auto repeated = [](const std::string& unit) {
+        std::string text;
+        while (text.size() < 300000) text += unit;
+        return text;
+    };
+    const struct {
+        const char* name;
+        const char* module;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"EUC-JP, LF lines", NKF32_MODULE, "a.txt",
+         repeated("  \xc6\xfc\xcb\xdc\xb8\xec \n\n\xa4\xa2\n")},
+        {"Shift_JIS, CR LF lines", NKF32_MODULE, "a.txt",
+         repeated("\x93\xfa\x96\x7b\r\n  \x82\xa0\r\n")},
+        {"a NUL on the way", NKF32_MODULE, "a.txt",
+         repeated("a\n") + std::string("b\0c\n", 4) + repeated("d\n")},
+        {"a CR in the output", LINE_FEED_SAFE_NKF, "a.txt", repeated("a#\nb\n")},
+        {"a mail message", NKF32_MODULE, "a.eml",
+         "Subject: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?=\nDate: 5 Jan 1998 10:00:00 +0900\n\n" +
+             repeated("\xe6\x97\xa5\xe6\x9c\xac\n")},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.Write(c.file, c.text);
+        HeadlessWindow pasted;
+        HeadlessWindow opened;
+        TMailAnalysis paste(state, pasted, c.module);
+        TMailAnalysis open(state, opened, c.module);
+        if (IsMessageFile(file))
+            paste.InputMessage(c.text);
+        else
+            paste.InputText(c.text);
+        open.InputFile(file);
+        ASSERT_GT(pasted.MemoLineCount(), 1000u);
+        EXPECT_EQ(opened.MemoText(), pasted.MemoText());
+        EXPECT_EQ(open.LastLoss().lost, paste.LastLoss().lost);
+        EXPECT_EQ(opened.OutputFile(), pasted.OutputFile());
     }
 }
 
