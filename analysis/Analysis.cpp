@@ -229,20 +229,27 @@ int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
 
 // The indentation pass and the cut-and-trim pass. At most 254 leading
 // spaces are ever removed.
+//
+// The trailing blanks go in the first pass, which reads each line anyway:
+// the indentation is spaces only, so cutting it after them leaves what
+// cutting it first would, and the second pass then only moves the lines'
+// starts, without reading the text again.
 void TMailAnalysis::CleanLines() {
     LineList& lines = state_.FWorkLines;
     int32_t column = 255;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        if (lines[i].empty()) continue;
-        if (column > 1) column = std::min(column, FindTextColumn(lines[i]));
+        const std::string_view line = lines[i];
+        if (line.empty()) continue;
+        if (column > 1) column = std::min(column, FindTextColumn(line));
+        lines.Set(i, line.substr(0, SizeWithoutTrailingBlanks(line)));  // a part: no copy
         window_.Yield();
     }
     const auto indent = static_cast<std::size_t>(column - 1);
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view line = lines[i];
         line.remove_prefix(std::min(indent, line.size()));
-        lines.Set(i, line.substr(0, SizeWithoutTrailingBlanks(line)));  // a part: no copy
+        lines.Set(i, line);
         window_.Yield();
     }
 }

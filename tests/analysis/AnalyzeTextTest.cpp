@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::string(46, ' ') + "a", std::string(46, ' ') + "b"}},
         CleanCase{
             "TrailingControlBytesGo", {"a \t\x01\x1f ", "b" + kWideSpace}, {"a", "b" + kWideSpace}},
+        CleanCase{"BlankLinesShorterThanTheIndentationEmpty",
+                  {"    a  ", "  \t", "    b \x01", "   "},
+                  {"  a", "", "  b"}},
         CleanCase{"EdgeBlankLinesGoInnerStay",
                   {"", " \t", "a", "", "", "b", "  ", ""},
                   {"a", "", "", "b"}}),
