@@ -353,10 +353,14 @@ bool TakesUnjoined(IsNkfLineFeedSafeFn* lineFeedSafe, std::string_view text) {
     return lineFeedSafe && lineFeedSafe() != 0 && !std::memchr(text.data(), '\r', text.size());
 }
 
-// The text joined, as JoinedText gives it.
+// The text joined, as JoinedText gives it. A mapped text whose lines all
+// end in CR LF already goes as it is, without a copy.
 TextBytes Joined(TextBytes text) {
     if (text.Owned()) return JoinedText(std::move(text.String()));
-    std::string joined = JoinedText(text.View());
+    const std::string_view before = BeforeNul(text.View());
+    const std::size_t size = JoinedSize(before, LfTextJoinedSize(before));
+    if (before.size() == text.View().size() && size == before.size()) return text;
+    std::string joined = Join(before, size);
     text.CheckFile();
     return joined;
 }
