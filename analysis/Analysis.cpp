@@ -242,14 +242,12 @@ void TMailAnalysis::CleanLines() {
         const std::string_view line = lines[i];
         if (line.empty()) continue;
         if (column > 1) column = std::min(column, FindTextColumn(line));
-        lines.Set(i, line.substr(0, SizeWithoutTrailingBlanks(line)));  // a part: no copy
+        lines.CutBack(i, SizeWithoutTrailingBlanks(line));
         window_.Yield();
     }
     const auto indent = static_cast<std::size_t>(column - 1);
     for (std::size_t i = 0; i < count; ++i) {
-        std::string_view line = lines[i];
-        line.remove_prefix(std::min(indent, line.size()));
-        lines.Set(i, line);
+        lines.CutFront(i, indent);
         window_.Yield();
     }
 }

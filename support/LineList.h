@@ -6,6 +6,7 @@
 // The lines live side by side in one block of bytes, so that a mail of a
 // million lines costs one allocation, not a million; a line replaced by a
 // part of itself (a view into the list) is stored without a copy.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,21 @@ public:
     void Set(std::size_t i, std::string_view line) {
         if (i >= Count()) ThrowIndex(i);
         spans_[first_ + i] = Store(line);
+    }
+    // Line i without its first `front` bytes and without what follows its
+    // first `size` bytes (both as far as the line reaches); the bytes stay
+    // where they are.
+    void CutFront(std::size_t i, std::size_t front) {
+        if (i >= Count()) ThrowIndex(i);
+        Span& span = spans_[first_ + i];
+        const auto cut = static_cast<std::uint32_t>(std::min<std::size_t>(front, span.size));
+        span.offset += cut;
+        span.size -= cut;
+    }
+    void CutBack(std::size_t i, std::size_t size) {
+        if (i >= Count()) ThrowIndex(i);
+        Span& span = spans_[first_ + i];
+        span.size = static_cast<std::uint32_t>(std::min<std::size_t>(size, span.size));
     }
     void Add(std::string_view line);
     void Delete(std::size_t i);

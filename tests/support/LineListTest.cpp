@@ -101,6 +101,20 @@ TEST(LineListTest, ReplacesALineByAPartOfItself) {
     EXPECT_EQ(list.Text(), "abc\r\nlonger than the short-string buffer of a std::string\r\nx\r\n");
 }
 
+// The cuts reach as far as the line does, and never into its neighbours.
+TEST(LineListTest, CutsALineAtEitherEnd) {
+    LineList list{"  abc  ", "x", ""};
+    list.CutBack(0, 5);
+    list.CutFront(0, 2);
+    list.CutFront(1, 4);
+    list.CutBack(2, 3);
+    EXPECT_EQ(list, (LineList{"abc", "", ""}));
+    list.Add("y");
+    EXPECT_EQ(list.Text(), "abc\r\n\r\n\r\ny\r\n");
+    EXPECT_THROW(list.CutFront(4, 1), IndexError);
+    EXPECT_THROW(list.CutBack(4, 1), IndexError);
+}
+
 TEST(LineListTest, CopiesAreIndependent) {
     LineList a{"one"};
     LineList b = a;
