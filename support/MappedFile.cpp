@@ -117,6 +117,7 @@ std::optional<MappedFile> MappedFile::Map(int fd, std::size_t size) {
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(other.data_), size_(other.size_), slot_(other.slot_) {
     other.data_ = nullptr;
+    other.size_ = 0;
 }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
@@ -126,6 +127,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
         size_ = other.size_;
         slot_ = other.slot_;
         other.data_ = nullptr;
+        other.size_ = 0;
     }
     return *this;
 }
@@ -144,6 +146,7 @@ void MappedFile::Unmap() {
     ReleaseEntry(slot_);
     ::munmap(reinterpret_cast<void*>(begin), end - begin);
     data_ = nullptr;
+    size_ = 0;
 }
 
 }  // namespace scrivette

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -29,6 +30,7 @@ public:
         return value ? *value : -1;
     }
     explicit operator bool() const { return handle_ != nullptr; }
+    void* Handle() const { return handle_; }
 
 private:
     void* handle_;
@@ -208,6 +210,43 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
         EXPECT_EQ(open.LastLoss().lost, paste.LastLoss().lost);
         EXPECT_EQ(opened.OutputFile(), pasted.OutputFile());
     }
+}
+
+// A file cut shorter by another program while the module reads it never
+// ends the process. Where the module reads past the file's new end, the
+// text is refused with a message naming the file and the memo keeps what
+// it showed; where the cut leaves the module's end in place (the zeros
+// behind the new end stop it), the text is the file's as it is now, as a
+// read after the cut would give it.
+TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
+    LoadedModule module(CUTTING_NKF);
+    ASSERT_TRUE(module);
+    auto* cutFile = static_cast<char*>(::dlsym(module.Handle(), "fake_cut_file"));
+    auto* cutTo = static_cast<long*>(::dlsym(module.Handle(), "fake_cut_to"));
+    ASSERT_TRUE(cutFile && cutTo);
+    TempFolder folder;
+    for (const long to : {0L, 100000L}) {
+        SCOPED_TRACE(to);
+        const auto file = folder.Write("cut.txt", std::string(600000, 'a') + "\n");
+        std::strncpy(cutFile, file.c_str(), 4095);
+        *cutTo = to;
+        window.EditMemo("old\r\n");
+        TMailAnalysis analysis(state, window, CUTTING_NKF);
+        if (to == 0) {
+            try {
+                analysis.InputFile(file);
+                ADD_FAILURE() << "no error";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find("cut.txt"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(window.MemoText(), "old\r\n");
+        } else {
+            analysis.InputFile(file);
+            EXPECT_EQ(window.MemoText(), std::string(static_cast<std::size_t>(to), 'a') + "\r\n");
+        }
+        EXPECT_FALSE(analysis.Busy());
+    }
+    cutFile[0] = '\0';
 }
 
 TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
