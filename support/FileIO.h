@@ -61,6 +61,33 @@ enum class CreateResult { Created, Exists };
 // failing write leaves nothing behind and raises a FileError.
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content);
 
+// The three steps of CreateNewFile, for a caller that names many files after
+// one flush of the disk: the content is written to a file without a name (or,
+// where the file system has none, with a temporary name that the object, or
+// a later process after a kill, removes); Sync puts it on the disk; Name
+// gives it its name, never replacing one (Exists), and may be tried again
+// with another name. Dropped before it is named, it leaves nothing behind.
+// Each step raises the FileError CreateNewFile raises there, naming `file`.
+class NewFile {
+public:
+    NewFile(const std::filesystem::path& file, std::string_view content);
+    ~NewFile();
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // The descriptor, for a sync of its whole file system.
+    int Descriptor() const { return fd_; }
+    void Sync(const std::filesystem::path& file);
+    CreateResult Name(const std::filesystem::path& file);
+
+private:
+    void Drop();
+    int fd_ = -1;
+    std::filesystem::path temporary_;  // empty: an unnamed file
+};
+
 // Replaces the file's whole content: temporary file in the same folder,
 // flushed, renamed over the old one, folder synced; the old file's
 // permission bits are kept. A symbolic link is written through: its target

@@ -1,0 +1,53 @@
+#pragma once
+// New files written one after another and put on the disk together: a
+// batch that saves thousands of small files pays one flush of the disk per
+// group instead of one per file. Every file keeps what CreateNewFile
+// promises: it has no name until its content is on the disk, a name that
+// exists is never replaced, and a file dropped or left by a kill before it
+// is named leaves nothing behind.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "support/FileIO.h"
+
+namespace scrivette {
+
+class NewFileGroup {
+public:
+    // A group is named once it holds this many files or bytes.
+    static constexpr std::size_t kFiles = 64;
+    static constexpr std::size_t kBytes = 4u << 20;
+
+    explicit NewFileGroup(std::size_t files = kFiles) : limit_(files < 1 ? 1 : files) {}
+
+    // Writes the content as a new file without a name; its place in the
+    // group. Raises the FileError CreateNewFile raises for a failed write,
+    // naming `file`; nothing is added then.
+    std::size_t Add(const std::filesystem::path& file, std::string_view content);
+    bool Full() const { return count_ >= limit_ || bytes_ >= kBytes; }
+
+    // Syncs each file system the group's files are on, once: the per-file
+    // syncs that Name makes then find little to write.
+    void Flush();
+    // Syncs the file at `at` and gives it the name, as CreateNewFile does; it
+    // may be tried again with another name after Exists. Raises a FileError
+    // naming `file`.
+    CreateResult Name(std::size_t at, const std::filesystem::path& file);
+    // Drops the files not named: they vanish.
+    void Clear();
+
+private:
+    struct Entry {
+        NewFile file;
+        bool synced = false;
+    };
+    std::vector<std::optional<Entry>> files_;
+    std::size_t limit_;
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+}  // namespace scrivette
