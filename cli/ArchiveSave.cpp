@@ -143,9 +143,22 @@ std::vector<Report> TArchiver::Flush() {
     return reports;
 }
 
-// Names the files in the order of their mails.
+// Syncs the files, then names them in the order of their mails. Naming a
+// file changes the one written before it on the disk (the system's list of
+// unnamed files links them), so a sync between two namings would flush the
+// disk again.
 void TArchiver::Commit() {
     group_.Flush();
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        HeldMail& mail = held_[i];
+        if (!mail.pending) continue;
+        try {
+            group_.Sync(*mail.file, NativePath(mail.path));
+        } catch (const std::exception& e) {
+            Replan(i, true);
+            ReportFailed(mail.report, e);
+        }
+    }
     for (std::size_t i = 0; i < held_.size();) {
         HeldMail& mail = held_[i];
         if (!mail.pending) {

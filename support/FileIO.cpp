@@ -105,6 +105,14 @@ int Fsync(int fd) {
     return ::fsync(fd);
 }
 
+// Waits for the writeback of the file's data and gives its error, without
+// the flush of the disk an fsync makes.
+int SyncRange(int fd) {
+    if (Injected(NextFault())) return -1;
+    return ::sync_file_range(
+        fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 int Link(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (Injected(NextFault())) return -1;
     return ::link(from.c_str(), to.c_str());
@@ -470,6 +478,12 @@ void NewFile::Drop() {
 }
 
 void NewFile::Sync(const std::filesystem::path& file) { Flush(fd_, file); }
+
+// Any error the file's writeback met is the file's own; where that cannot
+// be asked, the fsync tells.
+void NewFile::CheckSynced(const std::filesystem::path& file) {
+    if (sys::SyncRange(fd_) < 0) Flush(fd_, file);
+}
 
 CreateResult NewFile::Name(const std::filesystem::path& file) {
     RefuseNul(file);

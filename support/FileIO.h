@@ -80,6 +80,9 @@ public:
     // The descriptor, for a sync of its whole file system.
     int Descriptor() const { return fd_; }
     void Sync(const std::filesystem::path& file);
+    // After a sync of its whole file system: raises what a failed writeback
+    // of this file left, as Sync would, without flushing the disk again.
+    void CheckSynced(const std::filesystem::path& file);
     CreateResult Name(const std::filesystem::path& file);
 
 private:
@@ -126,7 +129,8 @@ private:
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
-// fstat, write, fchmod, fsync, link, linkat, rename, flock and mkdir; closing
+// fstat, write, fchmod, fsync, sync_file_range, link, linkat, rename, flock
+// and mkdir; syncing a whole file system, closing
 // descriptors, removing temporaries and syncing a folder after its rename
 // are not. Reset() clears every fault and Pending() tells whether one has
 // not been reached yet.

@@ -17,11 +17,13 @@ namespace scrivette {
 
 class NewFileGroup {
 public:
-    // A group is named once it holds this many files or bytes.
-    static constexpr std::size_t kFiles = 64;
+    // A group is named once it holds this many files or bytes; each file
+    // holds a descriptor until then, so a quarter of the process's limit is
+    // the most it takes.
+    static constexpr std::size_t kFiles = 256;
     static constexpr std::size_t kBytes = 4u << 20;
 
-    explicit NewFileGroup(std::size_t files = kFiles) : limit_(files < 1 ? 1 : files) {}
+    explicit NewFileGroup(std::size_t files = kFiles);
 
     // Writes the content as a new file without a name; its place in the
     // group. Raises the FileError CreateNewFile raises for a failed write,
@@ -29,12 +31,16 @@ public:
     std::size_t Add(const std::filesystem::path& file, std::string_view content);
     bool Full() const { return count_ >= limit_ || bytes_ >= kBytes; }
 
-    // Syncs each file system the group's files are on, once: the per-file
-    // syncs that Name makes then find little to write.
+    // Syncs each file system the group's files are on, once (on ext4 an
+    // fsync flushes the disk even with nothing left to write). A file whose
+    // file system synced is then only asked for its own writeback error; one
+    // whose file system did not, or one added later, gets its own fsync.
     void Flush();
-    // Syncs the file at `at` and gives it the name, as CreateNewFile does; it
-    // may be tried again with another name after Exists. Raises a FileError
-    // naming `file`.
+    // Syncs the file at `at` (once); raises a FileError naming `file`.
+    void Sync(std::size_t at, const std::filesystem::path& file);
+    // Gives the file at `at` the name, syncing it first if it is not yet, as
+    // CreateNewFile does; it may be tried again with another name after
+    // Exists. Raises a FileError naming `file`.
     CreateResult Name(std::size_t at, const std::filesystem::path& file);
     // Drops the files not named: they vanish.
     void Clear();
@@ -43,6 +49,7 @@ private:
     struct Entry {
         NewFile file;
         bool synced = false;
+        bool flushed = false;  // its file system was synced with it
     };
     std::vector<std::optional<Entry>> files_;
     std::size_t limit_;
