@@ -310,15 +310,15 @@ bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
         return false;
     }
+    if (options_.save) {
+        HoldSave(series, std::move(name), content, lastOfRun, report);
+        return true;
+    }
     RunSeries& run = SeriesOf(series);
     if (ReportDuplicate(run, series, content, report)) return false;
-    if (!options_.save) {
-        Reserve(run, MemberPath(series, name), content, false, lastOfRun);
-        report.result = Result::DryRun;
-        return false;
-    }
-    HoldSave(series, std::move(name), content, lastOfRun, report);
-    return true;
+    Reserve(run, MemberPath(series, name), content, false, lastOfRun);
+    report.result = Result::DryRun;
+    return false;
 }
 
 bool TArchiver::ReportDuplicate(RunSeries& run, const NameSeries& series,

@@ -65,6 +65,9 @@ struct ArchiveOptions {
     std::filesystem::path module;
     // Tests: runs just before a file is created, as a racing process would.
     std::function<void(const std::filesystem::path&)> beforeCreate;
+    // Tests: runs before a saved file is synced (naming false) and before it
+    // is named (true).
+    std::function<void(const std::filesystem::path&, bool naming)> beforeCommit;
     // The saves named after one flush of the disk (1: one at a time).
     std::size_t groupFiles = NewFileGroup::kFiles;
 };
@@ -165,8 +168,8 @@ private:
         SeriesPoint reserved;             // before its file was reserved
     };
     // Where a save's planning starts: at the choice of the name, at the
-    // creation of its file, or after its name was found taken.
-    enum class Stage { Choose, Create, Retry };
+    // duplicate check, or after its name was found taken.
+    enum class Stage { Choose, Check, Retry };
 
     static SeriesPoint PointOf(RunSeries& run);
     static void GoBackTo(const SeriesPoint& point);
@@ -177,6 +180,7 @@ private:
     void Plan(HeldMail& mail, Stage stage);
     void PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content);
     void Commit();
+    bool SyncHeld(std::size_t at);
     void Replan(std::size_t from, bool failed);
     std::vector<Report> Release();
     bool Taken(const std::string& path);

@@ -62,7 +62,7 @@ void TArchiver::HoldSave(const NameSeries& series, std::string name, const MemoC
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
     mail.chosen = chosen_;
-    Plan(mail, Stage::Create);
+    Plan(mail, Stage::Check);
 }
 
 bool TArchiver::Taken(const std::string& path) {
@@ -84,8 +84,10 @@ void TArchiver::Plan(HeldMail& mail, Stage stage) {
         mail.name = ChooseName(mail.series);
         report.name = cp932::ToUtf8(mail.name);
         report.path = cp932::ToUtf8(SaveFileName(state_, mail.name));
+    }
+    if (stage != Stage::Retry) {
         if (ReportDuplicate(run, mail.series, content, report)) return;
-    } else if (stage == Stage::Retry) {
+    } else {
         const std::string member = MemberPath(mail.series, mail.name);
         if (mail.path != member) {  // the name the save writes is not one the series tests
             ReportExists(report, mail.path);
@@ -114,8 +116,10 @@ void TArchiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& cont
     }
     try {
         const std::filesystem::path file = NativePath(mail.path);
-        if (options_.beforeCreate) options_.beforeCreate(file);
-        if (!mail.file) mail.file = group_.Add(file, mail.text);
+        if (!mail.file) {  // a file planned again keeps the one it has written
+            if (options_.beforeCreate) options_.beforeCreate(file);
+            mail.file = group_.Add(file, mail.text);
+        }
     } catch (const std::exception& e) {
         ReportFailed(report, e);
         return;
@@ -149,24 +153,17 @@ std::vector<Report> TArchiver::Flush() {
 // disk again.
 void TArchiver::Commit() {
     group_.Flush();
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-        HeldMail& mail = held_[i];
-        if (!mail.pending) continue;
-        try {
-            group_.Sync(*mail.file, NativePath(mail.path));
-        } catch (const std::exception& e) {
-            Replan(i, true);
-            ReportFailed(mail.report, e);
-        }
-    }
+    for (std::size_t i = 0; i < held_.size(); ++i)
+        if (held_[i].pending) SyncHeld(i);
     for (std::size_t i = 0; i < held_.size();) {
         HeldMail& mail = held_[i];
-        if (!mail.pending) {
+        if (!mail.pending || !SyncHeld(i)) {  // a file planned again may not be synced yet
             ++i;
             continue;
         }
         const std::filesystem::path file = NativePath(mail.path);
         try {
+            if (options_.beforeCommit) options_.beforeCommit(file, true);
             if (group_.Name(*mail.file, file) == CreateResult::Exists) {
                 Replan(i, false);  // the mail is looked at again
                 continue;
@@ -182,6 +179,21 @@ void TArchiver::Commit() {
         NoteCreated(mail.path);
         savedFolders_.insert(file.parent_path().native());
         ++i;
+    }
+}
+
+// Syncs the file of the mail at `at` unless it is; false when that failed.
+bool TArchiver::SyncHeld(std::size_t at) {
+    HeldMail& mail = held_[at];
+    if (group_.Synced(*mail.file)) return true;
+    try {
+        if (options_.beforeCommit) options_.beforeCommit(NativePath(mail.path), false);
+        group_.Sync(*mail.file, NativePath(mail.path));
+        return true;
+    } catch (const std::exception& e) {
+        Replan(at, true);
+        ReportFailed(mail.report, e);
+        return false;
     }
 }
 

@@ -149,7 +149,8 @@ public:
           std::istream& in, std::ostream& out, std::ostream& err)
         : options_(options),
           archiver_(settings, {options.save, options.allowDuplicates, options.json || options.print,
-                               std::move(module), options.beforeCreate, options.groupFiles}),
+                               std::move(module), options.beforeCreate, options.beforeCommit,
+                               options.groupFiles}),
           in_(in),
           out_(out),
           err_(err) {

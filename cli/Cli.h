@@ -29,6 +29,9 @@ struct Options {
     std::filesystem::path module;
     // Tests: runs just before a mail's file is created, as a racing process would.
     std::function<void(const std::filesystem::path&)> beforeCreate;
+    // Tests: runs before a saved file is synced (naming false) and before it
+    // is named (true).
+    std::function<void(const std::filesystem::path&, bool naming)> beforeCommit;
     // Tests: the saves named after one flush of the disk (1: one at a time).
     std::size_t groupFiles = NewFileGroup::kFiles;
 };

@@ -38,6 +38,7 @@ public:
     void Flush();
     // Syncs the file at `at` (once); raises a FileError naming `file`.
     void Sync(std::size_t at, const std::filesystem::path& file);
+    bool Synced(std::size_t at) const { return files_.at(at)->synced; }
     // Gives the file at `at` the name, syncing it first if it is not yet, as
     // CreateNewFile does; it may be tried again with another name after
     // Exists. Raises a FileError naming `file`.
