@@ -178,6 +178,7 @@ private:
     void Hold(Report report);
     std::vector<Report> Ready();
     void Plan(HeldMail& mail, Stage stage);
+    void PlanSteps(HeldMail& mail, Stage stage);
     void PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content);
     void Commit();
     bool SyncHeld(std::size_t at);

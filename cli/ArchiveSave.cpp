@@ -70,8 +70,17 @@ bool TArchiver::Taken(const std::string& path) {
 }
 
 // The steps of one save at a time from the given stage on, up to the
-// creation of the file, which waits for its group.
+// creation of the file, which waits for its group. A failure ends the save
+// before anything is reserved.
 void TArchiver::Plan(HeldMail& mail, Stage stage) {
+    try {
+        PlanSteps(mail, stage);
+    } catch (const std::exception& e) {
+        ReportFailed(mail.report, e);
+    }
+}
+
+void TArchiver::PlanSteps(HeldMail& mail, Stage stage) {
     state_.FIsMailMag = mail.mailMagazine;  // the folder SaveFileName chooses
     RunSeries& run = SeriesOf(mail.series);
     const MemoContent content(mail.text, mail.hash);
@@ -114,15 +123,10 @@ void TArchiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& cont
         ReportExists(report, mail.path);
         return;
     }
-    try {
+    if (!mail.file) {  // a file planned again keeps the one it has written
         const std::filesystem::path file = NativePath(mail.path);
-        if (!mail.file) {  // a file planned again keeps the one it has written
-            if (options_.beforeCreate) options_.beforeCreate(file);
-            mail.file = group_.Add(file, mail.text);
-        }
-    } catch (const std::exception& e) {
-        ReportFailed(report, e);
-        return;
+        if (options_.beforeCreate) options_.beforeCreate(file);
+        mail.file = group_.Add(file, mail.text);
     }
     mail.reserved = PointOf(run);
     Reserve(run, member, content, true, mail.lastOfRun);
@@ -161,8 +165,9 @@ void TArchiver::Commit() {
             ++i;
             continue;
         }
-        const std::filesystem::path file = NativePath(mail.path);
+        std::filesystem::path file;
         try {
+            file = NativePath(mail.path);
             if (options_.beforeCommit) options_.beforeCommit(file, true);
             if (group_.Name(*mail.file, file) == CreateResult::Exists) {
                 Replan(i, false);  // the mail is looked at again
