@@ -109,6 +109,12 @@ const std::string& MemoContent::Text() const {
     return *text_;
 }
 
+std::string MemoContent::TakeText() && {
+    if (joined_) return *joined_;
+    Text();
+    return std::move(*text_);
+}
+
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
     : state_(settings),
       options_(std::move(options)),
@@ -303,7 +309,7 @@ std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in,
 // creates meanwhile sends the save on to the next name of the series;
 // nothing is ever replaced.
 bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
-                        const MemoContent& content, bool lastOfRun, Report& report) {
+                        MemoContent content, bool lastOfRun, Report& report) {
     const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
@@ -311,7 +317,7 @@ bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
         return false;
     }
     if (options_.save) {
-        HoldSave(series, std::move(name), content, lastOfRun, report);
+        HoldSave(series, std::move(name), std::move(content), lastOfRun, report);
         return true;
     }
     RunSeries& run = SeriesOf(series);

@@ -83,6 +83,8 @@ public:
     std::size_t Size() const { return size_; }
     std::size_t Hash() const;
     const std::string& Text() const;
+    // The text, moved out of a content joined from lines.
+    std::string TakeText() &&;
 
 private:
     const LineList* lines_ = nullptr;
@@ -192,9 +194,9 @@ private:
     RunSeries& SeriesOf(const NameSeries& series);
     std::optional<std::string> Duplicate(RunSeries& run, const MemoContent& content);
     bool Archive(const TMainState& state, const NameSeries& series, std::string name,
-                 const MemoContent& content, bool lastOfRun, Report& report);
-    void HoldSave(const NameSeries& series, std::string name, const MemoContent& content,
-                  bool lastOfRun, Report& report);
+                 MemoContent content, bool lastOfRun, Report& report);
+    void HoldSave(const NameSeries& series, std::string name, MemoContent content, bool lastOfRun,
+                  Report& report);
     static void Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
                         bool lastOfRun);
     bool FolderMissing(const std::string& folder);

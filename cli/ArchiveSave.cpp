@@ -49,7 +49,7 @@ void TArchiver::GoBackTo(const SeriesPoint& point) {
 
 void TArchiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
-void TArchiver::HoldSave(const NameSeries& series, std::string name, const MemoContent& content,
+void TArchiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
                          bool lastOfRun, Report& report) {
     HeldMail& mail = held_.emplace_back();
     mail.report = std::move(report);
@@ -58,7 +58,7 @@ void TArchiver::HoldSave(const NameSeries& series, std::string name, const MemoC
     mail.mailMagazine = state_.FIsMailMag;
     mail.status = mail.report.status;
     mail.hash = content.Hash();
-    mail.text = content.Text();
+    mail.text = std::move(content).TakeText();  // no second copy of a big mail
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
     mail.chosen = chosen_;
