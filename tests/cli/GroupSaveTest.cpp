@@ -294,21 +294,25 @@ TEST_F(GroupSaveTest, AKilledRunLeavesOnlyWholeNamedFiles) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        auto files = [&] {
+        auto files = [&](bool temporaries) {
             std::map<std::string, std::string> found;
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                found[entry.path().filename().string()] = test::ReadBytes(entry.path());
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(".scrivette-") == temporaries)
+                    found[name] = test::ReadBytes(entry.path());
+            }
             return found;
         };
         std::map<std::string, std::string> expected = {
             {"980105.TXT", Plain(0)}, {"980105A.TXT", Plain(1)}, {"980105B.TXT", Plain(2)}};
-        if (!temporaryNames) EXPECT_EQ(files(), expected);
-        if (temporaryNames) EXPECT_EQ(files().size(), expected.size() + 5);  // 5 temporaries
+        EXPECT_EQ(files(false), expected);
+        EXPECT_EQ(files(true).size(), temporaryNames ? 5u : 0u);  // those not named yet
         // The next save in the folder removes the dead run's temporaries.
         test::WriteBytes(root_ / "next.txt", Plain(99));
         EXPECT_EQ(Run({"--save", (root_ / "next.txt").string()}), kOk);
         expected["980105C.TXT"] = Plain(99);
-        EXPECT_EQ(files(), expected);
+        EXPECT_EQ(files(false), expected);
+        EXPECT_TRUE(files(true).empty());
     }
 }
 
