@@ -163,6 +163,7 @@ void ExpectOnlyReportedFiles(const Outcome& run, const std::filesystem::path& ro
 
 TEST_F(GroupSaveTest, NamesReportsAndFilesAreThoseOfOneSaveAtATime) {
     std::vector<std::string> many;
+    many.reserve(40);
     for (int i = 0; i < 40; ++i) many.push_back(Plain(i));
     const struct {
         const char* name;
@@ -268,6 +269,7 @@ TEST_F(GroupSaveTest, EventsShowInTheReports) {
 // Each way has a folder of its own: a process cleans a folder once.
 TEST_F(GroupSaveTest, AKilledRunLeavesOnlyWholeNamedFiles) {
     std::vector<std::string> mails;
+    mails.reserve(8);
     for (int i = 0; i < 8; ++i) mails.push_back(Plain(i));
     std::vector<std::string> args = {"--save"};
     for (const std::string& input : Inputs(mails)) args.push_back(input);

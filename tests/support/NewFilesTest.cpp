@@ -53,7 +53,7 @@ TEST_P(NewFilesTest, FilesHaveNoNameUntilNamedAndNeverReplaceOne) {
     NewFileGroup group;
     const std::size_t a = Add(group, "a", "first");
     const std::size_t b = Add(group, "taken", "second");
-    const std::size_t c = Add(group, "c", "third");
+    Add(group, "c", "third");  // never named
     const std::set<std::string> before = way_ == Way::Unnamed
                                              ? std::set<std::string>{"taken"}
                                              : std::set<std::string>{"taken", "(temporary)"};
@@ -63,11 +63,10 @@ TEST_P(NewFilesTest, FilesHaveNoNameUntilNamedAndNeverReplaceOne) {
     EXPECT_EQ(group.Name(b, dir_ / "taken"), CreateResult::Exists);
     EXPECT_EQ(test::ReadBytes(dir_ / "taken"), "old");
     EXPECT_EQ(group.Name(b, dir_ / "b"), CreateResult::Created);  // another name
-    group.Clear();                                                // c is dropped
+    group.Clear();
     EXPECT_EQ(Entries(), (std::set<std::string>{"a", "b", "taken"}));
     EXPECT_EQ(test::ReadBytes(dir_ / "a"), "first");
     EXPECT_EQ(test::ReadBytes(dir_ / "b"), "second");
-    (void)c;
 }
 
 // Every counted call of a group of three fails once in turn: each file is
@@ -87,9 +86,9 @@ TEST_F(NewFilesFixture, AnyFailureLeavesOnlyWholeNamedFiles) {
             std::vector<std::optional<std::size_t>> files;
             for (const std::string& name : names) {
                 try {
-                    files.push_back(Add(group, name, content));
+                    files.emplace_back(Add(group, name, content));
                 } catch (const FileError& e) {
-                    files.push_back(std::nullopt);
+                    files.emplace_back(std::nullopt);
                     EXPECT_NE(std::string(e.what()).find(name), std::string::npos);
                 }
             }
