@@ -479,10 +479,9 @@ void NewFile::Drop() {
 
 void NewFile::Sync(const std::filesystem::path& file) { Flush(fd_, file); }
 
-// Any error the file's writeback met is the file's own; where that cannot
-// be asked, the fsync tells.
+// Any error the file's writeback met is the file's own.
 void NewFile::CheckSynced(const std::filesystem::path& file) {
-    if (sys::SyncRange(fd_) < 0) Flush(fd_, file);
+    if (sys::SyncRange(fd_) < 0) Fail(kCannotWrite, file, errno);
 }
 
 CreateResult NewFile::Name(const std::filesystem::path& file) {

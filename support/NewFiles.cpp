@@ -27,6 +27,9 @@ std::size_t NewFileGroup::Add(const std::filesystem::path& file, std::string_vie
 // synced through its first file, the one opened first: syncfs reports the
 // writeback errors met since its descriptor was opened.
 void NewFileGroup::Flush() {
+    std::size_t unsynced = 0;
+    for (const auto& entry : files_) unsynced += entry && !entry->synced ? 1 : 0;
+    if (unsynced < 2) return;
     std::map<dev_t, bool> synced;
     for (auto& entry : files_) {
         if (!entry || entry->synced) continue;

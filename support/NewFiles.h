@@ -34,7 +34,9 @@ public:
     // Syncs each file system the group's files are on, once (on ext4 an
     // fsync flushes the disk even with nothing left to write). A file whose
     // file system synced is then only asked for its own writeback error; one
-    // whose file system did not, or one added later, gets its own fsync.
+    // whose file system did not, or one added later, gets its own fsync, and
+    // so does a lone file: a sync of the whole file system would also wait
+    // for what other programs have written.
     void Flush();
     // Syncs the file at `at` (once); raises a FileError naming `file`.
     void Sync(std::size_t at, const std::filesystem::path& file);

@@ -124,10 +124,7 @@ public:
             };
             o.beforeCommit = [&](const std::filesystem::path& file, bool naming) {
                 for (const Event& e : eventsAt(file, naming ? 2 : 1)) {
-                    if (!naming && e.what == What::FailSync) {
-                        io_fault::FailNthCall(1, EIO);  // the writeback's error, then the fsync
-                        io_fault::FailNthCall(2, EIO);
-                    }
+                    if (!naming && e.what == What::FailSync) io_fault::FailNthCall(1, EIO);
                     if (naming && e.what == What::FailLink) io_fault::FailNthCall(1, EIO);
                     if (naming && e.what == What::Racer) test::WriteBytes(file, "racer");
                     if (naming && e.what == What::RacerSame)

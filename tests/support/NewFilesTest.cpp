@@ -115,36 +115,31 @@ TEST_F(NewFilesFixture, AnyFailureLeavesOnlyWholeNamedFiles) {
     }
 }
 
-// After the sync of the file system a file is asked only for its own
-// writeback error; when that cannot be asked, an fsync decides.
+// A group's files are synced with their file system, then each is asked
+// for its own writeback error; a lone file gets an fsync. Either way a
+// failure there leaves the file unnamed.
 TEST_P(NewFilesTest, AFileWhoseSyncFailsIsNotNamed) {
-    const struct {
-        const char* name;
-        int faults;  // the number of failing calls from the sync on
-        bool named;
-    } cases[] = {
-        {"no fault", 0, true},
-        {"the writeback check fails, the fsync succeeds", 1, true},
-        {"both fail", 2, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        NewFileGroup group;
-        const std::size_t at = Add(group, "mail", "text");
-        group.Flush();
-        for (int i = 1; i <= c.faults; ++i) io_fault::FailNthCall(i, EIO);
-        bool named = false;
-        try {
-            group.Sync(at, dir_ / "mail");
-            named = group.Name(at, dir_ / "mail") == CreateResult::Created;
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("mail"), std::string::npos);
+    for (const std::size_t files : {1u, 2u}) {
+        for (const bool fault : {false, true}) {
+            SCOPED_TRACE(std::to_string(files) + (fault ? " files, a failed sync" : " files"));
+            NewFileGroup group;
+            const std::size_t at = Add(group, "mail", "text");
+            if (files == 2) Add(group, "other", "text");
+            group.Flush();
+            if (fault) io_fault::FailNthCall(1, EIO);
+            bool named = false;
+            try {
+                group.Sync(at, dir_ / "mail");
+                named = group.Name(at, dir_ / "mail") == CreateResult::Created;
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find("mail"), std::string::npos);
+            }
+            group.Clear();
+            io_fault::Reset();
+            EXPECT_EQ(named, !fault);
+            EXPECT_EQ(Entries(), named ? std::set<std::string>{"mail"} : std::set<std::string>{});
+            fs::remove(dir_ / "mail");
         }
-        group.Clear();
-        io_fault::Reset();
-        EXPECT_EQ(named, c.named);
-        EXPECT_EQ(Entries(), named ? std::set<std::string>{"mail"} : std::set<std::string>{});
-        fs::remove(dir_ / "mail");
     }
 }
 
