@@ -57,7 +57,7 @@ MemoContent::MemoContent(const LineList& lines) : lines_(&lines) {
     for (std::string_view line : lines) size_ += line.size() + 2;
 }
 
-MemoContent::MemoContent(const std::string& text, std::size_t hash)
+MemoContent::MemoContent(const std::string& text, std::optional<std::size_t> hash)
     : joined_(&text), size_(text.size()), hash_(hash) {}
 
 namespace {
@@ -225,7 +225,7 @@ std::optional<std::string> TArchiver::Duplicate(RunSeries& run, const MemoConten
         }
         if (*member.size != content.Size()) continue;
         if (member.reserved) {
-            if (member.hash != content.Hash()) continue;
+            if (content.Hashed() && member.hash != content.Hash()) continue;
             if (!member.onDisk) return member.path;
             const auto pending = pending_.find(member.path);
             if (pending != pending_.end()) {

@@ -78,9 +78,12 @@ struct ArchiveOptions {
 class MemoContent {
 public:
     explicit MemoContent(const LineList& lines);
-    // A text joined already, with the hash its lines gave.
-    MemoContent(const std::string& text, std::size_t hash);
+    // A text joined already, with the hash its lines gave if it was taken.
+    MemoContent(const std::string& text, std::optional<std::size_t> hash);
     std::size_t Size() const { return size_; }
+    // Whether Hash() can be asked: a joined text knows only the hash it
+    // was given.
+    bool Hashed() const { return lines_ != nullptr || hash_.has_value(); }
     std::size_t Hash() const;
     const std::string& Text() const;
     // The text, moved out of a content joined from lines.
@@ -160,7 +163,7 @@ private:
         bool mailMagazine = false;
         std::string status;  // as the analysis left it
         std::string text;
-        std::size_t hash = 0;
+        std::optional<std::size_t> hash;  // not taken for the last mail
         bool lastOfRun = false;
         std::string name;
         std::string path;                 // CP932, that of report.path

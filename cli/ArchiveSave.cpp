@@ -57,7 +57,7 @@ void TArchiver::HoldSave(const NameSeries& series, std::string name, MemoContent
     mail.series = {series.folder, series.name, series.ext, {}};
     mail.mailMagazine = state_.FIsMailMag;
     mail.status = mail.report.status;
-    mail.hash = content.Hash();
+    if (!lastOfRun) mail.hash = content.Hash();
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
