@@ -53,9 +53,12 @@ std::string MemberPath(const NameSeries& series, std::string_view name) {
 
 }  // namespace
 
-MemoContent::MemoContent(const LineList& lines) : lines_(lines) {
+MemoContent::MemoContent(const LineList& lines) : lines_(&lines) {
     for (std::string_view line : lines) size_ += line.size() + 2;
 }
+
+MemoContent::MemoContent(const std::string& text, std::optional<std::size_t> hash)
+    : joined_(&text), size_(text.size()), hash_(hash) {}
 
 namespace {
 
@@ -93,20 +96,30 @@ std::uint64_t MixLine(std::uint64_t hash, std::string_view line) {
 // the same text are the only ones that hash alike by construction.
 std::size_t MemoContent::Hash() const {
     if (!hash_) {
-        std::uint64_t hash = lines_.Count();
-        for (std::string_view line : lines_) hash = MixLine(hash, line);
+        std::uint64_t hash = lines_->Count();
+        for (std::string_view line : *lines_) hash = MixLine(hash, line);
         hash_ = static_cast<std::size_t>(hash);
     }
     return *hash_;
 }
 
 const std::string& MemoContent::Text() const {
-    if (!text_) text_ = lines_.Text();
+    if (joined_) return *joined_;
+    if (!text_) text_ = lines_->Text();
     return *text_;
 }
 
+std::string MemoContent::TakeText() && {
+    if (joined_) return *joined_;
+    Text();
+    return std::move(*text_);
+}
+
 TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
-    : state_(settings), options_(std::move(options)), module_(options_.module) {
+    : state_(settings),
+      options_(std::move(options)),
+      module_(options_.module),
+      group_(options_.groupFiles) {
     state_.FAutoSave = false;  // the save is ours, below
 }
 
@@ -160,6 +173,7 @@ std::optional<std::unordered_set<std::string>> ListFiles(const std::string& fold
 }  // namespace
 
 bool TArchiver::OnDisk(const std::string& path) {
+    if (pending_.contains(path)) return true;  // a save of the group, not named yet
     auto [folder, name] = FolderAndNativeName(path);
     FolderFiles& files = folders_[folder];
     if (!files.listed && ++files.tests > kListingAfter) {
@@ -211,8 +225,13 @@ std::optional<std::string> TArchiver::Duplicate(RunSeries& run, const MemoConten
         }
         if (*member.size != content.Size()) continue;
         if (member.reserved) {
-            if (member.hash != content.Hash()) continue;
+            if (content.Hashed() && member.hash != content.Hash()) continue;
             if (!member.onDisk) return member.path;
+            const auto pending = pending_.find(member.path);
+            if (pending != pending_.end()) {
+                if (*pending->second == content.Text()) return member.path;
+                continue;
+            }
         }
         if (IdenticalFile({member.path}, content.Text())) return member.path;
     }
@@ -226,7 +245,7 @@ void TArchiver::Reserve(RunSeries& run, std::string path, const MemoContent& con
     run.placeTaken = true;
 }
 
-Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
+std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
     // The run's own copy of the settings: an analysis changes only its
     // working lines and the mail-magazine flag, which each mail starts anew.
     TMainState& state = state_;
@@ -235,9 +254,13 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
     HeadlessWindow window;
     TMailAnalysis analysis(state, window, options_.module);
     analysis.LendModule(&module_);
-    analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
+    analysis.SetNameChoice([this](NameSeries& series) {
+        chosen_ = PointOf(SeriesOf(series));
+        return ChooseName(series);
+    });
     Report report;
     report.file = input.label;
+    bool held = false;  // the report went with its save into the group
     try {
         switch (input.kind) {
             case MailInput::Kind::File:
@@ -273,74 +296,48 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
         report.reason = analysis.Series() ? "the proposed name is empty" : "no date line";
         if (options_.save) report.status = cp932::ToUtf8(texts::kNoFileName);
     } else {
-        Archive(state, *analysis.Series(), window.OutputFile(), MemoContent(window.Memo()),
-                lastOfRun, report);
+        held = Archive(state, *analysis.Series(), window.OutputFile(), MemoContent(window.Memo()),
+                       lastOfRun, report);
     }
-    return report;
+    if (!options_.save) return {std::move(report)};
+    if (!held) Hold(std::move(report));
+    return Ready();
 }
 
-// The duplicate check and the save, or in a dry run the reservation. A
-// name another process creates meanwhile sends the save on to the next
-// name of the series; nothing is ever replaced.
-void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
-                        const MemoContent& content, bool lastOfRun, Report& report) {
+// The duplicate check and the save, or in a dry run the reservation; true
+// when the report was held back with the save. A name another process
+// creates meanwhile sends the save on to the next name of the series;
+// nothing is ever replaced.
+bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
+                        MemoContent content, bool lastOfRun, Report& report) {
     const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
-        return;
+        return false;
+    }
+    if (options_.save) {
+        HoldSave(series, std::move(name), std::move(content), lastOfRun, report);
+        return true;
     }
     RunSeries& run = SeriesOf(series);
-    auto duplicate = [&]() -> bool {
-        if (options_.allowDuplicates) return false;
-        const auto same = Duplicate(run, content);
-        if (!same) return false;
-        report.result = Result::Duplicate;
-        report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
-        report.name = cp932::ToUtf8(same->substr(
-            series.folder.size(), same->size() - series.folder.size() - series.ext.size()));
-        report.status = cp932::ToUtf8(std::string(texts::kSameContent) + ExtractFileName(*same));
-        return true;
-    };
-    if (duplicate()) return;
-    if (!options_.save) {
-        Reserve(run, MemberPath(series, name), content, false, lastOfRun);
-        report.result = Result::DryRun;
-        return;
-    }
-    try {
-        while (true) {
-            const std::string path = SaveFileName(state, name);
-            const std::string member = MemberPath(series, name);
-            report.name = cp932::ToUtf8(name);
-            report.path = cp932::ToUtf8(path);
-            const std::filesystem::path file = NativePath(path);
-            if (options_.beforeCreate) options_.beforeCreate(file);
-            if (CreateNewFile(file, content.Text()) == CreateResult::Created) {
-                NoteCreated(path);
-                savedFolders_.insert(file.parent_path().native());
-                Reserve(run, member, content, true, lastOfRun);
-                report.result = Result::Saved;
-                report.status = cp932::ToUtf8(texts::kSaved);
-                return;
-            }
-            if (path != member) {  // the name the save writes is not one the series tests
-                report.result = Result::Exists;
-                report.status = cp932::ToUtf8(texts::kFileExists);
-                report.reason = "file " + cp932::ToUtf8(path) + " exists";
-                return;
-            }
-            NoteCreated(path);  // by a racing process
-            run.taken.push_back({member, std::nullopt, 0, false, true});
-            run.placeTaken = true;
-            if (duplicate()) return;
-            name = ChooseName(series);
-        }
-    } catch (const std::exception& e) {
-        report.result = Result::Failed;
-        report.status = cp932::ToUtf8(texts::kFailed);
-        report.reason = cp932::ToUtf8(e.what());
-    }
+    if (ReportDuplicate(run, series, content, report)) return false;
+    Reserve(run, MemberPath(series, name), content, false, lastOfRun);
+    report.result = Result::DryRun;
+    return false;
+}
+
+bool TArchiver::ReportDuplicate(RunSeries& run, const NameSeries& series,
+                                const MemoContent& content, Report& report) {
+    if (options_.allowDuplicates) return false;
+    const auto same = Duplicate(run, content);
+    if (!same) return false;
+    report.result = Result::Duplicate;
+    report.path = cp932::ToUtf8(*same);  // name and path: the file that holds it
+    report.name = cp932::ToUtf8(same->substr(
+        series.folder.size(), same->size() - series.folder.size() - series.ext.size()));
+    report.status = cp932::ToUtf8(std::string(texts::kSameContent) + ExtractFileName(*same));
+    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> TArchiver::SyncFolders() {

@@ -5,6 +5,7 @@
 // the names a save writes.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -21,6 +22,7 @@
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
+#include "support/NewFiles.h"
 
 namespace scrivette::cli {
 
@@ -63,6 +65,11 @@ struct ArchiveOptions {
     std::filesystem::path module;
     // Tests: runs just before a file is created, as a racing process would.
     std::function<void(const std::filesystem::path&)> beforeCreate;
+    // Tests: runs before a saved file is synced (naming false) and before it
+    // is named (true).
+    std::function<void(const std::filesystem::path&, bool naming)> beforeCommit;
+    // The saves named after one flush of the disk (1: one at a time).
+    std::size_t groupFiles = NewFileGroup::kFiles;
 };
 
 // A mail's text as its save writes it (every memo line and CR LF), taken
@@ -71,12 +78,20 @@ struct ArchiveOptions {
 class MemoContent {
 public:
     explicit MemoContent(const LineList& lines);
+    // A text joined already, with the hash its lines gave if it was taken.
+    MemoContent(const std::string& text, std::optional<std::size_t> hash);
     std::size_t Size() const { return size_; }
+    // Whether Hash() can be asked: a joined text knows only the hash it
+    // was given.
+    bool Hashed() const { return lines_ != nullptr || hash_.has_value(); }
     std::size_t Hash() const;
     const std::string& Text() const;
+    // The text, moved out of a content joined from lines.
+    std::string TakeText() &&;
 
 private:
-    const LineList& lines_;
+    const LineList* lines_ = nullptr;
+    const std::string* joined_ = nullptr;
     std::size_t size_ = 0;
     mutable std::optional<std::size_t> hash_;
     mutable std::optional<std::string> text_;
@@ -87,8 +102,12 @@ public:
     TArchiver(const TMainState& settings, ArchiveOptions options);
 
     // The last mail of a run is compared with the earlier ones only, so its
-    // text is not hashed for later comparisons.
-    Report Process(const MailInput& input, std::istream& in, bool lastOfRun = false);
+    // text is not hashed for later comparisons. The reports ready, in the
+    // order of the mails: a save's report waits until its group of files has
+    // its names.
+    std::vector<Report> Process(const MailInput& input, std::istream& in, bool lastOfRun = false);
+    // Names the files of the group waiting; the reports held back for it.
+    std::vector<Report> Flush();
 
     // Makes the names of the run's saves durable: each folder a mail was
     // saved to is synced once (the data of each file is synced before it
@@ -125,13 +144,62 @@ private:
         std::unordered_set<std::string> names;
     };
 
+    // The series as it was at a point of the run, to go back to when a save
+    // of a group failed or found its name taken: the mails after it choose
+    // their names again as one save at a time would have. The series' members
+    // are only ever added.
+    struct SeriesPoint {
+        RunSeries* run = nullptr;
+        SuffixPlace place = 0;
+        bool placeTaken = false;
+        std::size_t taken = 0;
+    };
+    // A mail of the group waiting to be named, or one whose report follows
+    // one that waits.
+    struct HeldMail {
+        Report report;
+        bool inSeries = false;  // its outcome depends on the names before it
+        NameSeries series;
+        bool mailMagazine = false;
+        std::string status;  // as the analysis left it
+        std::string text;
+        std::optional<std::size_t> hash;  // not taken for the last mail
+        bool lastOfRun = false;
+        std::string name;
+        std::string path;                 // CP932, that of report.path
+        std::optional<std::size_t> file;  // written, in group_
+        bool pending = false;             // its file is to get report.path
+        SeriesPoint chosen;               // before its name was chosen
+        SeriesPoint reserved;             // before its file was reserved
+    };
+    // Where a save's planning starts: at the choice of the name, at the
+    // duplicate check, or after its name was found taken.
+    enum class Stage { Choose, Check, Retry };
+
+    static SeriesPoint PointOf(RunSeries& run);
+    static void GoBackTo(const SeriesPoint& point);
+    bool ReportDuplicate(RunSeries& run, const NameSeries& series, const MemoContent& content,
+                         Report& report);
+    void Hold(Report report);
+    std::vector<Report> Ready();
+    void Plan(HeldMail& mail, Stage stage);
+    void PlanSteps(HeldMail& mail, Stage stage);
+    void PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content);
+    void Commit();
+    bool SyncHeld(std::size_t at);
+    void Replan(std::size_t from, bool failed);
+    std::vector<Report> Release();
+    bool Taken(const std::string& path);
+
     bool OnDisk(const std::string& path);
     void NoteCreated(const std::string& path);
     std::string ChooseName(const NameSeries& series);
     RunSeries& SeriesOf(const NameSeries& series);
-    static std::optional<std::string> Duplicate(RunSeries& run, const MemoContent& content);
-    void Archive(const TMainState& state, const NameSeries& series, std::string name,
-                 const MemoContent& content, bool lastOfRun, Report& report);
+    std::optional<std::string> Duplicate(RunSeries& run, const MemoContent& content);
+    bool Archive(const TMainState& state, const NameSeries& series, std::string name,
+                 MemoContent content, bool lastOfRun, Report& report);
+    void HoldSave(const NameSeries& series, std::string name, MemoContent content, bool lastOfRun,
+                  Report& report);
     static void Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
                         bool lastOfRun);
     bool FolderMissing(const std::string& folder);
@@ -143,6 +211,12 @@ private:
     std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
     std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end
     std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
+    NewFileGroup group_;
+    std::deque<HeldMail> held_;  // stable: pending_ points into it
+    // The saves' paths (CP932) planned in the group, with their texts: they
+    // count as taken, and a duplicate check compares with the text.
+    std::unordered_map<std::string, const std::string*> pending_;
+    SeriesPoint chosen_;  // before the name of the mail analysed was chosen
 };
 
 }  // namespace scrivette::cli

@@ -149,7 +149,8 @@ public:
           std::istream& in, std::ostream& out, std::ostream& err)
         : options_(options),
           archiver_(settings, {options.save, options.allowDuplicates, options.json || options.print,
-                               std::move(module), options.beforeCreate}),
+                               std::move(module), options.beforeCreate, options.beforeCommit,
+                               options.groupFiles}),
           in_(in),
           out_(out),
           err_(err) {
@@ -184,7 +185,7 @@ public:
             Report report;
             report.file = file;
             report.error = report.reason = cp932::ToUtf8(e.what());
-            return Write(report);
+            return Write(archiver_.Flush()) && Write(report);
         }
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
         for (std::size_t i = 0; i < mails.size(); ++i) {
@@ -197,6 +198,8 @@ public:
     }
 
     int Finish() {
+        const std::vector<Report> rest = archiver_.Flush();  // saved whether or not reported
+        if (!outputError_) Write(rest);
         for (const auto& [folder, reason] : archiver_.SyncFolders()) {
             failed_ = true;
             err_ << "scrivette-cli: " << TsvField(folder)
@@ -211,6 +214,13 @@ public:
 private:
     bool Mail(const MailInput& input, bool last) {
         return Write(archiver_.Process(input, in_, last));
+    }
+
+    // The reports of a group of saves, in order.
+    bool Write(const std::vector<Report>& reports) {
+        for (const Report& report : reports)
+            if (!Write(report)) return false;
+        return true;
     }
 
     bool Write(const Report& report) {

@@ -1,12 +1,15 @@
 #pragma once
 // scrivette-cli: the window's input sequence, analysis and save command for
 // many mail files at once, without a window.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/NewFiles.h"
 
 namespace scrivette::cli {
 
@@ -26,6 +29,11 @@ struct Options {
     std::filesystem::path module;
     // Tests: runs just before a mail's file is created, as a racing process would.
     std::function<void(const std::filesystem::path&)> beforeCreate;
+    // Tests: runs before a saved file is synced (naming false) and before it
+    // is named (true).
+    std::function<void(const std::filesystem::path&, bool naming)> beforeCommit;
+    // Tests: the saves named after one flush of the disk (1: one at a time).
+    std::size_t groupFiles = NewFileGroup::kFiles;
 };
 
 // Exit codes.

@@ -105,6 +105,14 @@ int Fsync(int fd) {
     return ::fsync(fd);
 }
 
+// Waits for the writeback of the file's data and gives its error, without
+// the flush of the disk an fsync makes.
+int SyncRange(int fd) {
+    if (Injected(NextFault())) return -1;
+    return ::sync_file_range(
+        fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 int Link(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (Injected(NextFault())) return -1;
     return ::link(from.c_str(), to.c_str());
@@ -309,19 +317,11 @@ int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::pa
     Fail(what, file, EEXIST);
 }
 
-// Where the file system has no unnamed files: a temporary name, published
-// with link(), which refuses an existing name as linkat does.
-CreateResult CreateWithTemporaryName(const std::filesystem::path& file, std::string_view content) {
-    std::filesystem::path path;
-    Descriptor fd(OpenTemporary(FolderOf(file), file, kCannotCreate, path));
-    Temporary temporary(path);
-    WriteAll(fd.get(), content, file);
-    Flush(fd.get(), file);
-    if (sys::Link(temporary.path(), file) < 0) {
-        if (errno == EEXIST) return CreateResult::Exists;
-        Fail(kCannotCreate, file, errno);
-    }
-    return CreateResult::Created;  // the temporary name goes with `temporary`
+// Whether an unnamed file can be given a name: linkat reaches it through
+// /proc.
+bool CanNameUnnamedFiles() {
+    static const bool can = PathExists("/proc/self/fd");
+    return can;
 }
 
 bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
@@ -455,24 +455,69 @@ bool PathExists(const std::filesystem::path& file) {
 }
 
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content) {
+    NewFile created(file, content);
+    created.Sync(file);
+    return created.Name(file);
+}
+
+// An unnamed file vanishes with its descriptor: a failure leaves nothing.
+// Where the file system has no unnamed files, the temporary name is
+// published with link(), which refuses an existing name as linkat does.
+NewFile::NewFile(const std::filesystem::path& file, std::string_view content) {
     RefuseNul(file);
-    RemoveStrayTemporaries(FolderOf(file));
-    Descriptor fd(sys::Open(FolderOf(file), O_TMPFILE | O_WRONLY, 0666));
-    if (fd.get() < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return CreateWithTemporaryName(file, content);
-        Fail(kCannotCreate, file, errno);
+    const auto folder = FolderOf(file);
+    RemoveStrayTemporaries(folder);
+    fd_ = CanNameUnnamedFiles() ? sys::Open(folder, O_TMPFILE | O_WRONLY, 0666) : -1;
+    if (fd_ < 0) {
+        if (CanNameUnnamedFiles() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            Fail(kCannotCreate, file, errno);
+        fd_ = OpenTemporary(folder, file, kCannotCreate, temporary_);
     }
-    // An unnamed file vanishes with its descriptor: a failure leaves nothing.
-    WriteAll(fd.get(), content, file);
-    Flush(fd.get(), file);
-    if (sys::LinkDescriptor(fd.get(), file) < 0) {
+    try {
+        WriteAll(fd_, content, file);
+    } catch (...) {
+        Drop();
+        throw;
+    }
+}
+
+NewFile::~NewFile() { Drop(); }
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), temporary_(std::exchange(other.temporary_, {})) {}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        fd_ = std::exchange(other.fd_, -1);
+        temporary_ = std::exchange(other.temporary_, {});
+    }
+    return *this;
+}
+
+void NewFile::Drop() {
+    if (!temporary_.empty()) sys::Unlink(temporary_);
+    temporary_.clear();
+    if (fd_ >= 0) sys::Close(fd_);
+    fd_ = -1;
+}
+
+void NewFile::Sync(const std::filesystem::path& file) { Flush(fd_, file); }
+
+// Any error the file's writeback met is the file's own.
+void NewFile::CheckSynced(const std::filesystem::path& file) {
+    if (sys::SyncRange(fd_) < 0) Fail(kCannotWrite, file, errno);
+}
+
+CreateResult NewFile::Name(const std::filesystem::path& file) {
+    RefuseNul(file);
+    const int rc =
+        temporary_.empty() ? sys::LinkDescriptor(fd_, file) : sys::Link(temporary_, file);
+    if (rc < 0) {
         if (errno == EEXIST) return CreateResult::Exists;
-        // Without /proc the unnamed file cannot be given a name.
-        if (errno == ENOENT && !PathExists("/proc/self/fd"))
-            return CreateWithTemporaryName(file, content);
         Fail(kCannotCreate, file, errno);
     }
+    Drop();  // the file stays under its name; the temporary name goes
     return CreateResult::Created;
 }
 

@@ -92,6 +92,36 @@ enum class CreateResult { Created, Exists };
 // failing write leaves nothing behind and raises a FileError.
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content);
 
+// The three steps of CreateNewFile, for a caller that names many files after
+// one flush of the disk: the content is written to a file without a name (or,
+// where the file system has none, with a temporary name that the object, or
+// a later process after a kill, removes); Sync puts it on the disk; Name
+// gives it its name, never replacing one (Exists), and may be tried again
+// with another name. Dropped before it is named, it leaves nothing behind.
+// Each step raises the FileError CreateNewFile raises there, naming `file`.
+class NewFile {
+public:
+    NewFile(const std::filesystem::path& file, std::string_view content);
+    ~NewFile();
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // The descriptor, for a sync of its whole file system.
+    int Descriptor() const { return fd_; }
+    void Sync(const std::filesystem::path& file);
+    // After a sync of its whole file system: raises what a failed writeback
+    // of this file left, as Sync would, without flushing the disk again.
+    void CheckSynced(const std::filesystem::path& file);
+    CreateResult Name(const std::filesystem::path& file);
+
+private:
+    void Drop();
+    int fd_ = -1;
+    std::filesystem::path temporary_;  // empty: an unnamed file
+};
+
 // Replaces the file's whole content: temporary file in the same folder,
 // flushed, renamed over the old one, folder synced; the old file's
 // permission bits are kept. A symbolic link is written through: its target
@@ -130,7 +160,8 @@ private:
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
-// fstat, write, fchmod, fsync, link, linkat, rename, flock and mkdir; closing
+// fstat, write, fchmod, fsync, sync_file_range, link, linkat, rename, flock
+// and mkdir; syncing a whole file system, closing
 // descriptors, removing temporaries and syncing a folder after its rename
 // are not. Reset() clears every fault and Pending() tells whether one has
 // not been reached yet.

@@ -1,0 +1,222 @@
+// The saves of a run, named a group at a time: each mail's file is written
+// without a name as the mail comes, the group is put on the disk with one
+// flush, then the files get their names in the order of the mails and the
+// reports held back for them go out. The names are those one save at a
+// time gives: a planned name counts as taken for the mails after it, and
+// when a file cannot get its planned name (another process took it, or the
+// save failed) the mails after it go back to the series as it was before
+// them and choose again, keeping the files they have written.
+#include <utility>
+
+#include "analysis/Texts.h"
+#include "cli/Archive.h"
+#include "codec/Cp932.h"
+#include "support/FileIO.h"
+#include "support/FileNames.h"
+
+namespace scrivette::cli {
+
+namespace {
+
+std::string MemberPath(const NameSeries& series, std::string_view name) {
+    return series.folder + std::string(name) + series.ext;
+}
+
+void ReportExists(Report& report, const std::string& path) {
+    report.result = Result::Exists;
+    report.status = cp932::ToUtf8(texts::kFileExists);
+    report.reason = "file " + cp932::ToUtf8(path) + " exists";
+}
+
+void ReportFailed(Report& report, const std::exception& e) {
+    report.result = Result::Failed;
+    report.status = cp932::ToUtf8(texts::kFailed);
+    report.reason = cp932::ToUtf8(e.what());
+}
+
+}  // namespace
+
+TArchiver::SeriesPoint TArchiver::PointOf(RunSeries& run) {
+    return {&run, run.place, run.placeTaken, run.taken.size()};
+}
+
+void TArchiver::GoBackTo(const SeriesPoint& point) {
+    point.run->place = point.place;
+    point.run->placeTaken = point.placeTaken;
+    point.run->taken.erase(point.run->taken.begin() + static_cast<std::ptrdiff_t>(point.taken),
+                           point.run->taken.end());
+}
+
+void TArchiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
+
+void TArchiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
+                         bool lastOfRun, Report& report) {
+    HeldMail& mail = held_.emplace_back();
+    mail.report = std::move(report);
+    mail.inSeries = true;
+    mail.series = {series.folder, series.name, series.ext, {}};
+    mail.mailMagazine = state_.FIsMailMag;
+    mail.status = mail.report.status;
+    if (!lastOfRun) mail.hash = content.Hash();
+    mail.text = std::move(content).TakeText();  // no second copy of a big mail
+    mail.lastOfRun = lastOfRun;
+    mail.name = std::move(name);
+    mail.chosen = chosen_;
+    Plan(mail, Stage::Check);
+}
+
+bool TArchiver::Taken(const std::string& path) {
+    return pending_.contains(path) || PathExists(NativePath(path));
+}
+
+// The steps of one save at a time from the given stage on, up to the
+// creation of the file, which waits for its group. A failure ends the save
+// before anything is reserved.
+void TArchiver::Plan(HeldMail& mail, Stage stage) {
+    try {
+        PlanSteps(mail, stage);
+    } catch (const std::exception& e) {
+        ReportFailed(mail.report, e);
+    }
+}
+
+void TArchiver::PlanSteps(HeldMail& mail, Stage stage) {
+    state_.FIsMailMag = mail.mailMagazine;  // the folder SaveFileName chooses
+    RunSeries& run = SeriesOf(mail.series);
+    const MemoContent content(mail.text, mail.hash);
+    Report& report = mail.report;
+    if (stage == Stage::Choose) {
+        report.result = Result::Failed;
+        report.reason.reset();
+        report.status = mail.status;
+        mail.chosen = PointOf(run);
+        mail.name = ChooseName(mail.series);
+        report.name = cp932::ToUtf8(mail.name);
+        report.path = cp932::ToUtf8(SaveFileName(state_, mail.name));
+    }
+    if (stage != Stage::Retry) {
+        if (ReportDuplicate(run, mail.series, content, report)) return;
+    } else {
+        const std::string member = MemberPath(mail.series, mail.name);
+        if (mail.path != member) {  // the name the save writes is not one the series tests
+            ReportExists(report, mail.path);
+            return;
+        }
+        NoteCreated(mail.path);  // by a racing process
+        run.taken.push_back({member, std::nullopt, 0, false, true});
+        run.placeTaken = true;
+        if (ReportDuplicate(run, mail.series, content, report)) return;
+        mail.name = ChooseName(mail.series);
+    }
+    PlanFile(mail, run, content);
+}
+
+void TArchiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
+    Report& report = mail.report;
+    mail.path = SaveFileName(state_, mail.name);
+    const std::string member = MemberPath(mail.series, mail.name);
+    report.name = cp932::ToUtf8(mail.name);
+    report.path = cp932::ToUtf8(mail.path);
+    // Found now, as the creation would find it; the series never proposes a
+    // taken member, and one taken later is found when the file is named.
+    if (mail.path != member && Taken(mail.path)) {
+        ReportExists(report, mail.path);
+        return;
+    }
+    if (!mail.file) {  // a file planned again keeps the one it has written
+        const std::filesystem::path file = NativePath(mail.path);
+        if (options_.beforeCreate) options_.beforeCreate(file);
+        mail.file = group_.Add(file, mail.text);
+    }
+    mail.reserved = PointOf(run);
+    Reserve(run, member, content, true, mail.lastOfRun);
+    pending_[mail.path] = &mail.text;
+    mail.pending = true;
+    report.result = Result::Saved;
+    report.status = cp932::ToUtf8(texts::kSaved);
+}
+
+std::vector<Report> TArchiver::Ready() {
+    if (!pending_.empty() && !group_.Full()) return {};
+    return Flush();
+}
+
+std::vector<Report> TArchiver::Flush() {
+    if (!pending_.empty()) Commit();
+    std::vector<Report> reports;
+    reports.reserve(held_.size());
+    for (HeldMail& mail : held_) reports.push_back(std::move(mail.report));
+    held_.clear();
+    group_.Clear();
+    return reports;
+}
+
+// Syncs the files, then names them in the order of their mails. Naming a
+// file changes the one written before it on the disk (the system's list of
+// unnamed files links them), so a sync between two namings would flush the
+// disk again.
+void TArchiver::Commit() {
+    group_.Flush();
+    for (std::size_t i = 0; i < held_.size(); ++i)
+        if (held_[i].pending) SyncHeld(i);
+    for (std::size_t i = 0; i < held_.size();) {
+        HeldMail& mail = held_[i];
+        if (!mail.pending || !SyncHeld(i)) {  // a file planned again may not be synced yet
+            ++i;
+            continue;
+        }
+        std::filesystem::path file;
+        try {
+            file = NativePath(mail.path);
+            if (options_.beforeCommit) options_.beforeCommit(file, true);
+            if (group_.Name(*mail.file, file) == CreateResult::Exists) {
+                Replan(i, false);  // the mail is looked at again
+                continue;
+            }
+        } catch (const std::exception& e) {
+            Replan(i, true);
+            ReportFailed(mail.report, e);
+            ++i;
+            continue;
+        }
+        pending_.erase(mail.path);
+        mail.pending = false;
+        NoteCreated(mail.path);
+        savedFolders_.insert(file.parent_path().native());
+        ++i;
+    }
+}
+
+// Syncs the file of the mail at `at` unless it is; false when that failed.
+bool TArchiver::SyncHeld(std::size_t at) {
+    HeldMail& mail = held_[at];
+    if (group_.Synced(*mail.file)) return true;
+    try {
+        if (options_.beforeCommit) options_.beforeCommit(NativePath(mail.path), false);
+        group_.Sync(*mail.file, NativePath(mail.path));
+        return true;
+    } catch (const std::exception& e) {
+        Replan(at, true);
+        ReportFailed(mail.report, e);
+        return false;
+    }
+}
+
+// The mail at `from` did not get its planned name: the series go back to
+// where they were before its file was reserved and before the names of the
+// mails after it were chosen; it goes on as after a taken name (or ends
+// failed), and the mails after it choose again.
+void TArchiver::Replan(std::size_t from, bool failed) {
+    for (std::size_t i = held_.size(); i-- > from;) {
+        HeldMail& mail = held_[i];
+        if (!mail.inSeries) continue;
+        GoBackTo(i == from ? mail.reserved : mail.chosen);
+        if (mail.pending) pending_.erase(mail.path);
+        mail.pending = false;
+    }
+    if (!failed) Plan(held_[from], Stage::Retry);
+    for (std::size_t i = from + 1; i < held_.size(); ++i)
+        if (held_[i].inSeries) Plan(held_[i], Stage::Choose);
+}
+
+}  // namespace scrivette::cli
