@@ -1,6 +1,7 @@
 #include "analysis/Analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <chrono>
@@ -455,8 +456,9 @@ bool IsDateHeader(std::string_view line) {
 // starts there, so a Received: line above it does not win.
 std::size_t TMailAnalysis::DateSearchStart() const {
     if (!fromMessage_) return 0;
+    std::string scratch;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
-        const std::string line = window_.MemoLine(i);
+        const std::string_view line = window_.MemoLineView(i, scratch);
         if (line.empty()) break;  // the end of the header block
         if (IsDateHeader(line)) return i;
     }
@@ -464,11 +466,12 @@ std::size_t TMailAnalysis::DateSearchStart() const {
 }
 
 void TMailAnalysis::FindDateLine() {
+    std::string scratch;
     for (std::size_t i = DateSearchStart(); i < window_.MemoLineCount(); ++i) {
-        const TDateLineKind kind = DateLineKind(window_.MemoLine(i));
-        window_.Yield();
+        const TDateLineKind kind = DateLineKind(window_.MemoLineView(i, scratch));
+        window_.Yield();  // the memo may change here: its line is read again
         if (kind == TDateLineKind::kNone) continue;
-        MakeOutputName(ParseMailDate(kind, window_.MemoLine(i)));
+        MakeOutputName(ParseMailDate(kind, window_.MemoLineView(i, scratch)));
         return;
     }
 }
@@ -478,8 +481,9 @@ std::string TMailAnalysis::ClassifyMail() {
     int64_t n = state_.FLineLimit;
     const auto lineCount = static_cast<int64_t>(window_.MemoLineCount());
     if (n == 0 || lineCount < n) n = lineCount;
+    std::string scratch;
     for (int64_t i = 0; i < n; ++i) {
-        const std::string line = window_.MemoLine(static_cast<std::size_t>(i));
+        const std::string_view line = window_.MemoLineView(static_cast<std::size_t>(i), scratch);
         for (std::size_t j = 0; j < state_.FFindStrings.Count(); ++j) {
             if (!Contains(line, state_.FFindStrings[j])) continue;
             std::string header(state_.FFileHeaders.At(j));
@@ -506,9 +510,19 @@ namespace {
 // A suffix byte must stand alone as a visible character: a control byte
 // would hide in the name, and a lead byte would take the extension's "."
 // as its trail byte.
-bool IsSuffixByte(uint8_t byte) {
+bool IsSuffixByteOnce(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return false;
     return cp932::ToUtf8Strict(std::string(1, static_cast<char>(byte))).has_value();
+}
+
+// Judged once for every byte: a batch steps through suffixes mail after mail.
+bool IsSuffixByte(uint8_t byte) {
+    static const std::array<bool, 256> kSuffixBytes = [] {
+        std::array<bool, 256> bytes{};
+        for (int b = 0; b < 256; ++b) bytes[b] = IsSuffixByteOnce(static_cast<uint8_t>(b));
+        return bytes;
+    }();
+    return kSuffixBytes[byte];
 }
 
 uint8_t NextSuffix(uint8_t suffix) {
@@ -536,7 +550,11 @@ std::string FreeOutputName(std::string_view folder, std::string_view name, std::
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists,
                            SuffixPlace& place) {
-    std::string path = std::string(folder) + SuffixedName(name, place) + std::string(ext);
+    std::string path;
+    path.reserve(folder.size() + name.size() + 1 + ext.size());  // room for a suffix: one string
+    path.append(folder).append(name);
+    if (place != 0) path += static_cast<char>(place);
+    path.append(ext);
     const std::size_t suffixAt = folder.size() + name.size();
     while (exists(path)) {
         const bool hadSuffix = place != 0;

@@ -1,5 +1,6 @@
 #include "analysis/DateLine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
@@ -32,10 +33,24 @@ uint16_t DatePart(std::string_view text) { return CheckedNarrow<uint16_t>(StrToI
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Three bytes as one number, so that a month is found by comparing numbers.
+constexpr uint32_t Key(std::string_view three) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
+           static_cast<unsigned char>(three[2]);
+}
+
+constexpr std::array<uint32_t, 12> kMonthKeys = [] {
+    std::array<uint32_t, 12> keys{};
+    for (std::size_t m = 0; m < kMonths.size(); ++m) keys[m] = Key(kMonths[m]);
+    return keys;
+}();
+
 // The month m whose abbreviation the three bytes are, or 0.
 int MonthOfAbbreviation(std::string_view three) {
-    for (std::size_t m = 0; m < kMonths.size(); ++m)
-        if (three == kMonths[m]) return static_cast<int>(m) + 1;
+    const uint32_t key = Key(three);
+    for (std::size_t m = 0; m < kMonthKeys.size(); ++m)
+        if (key == kMonthKeys[m]) return static_cast<int>(m) + 1;
     return 0;
 }
 
@@ -73,11 +88,22 @@ int MonthOfText(std::string_view text) {
     return found == 0 ? 0 : std::countr_zero(found);
 }
 
+namespace {
+
+// Whether ReadField would give the text's fields as its parts between
+// spaces: it has no quote, and no lead byte that could take a space with it.
+bool SplitsAtSpaces(std::string_view fields) {
+    for (const char c : fields)
+        if (c == '"' || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
     const std::string_view fields = WithoutBlanks(line);
     uint16_t year = 0, month = 0, day = 0;
-    std::size_t pos = 0;
-    for (std::string token; ReadField(fields, ' ', '"', pos, token);) {
+    auto take = [&](std::string_view token) {
         if (kind == TDateLineKind::kJapanese) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {
@@ -87,6 +113,16 @@ TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
         } else if (IsDayToken(token)) {
             day = DatePart(token);
         }
+    };
+    std::size_t pos = 0;
+    if (SplitsAtSpaces(fields)) {  // the usual English date line: its parts, not copies
+        for (; pos < fields.size(); ++pos) {
+            const std::size_t end = std::min(fields.find(' ', pos), fields.size());
+            take(fields.substr(pos, end - pos));
+            pos = end;
+        }
+    } else {
+        for (std::string token; ReadField(fields, ' ', '"', pos, token);) take(token);
     }
     return EncodeDate(year, month, day);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -121,12 +122,14 @@ bool TArchiver::FolderMissing(const std::string& folder) {
 }
 
 TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
-    std::string key = series.folder;
+    std::string& key = seriesKey_;
+    key.assign(series.folder);
     key += '\0';  // no CP932 path holds one
     key += series.name;
     key += '\0';
     key += series.ext;
-    return series_[std::move(key)];
+    const auto known = series_.find(key);
+    return known != series_.end() ? known->second : series_[key];
 }
 
 namespace {
@@ -145,10 +148,10 @@ std::pair<std::string, std::string> FolderAndNativeName(const std::string& path)
 
 // The folder's names FileExists would call taken: not those of folders. A
 // dangling link counts as taken too, as it is to the creation.
-std::optional<std::unordered_set<std::string>> ListFiles(const std::string& folder) {
+std::optional<TextSet> ListFiles(const std::string& folder) {
     const std::filesystem::path native = folder.empty() ? "." : NativePath(folder);
     std::error_code error;
-    std::unordered_set<std::string> names;
+    TextSet names;
     for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
          it.increment(error))
         if (std::error_code unknown; !it->is_directory(unknown))  // a dangling link is taken
@@ -157,13 +160,29 @@ std::optional<std::unordered_set<std::string>> ListFiles(const std::string& fold
     return names;
 }
 
+// The name part of a CP932 path made native: an ASCII name is its own
+// native form, and costs no conversion.
+std::string_view NativeName(std::string_view name, std::string& native) {
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return name;
+    native = NativePath(name).native();
+    return native;
+}
+
 }  // namespace
 
 bool TArchiver::OnDisk(const std::string& path) {
-    auto [folder, name] = FolderAndNativeName(path);
-    FolderFiles& files = folders_[folder];
+    const std::size_t slash = path.rfind('/');
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    std::string converted;
+    const std::string_view name = NativeName(std::string_view(path).substr(at), converted);
+    const std::string_view folder = std::string_view(path).substr(0, at);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, FolderFiles{}).first;
+    FolderFiles& files = known->second;
     if (!files.listed && ++files.tests > kListingAfter) {
-        if (auto names = ListFiles(folder)) {
+        if (auto names = ListFiles(known->first)) {
             files.names = std::move(*names);
             files.listed = true;
         } else {
@@ -232,8 +251,9 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
     TMainState& state = state_;
     state.FWorkLines.Clear();
     state.FIsMailMag = false;
-    HeadlessWindow window;
-    TMailAnalysis analysis(state, window, options_.module);
+    HeadlessWindow& window = window_;
+    window.Reset();
+    TMailAnalysis analysis(state, window, {});  // the run's module is lent: no path to load
     analysis.LendModule(&module_);
     analysis.SetNameChoice([this](NameSeries& series) { return ChooseName(series); });
     Report report;
@@ -241,7 +261,10 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
     try {
         switch (input.kind) {
             case MailInput::Kind::File:
-                analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
+                if (input.file)
+                    analysis.InputFile(*input.file, input.readAhead);
+                else
+                    analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
                 break;
             case MailInput::Kind::StandardInput:
                 analysis.InputText(ReadAll(in));
@@ -284,7 +307,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
 // name of the series; nothing is ever replaced.
 void TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
                         const MemoContent& content, bool lastOfRun, Report& report) {
-    const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+    const std::string& folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";

@@ -18,6 +18,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/ConversionModule.h"
+#include "analysis/HeadlessWindow.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
@@ -49,11 +50,13 @@ struct Report {
 struct MailInput {
     enum class Kind { File, StandardInput, Message };
     Kind kind = Kind::File;
-    std::string label;              // the file as given, or "FILE#N" for a mailbox's mail
+    std::string_view label;         // the file as given, or "FILE#N" for a mailbox's mail
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
     // Kind::File: the file's text read ahead (as FileText makes it),
     // or what reading it raised (null: it is read at its turn).
     TMailAnalysis::TextSource readAhead = {};
+    // Kind::File: the label made a path already (null: it is made here).
+    const std::filesystem::path* file = nullptr;
 };
 
 struct ArchiveOptions {
@@ -81,6 +84,18 @@ private:
     mutable std::optional<std::size_t> hash_;
     mutable std::optional<std::string> text_;
 };
+
+// A string hash that takes a view as well, so that a lookup by a part of a
+// path makes no string of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 class TArchiver {
 public:
@@ -122,7 +137,7 @@ private:
     struct FolderFiles {
         int tests = 0;
         bool listed = false;
-        std::unordered_set<std::string> names;
+        TextSet names;
     };
 
     bool OnDisk(const std::string& path);
@@ -139,10 +154,12 @@ private:
     TMainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
     const ConversionModule module_;  // loaded once for the run, lent to each analysis
-    std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
-    std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
-    std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end
-    std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
+    HeadlessWindow window_;          // each mail's, reset for the next
+    TextMap<RunSeries> series_;      // by folder, name and extension
+    std::string seriesKey_;          // the key looked up last, its room kept
+    TextMap<FolderFiles> folders_;   // by CP932 folder, "/" ending
+    std::unordered_set<std::string> savedFolders_;         // native, to be synced at the end
+    std::unordered_map<std::string, bool> folderMissing_;  // looked at once a run
 };
 
 }  // namespace scrivette::cli

@@ -94,9 +94,23 @@ void WriteJson(const Report& r, std::ostream& out) {
         << "}\n";
 }
 
-void WriteLine(const Report& r, std::ostream& out) {
-    out << TsvField(r.file) << "\t" << (r.path ? TsvField(*r.path) : "(no name)") << "\t"
-        << (r.error ? "error" : TsvField(r.status)) << "\n";
+// The line is made in line, whose room serves the next report, and written
+// at once.
+void WriteLine(const Report& r, std::ostream& out, std::string& line) {
+    line.clear();
+    AppendTsvField(line, r.file);
+    line += '\t';
+    if (r.path)
+        AppendTsvField(line, *r.path);
+    else
+        line += "(no name)";
+    line += '\t';
+    if (r.error)
+        line += "error";
+    else
+        AppendTsvField(line, r.status);
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 bool IsFailure(const Report& r, bool save) {
@@ -166,14 +180,16 @@ public:
             return Mail({MailInput::Kind::StandardInput, file}, lastFile);
         if (!options_.mbox) {
             ReadAhead::Read read = readAhead_ ? readAhead_->Next() : ReadAhead::Read{};
-            if (!read.done) return Mail({MailInput::Kind::File, file}, lastFile);
+            const std::filesystem::path* path = read.file.empty() ? nullptr : &read.file;
+            if (!read.done) return Mail({MailInput::Kind::File, file, {}, {}, path}, lastFile);
             return Mail({MailInput::Kind::File,
                          file,
                          {},
                          [&read] {
                              if (read.error) std::rethrow_exception(read.error);
                              return std::move(read.text);
-                         }},
+                         },
+                         path},
                         lastFile);
         }
         std::string mailbox;
@@ -189,8 +205,8 @@ public:
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
         for (std::size_t i = 0; i < mails.size(); ++i) {
             const std::string mail = mbox::Unquote(mails[i]);
-            if (!Mail({MailInput::Kind::Message, file + "#" + std::to_string(i + 1), mail},
-                      lastFile && i + 1 == mails.size()))
+            const std::string label = file + "#" + std::to_string(i + 1);
+            if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && i + 1 == mails.size()))
                 return false;
         }
         return true;
@@ -228,7 +244,7 @@ private:
         if (options_.json)
             WriteJson(report, out_);
         else
-            WriteLine(report, out_);
+            WriteLine(report, out_, line_);
         if (options_.print) out_ << VisibleText(report.text);
         return OutputWritten(false);
     }
@@ -262,6 +278,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Summary summary_;
+    std::string line_;  // the report line being written
     bool failed_ = false;
     bool outputError_ = false;
 };

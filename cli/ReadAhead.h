@@ -1,5 +1,5 @@
 #pragma once
-// The files of a dry run read on a second thread, in order, some way ahead of
+// The files of a dry run read on other threads, in order, some way ahead of
 // the mail being analysed: the system calls of the reading then overlap
 // with the analysis. Only a run that writes nothing reads ahead, so a file
 // is never read before a save of the same run could have made it.
@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,12 +30,14 @@ public:
         bool done = false;
         std::string text;
         std::exception_ptr error;
+        std::filesystem::path file;  // made here, so the analysis need not split it again
     };
 
     // files: every file the run reads, as given, in the order it analyses
-    // them (a file's path is made on the reading thread).
+    // them (a file's path is made on a reading thread). Raises a
+    // std::system_error when no thread can be started.
     explicit ReadAhead(std::vector<std::string> files);
-    // Stops reading; the file being read is finished first.
+    // Stops reading; the files being read are finished first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -44,16 +47,25 @@ public:
     Read Next();
 
 private:
-    void Run();
+    // A small mail takes about as long to open and read as to analyse:
+    // two threads read, each every other file, so the reading keeps ahead.
+    static constexpr std::size_t kReaders = 2;
+    static constexpr std::size_t kAhead = 16;  // files a reader has read and not given yet
 
-    static constexpr std::size_t kAhead = 32;  // files read and not taken yet
+    struct Reader {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Read> ready;
+        bool stop = false;
+        std::thread thread;
+    };
+
+    void Run(Reader& reader, std::size_t first);
+    void Stop();
+
     const std::vector<std::string> files_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Read> ready_;
+    std::vector<std::unique_ptr<Reader>> readers_;
     std::size_t taken_ = 0;  // the consumer's own count
-    bool stop_ = false;
-    std::thread reader_;
 };
 
 }  // namespace scrivette::cli

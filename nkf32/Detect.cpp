@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -249,12 +250,27 @@ Byte PastHighBytes(Byte p, Byte end, std::uint32_t n) {
     return nullptr;
 }
 
+// The first 8-bit byte at or behind p, or limit, as AsciiRunEnd finds it.
+// A walk is most often at one already (in a run of multi-byte characters),
+// and the byte in a word is found by its bit, not byte by byte.
+Byte NextHighByte(Byte p, Byte limit) {
+    if (p < limit && *p >= 0x80) return p;
+    for (; limit - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080u)
+            return p + std::countr_zero(high) / 8;  // the first byte is the lowest: x86
+    }
+    while (p < limit && *p < 0x80) ++p;
+    return p;
+}
+
 // Gathers one coding's evidence from the characters that start before
 // limit, stepping from one to the next, until enough is against it; true
 // when it got to limit.
 template <typename Evidence, typename Step>
 bool Gather(Evidence& e, Byte limit, std::uint32_t enough, Step step) {
-    for (Byte p = e.next; (p = scrivette::AsciiRunEnd(p, limit)) < limit; p = e.next) {
+    for (Byte p = e.next; (p = NextHighByte(p, limit)) < limit; p = e.next) {
         if (e.bad >= enough) return false;
         step(e, p);
     }
