@@ -261,10 +261,7 @@ Report TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfR
     try {
         switch (input.kind) {
             case MailInput::Kind::File:
-                if (input.file)
-                    analysis.InputFile(*input.file, input.readAhead);
-                else
-                    analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
+                analysis.InputFile(std::filesystem::path(input.label), input.readAhead);
                 break;
             case MailInput::Kind::StandardInput:
                 analysis.InputText(ReadAll(in));

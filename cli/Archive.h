@@ -55,8 +55,6 @@ struct MailInput {
     // Kind::File: the file's text read ahead (as FileText makes it),
     // or what reading it raised (null: it is read at its turn).
     TMailAnalysis::TextSource readAhead = {};
-    // Kind::File: the label made a path already (null: it is made here).
-    const std::filesystem::path* file = nullptr;
 };
 
 struct ArchiveOptions {

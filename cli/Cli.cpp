@@ -180,16 +180,14 @@ public:
             return Mail({MailInput::Kind::StandardInput, file}, lastFile);
         if (!options_.mbox) {
             ReadAhead::Read read = readAhead_ ? readAhead_->Next() : ReadAhead::Read{};
-            const std::filesystem::path* path = read.file.empty() ? nullptr : &read.file;
-            if (!read.done) return Mail({MailInput::Kind::File, file, {}, {}, path}, lastFile);
+            if (!read.done) return Mail({MailInput::Kind::File, file}, lastFile);
             return Mail({MailInput::Kind::File,
                          file,
                          {},
                          [&read] {
                              if (read.error) std::rethrow_exception(read.error);
                              return std::move(read.text);
-                         },
-                         path},
+                         }},
                         lastFile);
         }
         std::string mailbox;

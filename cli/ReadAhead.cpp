@@ -11,18 +11,17 @@ namespace {
 
 // The file read as the analysis reads it, and refused for what it refuses
 // before reading; a big file is not read here.
-ReadAhead::Read ReadFile(std::filesystem::path file) {
+ReadAhead::Read ReadFile(const std::filesystem::path& file) {
     ReadAhead::Read read;
     try {
         ReadableFile input(file);
         ConvertBufferSize(input.Size());
-        read.done = input.Size() <= kReadAheadFileBytes;
-        if (read.done) read.text = FileText(file, input.ReadAll(ReadRoom::ForCrLf));
+        if (input.Size() > kReadAheadFileBytes) return read;
+        read.text = FileText(file, input.ReadAll(ReadRoom::ForCrLf));
     } catch (...) {
         read.error = std::current_exception();
-        read.done = true;
     }
-    read.file = std::move(file);
+    read.done = true;
     return read;
 }
 
@@ -59,12 +58,15 @@ void ReadAhead::Run(Reader& reader, std::size_t first) {
     for (std::size_t i = first; i < files_.size(); i += kReaders) {
         {
             std::unique_lock lock(reader.mutex);
-            reader.changed.wait(lock,
-                                [&reader] { return reader.stop || reader.ready.size() < kAhead; });
+            reader.changed.wait(lock, [&reader] {
+                return reader.stop ||
+                       (reader.ready.size() < kAhead && reader.readyBytes < kAheadBytes);
+            });
             if (reader.stop) return;
         }
         Read read = ReadFile(std::filesystem::path(files_[i]));
         const std::lock_guard lock(reader.mutex);
+        reader.readyBytes += read.text.capacity();
         reader.ready.push_back(std::move(read));
         if (reader.ready.size() == 1) reader.changed.notify_one();
     }
@@ -74,11 +76,17 @@ ReadAhead::Read ReadAhead::Next() {
     if (taken_ == files_.size()) return {};
     Reader& reader = *readers_[taken_ % kReaders];
     ++taken_;
-    std::unique_lock lock(reader.mutex);
-    reader.changed.wait(lock, [&reader] { return !reader.ready.empty(); });
-    Read read = std::move(reader.ready.front());
-    reader.ready.pop_front();
-    if (reader.ready.size() == kAhead / 2) reader.changed.notify_one();  // room for many more
+    if (reader.taken.empty()) {
+        {
+            std::unique_lock lock(reader.mutex);
+            reader.changed.wait(lock, [&reader] { return !reader.ready.empty(); });
+            reader.taken.swap(reader.ready);
+            reader.readyBytes = 0;
+        }
+        reader.changed.notify_one();  // a reader that waits for room has it again
+    }
+    Read read = std::move(reader.taken.front());
+    reader.taken.pop_front();
     return read;
 }
 

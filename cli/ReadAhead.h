@@ -30,7 +30,6 @@ public:
         bool done = false;
         std::string text;
         std::exception_ptr error;
-        std::filesystem::path file;  // made here, so the analysis need not split it again
     };
 
     // files: every file the run reads, as given, in the order it analyses
@@ -50,14 +49,20 @@ private:
     // A small mail takes about as long to open and read as to analyse:
     // two threads read, each every other file, so the reading keeps ahead.
     static constexpr std::size_t kReaders = 2;
-    static constexpr std::size_t kAhead = 16;  // files a reader has read and not given yet
+    // What a reader reads before it waits: the files it has ready, and their
+    // bytes. The analysis takes all that is ready at once, so a reader is
+    // woken once for many files, not for each.
+    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kAheadBytes = 4 << 20;
 
     struct Reader {
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable changed;  // ready filled, or emptied
         std::deque<Read> ready;
+        std::size_t readyBytes = 0;
         bool stop = false;
         std::thread thread;
+        std::deque<Read> taken;  // the consumer's own: taken from ready, not given yet
     };
 
     void Run(Reader& reader, std::size_t first);

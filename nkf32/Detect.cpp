@@ -62,7 +62,8 @@ struct SjisEvidence : Evidence {
     bool afterKana = false;  // the last character was half-width katakana
 };
 
-void StepSjis(SjisEvidence& e, Byte p, Byte end) {
+// Inlined into the walks, which call them for every 8-bit character.
+[[gnu::always_inline]] inline void StepSjis(SjisEvidence& e, Byte p, Byte end) {
     const bool adjacent = e.next == p;
     if (!e.Reach(p)) return;
     const bool afterKana = adjacent && e.afterKana;
@@ -90,7 +91,7 @@ struct EucEvidence : Evidence {
     std::uint32_t pairs = 0, kanaPairs = 0;
 };
 
-void StepEuc(EucEvidence& e, Byte p, Byte end) {
+[[gnu::always_inline]] inline void StepEuc(EucEvidence& e, Byte p, Byte end) {
     if (!e.Reach(p)) return;
     Byte q = StepEucJp(p, end);
     if (!q) {
@@ -120,7 +121,7 @@ struct Utf8Evidence : Evidence {
     std::uint32_t Bad() const { return bad + (longer > 0 ? 0 : weak); }
 };
 
-void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
+[[gnu::always_inline]] inline void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
     if (!e.Reach(p)) return;
     Byte q = nkf::StepUtf8(p, end);
     if (!q) {
@@ -269,12 +270,18 @@ Byte NextHighByte(Byte p, Byte limit) {
 // limit, stepping from one to the next, until enough is against it; true
 // when it got to limit.
 template <typename Evidence, typename Step>
-bool Gather(Evidence& e, Byte limit, std::uint32_t enough, Step step) {
+bool Gather(Evidence& evidence, Byte limit, std::uint32_t enough, Step step) {
+    Evidence e = evidence;  // a local, which the table reads of a step cannot alias
+    bool there = true;
     for (Byte p = e.next; (p = NextHighByte(p, limit)) < limit; p = e.next) {
-        if (e.bad >= enough) return false;
+        if (e.bad >= enough) {
+            there = false;
+            break;
+        }
         step(e, p);
     }
-    return true;
+    evidence = e;
+    return there;
 }
 
 // A coding that is clearly behind (kClearlyBehind invalid or unlikely
