@@ -1,7 +1,6 @@
 #include "analysis/Analysis.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cctype>
 #include <chrono>
@@ -510,19 +509,9 @@ namespace {
 // A suffix byte must stand alone as a visible character: a control byte
 // would hide in the name, and a lead byte would take the extension's "."
 // as its trail byte.
-bool IsSuffixByteOnce(uint8_t byte) {
+bool IsSuffixByte(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return false;
     return cp932::ToUtf8Strict(std::string(1, static_cast<char>(byte))).has_value();
-}
-
-// Judged once for every byte: a batch steps through suffixes mail after mail.
-bool IsSuffixByte(uint8_t byte) {
-    static const std::array<bool, 256> kSuffixBytes = [] {
-        std::array<bool, 256> bytes{};
-        for (int b = 0; b < 256; ++b) bytes[b] = IsSuffixByteOnce(static_cast<uint8_t>(b));
-        return bytes;
-    }();
-    return kSuffixBytes[byte];
 }
 
 uint8_t NextSuffix(uint8_t suffix) {

@@ -33,24 +33,10 @@ uint16_t DatePart(std::string_view text) { return CheckedNarrow<uint16_t>(StrToI
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Three bytes as one number, so that a month is found by comparing numbers.
-constexpr uint32_t Key(std::string_view three) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
-           static_cast<unsigned char>(three[2]);
-}
-
-constexpr std::array<uint32_t, 12> kMonthKeys = [] {
-    std::array<uint32_t, 12> keys{};
-    for (std::size_t m = 0; m < kMonths.size(); ++m) keys[m] = Key(kMonths[m]);
-    return keys;
-}();
-
 // The month m whose abbreviation the three bytes are, or 0.
 int MonthOfAbbreviation(std::string_view three) {
-    const uint32_t key = Key(three);
-    for (std::size_t m = 0; m < kMonthKeys.size(); ++m)
-        if (key == kMonthKeys[m]) return static_cast<int>(m) + 1;
+    for (std::size_t m = 0; m < kMonths.size(); ++m)
+        if (three == kMonths[m]) return static_cast<int>(m) + 1;
     return 0;
 }
 

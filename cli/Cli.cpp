@@ -261,11 +261,11 @@ private:
         return false;
     }
 
-    static std::vector<std::string> FilesToRead(const std::vector<std::string>& files) {
-        std::vector<std::string> read;
+    static std::vector<std::string_view> FilesToRead(const std::vector<std::string>& files) {
+        std::vector<std::string_view> read;
         read.reserve(files.size());
         for (const std::string& file : files)
-            if (file != "-") read.push_back(file);
+            if (file != "-") read.emplace_back(file);
         return read;
     }
 
@@ -292,13 +292,15 @@ std::string UnknownOption(std::string_view word, int letter) {
 }  // namespace
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
-    std::vector<std::string> storage = args;
-    storage.insert(storage.begin(), "scrivette-cli");
+    // getopt_long reorders the pointers, never the bytes they point to: the
+    // arguments are not copied (a batch names thousands of files).
+    static char program[] = "scrivette-cli";
     std::vector<char*> argv;
-    argv.reserve(storage.size() + 1);
-    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.reserve(args.size() + 2);
+    argv.push_back(program);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int argc = static_cast<int>(storage.size());
+    const int argc = static_cast<int>(args.size() + 1);
 
     Options options;
     optind = 0;  // a fresh scan, also on the second call

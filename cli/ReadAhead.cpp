@@ -27,7 +27,7 @@ ReadAhead::Read ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(std::vector<std::string> files) : files_(std::move(files)) {
+ReadAhead::ReadAhead(std::vector<std::string_view> files) : files_(std::move(files)) {
     try {
         for (std::size_t first = 0; first < kReaders; ++first) {
             auto& reader = *readers_.emplace_back(std::make_unique<Reader>());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,9 +34,9 @@ public:
     };
 
     // files: every file the run reads, as given, in the order it analyses
-    // them (a file's path is made on a reading thread). Raises a
-    // std::system_error when no thread can be started.
-    explicit ReadAhead(std::vector<std::string> files);
+    // them (a file's path is made on a reading thread); the strings outlive
+    // the reading. Raises a std::system_error when no thread can be started.
+    explicit ReadAhead(std::vector<std::string_view> files);
     // Stops reading; the files being read are finished first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -68,7 +69,7 @@ private:
     void Run(Reader& reader, std::size_t first);
     void Stop();
 
-    const std::vector<std::string> files_;
+    const std::vector<std::string_view> files_;  // the run's own strings
     std::vector<std::unique_ptr<Reader>> readers_;
     std::size_t taken_ = 0;  // the consumer's own count
 };
