@@ -148,10 +148,10 @@ std::pair<std::string, std::string> FolderAndNativeName(const std::string& path)
 
 // The folder's names FileExists would call taken: not those of folders. A
 // dangling link counts as taken too, as it is to the creation.
-std::optional<TextSet> ListFiles(const std::string& folder) {
+std::optional<std::unordered_set<std::string>> ListFiles(const std::string& folder) {
     const std::filesystem::path native = folder.empty() ? "." : NativePath(folder);
     std::error_code error;
-    TextSet names;
+    std::unordered_set<std::string> names;
     for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
          it.increment(error))
         if (std::error_code unknown; !it->is_directory(unknown))  // a dangling link is taken
@@ -160,14 +160,14 @@ std::optional<TextSet> ListFiles(const std::string& folder) {
     return names;
 }
 
-// The name part of a CP932 path made native: an ASCII name is its own
-// native form, and costs no conversion.
-std::string_view NativeName(std::string_view name, std::string& native) {
+// The name part of a CP932 path made native, into native: an ASCII name is
+// its own native form, and costs no conversion.
+void NativeName(std::string_view name, std::string& native) {
     if (std::all_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return name;
-    native = NativePath(name).native();
-    return native;
+        native.assign(name);
+    else
+        native = NativePath(name).native();
 }
 
 }  // namespace
@@ -175,21 +175,20 @@ std::string_view NativeName(std::string_view name, std::string& native) {
 bool TArchiver::OnDisk(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
-    std::string converted;
-    const std::string_view name = NativeName(std::string_view(path).substr(at), converted);
-    const std::string_view folder = std::string_view(path).substr(0, at);
-    auto known = folders_.find(folder);
-    if (known == folders_.end()) known = folders_.emplace(folder, FolderFiles{}).first;
+    NativeName(std::string_view(path).substr(at), nameKey_);
+    folderKey_.assign(path, 0, at);
+    auto known = folders_.find(folderKey_);
+    if (known == folders_.end()) known = folders_.emplace(folderKey_, FolderFiles{}).first;
     FolderFiles& files = known->second;
     if (!files.listed && ++files.tests > kListingAfter) {
-        if (auto names = ListFiles(known->first)) {
+        if (auto names = ListFiles(folderKey_)) {
             files.names = std::move(*names);
             files.listed = true;
         } else {
             files.tests = 0;  // tested one by one for a while more
         }
     }
-    return files.listed ? files.names.contains(name) : FileExists(path);
+    return files.listed ? files.names.contains(nameKey_) : FileExists(path);
 }
 
 void TArchiver::NoteCreated(const std::string& path) {

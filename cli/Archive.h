@@ -83,18 +83,6 @@ private:
     mutable std::optional<std::string> text_;
 };
 
-// A string hash that takes a view as well, so that a lookup by a part of a
-// path makes no string of it.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-template <typename T>
-using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
-
 class TArchiver {
 public:
     TArchiver(const TMainState& settings, ArchiveOptions options);
@@ -135,7 +123,7 @@ private:
     struct FolderFiles {
         int tests = 0;
         bool listed = false;
-        TextSet names;
+        std::unordered_set<std::string> names;
     };
 
     bool OnDisk(const std::string& path);
@@ -152,12 +140,17 @@ private:
     TMainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
     const ConversionModule module_;  // loaded once for the run, lent to each analysis
-    HeadlessWindow window_;          // each mail's, reset for the next
-    TextMap<RunSeries> series_;      // by folder, name and extension
-    std::string seriesKey_;          // the key looked up last, its room kept
-    TextMap<FolderFiles> folders_;   // by CP932 folder, "/" ending
-    std::unordered_set<std::string> savedFolders_;         // native, to be synced at the end
-    std::unordered_map<std::string, bool> folderMissing_;  // looked at once a run
+    std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension
+    std::unordered_map<std::string, FolderFiles> folders_;  // by CP932 folder, "/" ending
+    std::unordered_set<std::string> savedFolders_;          // native, to be synced at the end
+    std::unordered_map<std::string, bool> folderMissing_;   // looked at once a run
+
+    // Kept from mail to mail, so that each mail's analysis and lookups make
+    // no new strings of their own.
+    HeadlessWindow window_;  // each mail's, reset for the next
+    std::string seriesKey_;  // the series key looked up last
+    std::string folderKey_;  // the folder and the native name tested last
+    std::string nameKey_;
 };
 
 }  // namespace scrivette::cli
