@@ -482,8 +482,9 @@ bool IsDateHeader(std::string_view line) {
 // starts there, so a Received: line above it does not win.
 std::size_t TMailAnalysis::DateSearchStart() const {
     if (!fromMessage_) return 0;
+    std::string scratch;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
-        const std::string line = window_.MemoLine(i);
+        const std::string_view line = window_.MemoLineView(i, scratch);
         if (line.empty()) break;  // the end of the header block
         if (IsDateHeader(line)) return i;
     }
@@ -491,11 +492,12 @@ std::size_t TMailAnalysis::DateSearchStart() const {
 }
 
 void TMailAnalysis::FindDateLine() {
+    std::string scratch;
     for (std::size_t i = DateSearchStart(); i < window_.MemoLineCount(); ++i) {
-        const TDateLineKind kind = DateLineKind(window_.MemoLine(i));
-        window_.Yield();
+        const TDateLineKind kind = DateLineKind(window_.MemoLineView(i, scratch));
+        window_.Yield();  // the memo may change here: its line is read again
         if (kind == TDateLineKind::kNone) continue;
-        MakeOutputName(ParseMailDate(kind, window_.MemoLine(i)));
+        MakeOutputName(ParseMailDate(kind, window_.MemoLineView(i, scratch)));
         return;
     }
 }
@@ -505,8 +507,9 @@ std::string TMailAnalysis::ClassifyMail() {
     int64_t n = state_.FLineLimit;
     const auto lineCount = static_cast<int64_t>(window_.MemoLineCount());
     if (n == 0 || lineCount < n) n = lineCount;
+    std::string scratch;
     for (int64_t i = 0; i < n; ++i) {
-        const std::string line = window_.MemoLine(static_cast<std::size_t>(i));
+        const std::string_view line = window_.MemoLineView(static_cast<std::size_t>(i), scratch);
         for (std::size_t j = 0; j < state_.FFindStrings.Count(); ++j) {
             if (!Contains(line, state_.FFindStrings[j])) continue;
             std::string header(state_.FFileHeaders.At(j));
@@ -563,7 +566,11 @@ std::string FreeOutputName(std::string_view folder, std::string_view name, std::
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists,
                            SuffixPlace& place) {
-    std::string path = std::string(folder) + SuffixedName(name, place) + std::string(ext);
+    std::string path;
+    path.reserve(folder.size() + name.size() + 1 + ext.size());  // room for a suffix: one string
+    path.append(folder).append(name);
+    if (place != 0) path += static_cast<char>(place);
+    path.append(ext);
     const std::size_t suffixAt = folder.size() + name.size();
     while (exists(path)) {
         const bool hadSuffix = place != 0;

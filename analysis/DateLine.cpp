@@ -1,5 +1,6 @@
 #include "analysis/DateLine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
@@ -73,11 +74,22 @@ int MonthOfText(std::string_view text) {
     return found == 0 ? 0 : std::countr_zero(found);
 }
 
+namespace {
+
+// Whether ReadField would give the text's fields as its parts between
+// spaces: it has no quote, and no lead byte that could take a space with it.
+bool SplitsAtSpaces(std::string_view fields) {
+    for (const char c : fields)
+        if (c == '"' || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
     const std::string_view fields = WithoutBlanks(line);
     uint16_t year = 0, month = 0, day = 0;
-    std::size_t pos = 0;
-    for (std::string token; ReadField(fields, ' ', '"', pos, token);) {
+    auto take = [&](std::string_view token) {
         if (kind == TDateLineKind::kJapanese) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {
@@ -87,6 +99,16 @@ TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
         } else if (IsDayToken(token)) {
             day = DatePart(token);
         }
+    };
+    std::size_t pos = 0;
+    if (SplitsAtSpaces(fields)) {  // the usual English date line: its parts, not copies
+        for (; pos < fields.size(); ++pos) {
+            const std::size_t end = std::min(fields.find(' ', pos), fields.size());
+            take(fields.substr(pos, end - pos));
+            pos = end;
+        }
+    } else {
+        for (std::string token; ReadField(fields, ' ', '"', pos, token);) take(token);
     }
     return EncodeDate(year, month, day);
 }

@@ -14,6 +14,15 @@ void HeadlessWindow::SetStatus(const std::string& text) {
 
 void HeadlessWindow::FillMemo(LineList lines) { lines_ = std::move(lines); }
 
+void HeadlessWindow::Reset() {
+    title_ = texts::kTitle;
+    status_.clear();
+    statusHistory_.clear();
+    lines_.Clear();
+    outputFile_.clear();
+    onYield_ = nullptr;
+}
+
 void HeadlessWindow::EditMemo(const std::string& text) { lines_.SetText(text); }
 
 }  // namespace scrivette

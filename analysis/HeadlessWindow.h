@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/WindowOps.h"
@@ -20,6 +21,9 @@ public:
     void FillMemo(LineList lines) override;
     std::size_t MemoLineCount() const override { return lines_.Count(); }
     std::string MemoLine(std::size_t i) const override { return std::string(lines_.At(i)); }
+    std::string_view MemoLineView(std::size_t i, std::string&) const override {
+        return lines_.At(i);
+    }
     std::string MemoText() const override { return lines_.Text(); }
     std::string OutputFile() const override { return outputFile_; }
     void SetOutputFile(const std::string& name) override { outputFile_ = name; }
@@ -38,6 +42,9 @@ public:
     void EditMemo(const std::string& text);
     // Runs at every yield, as the window's pending events would.
     void OnYield(std::function<void()> handler) { onYield_ = std::move(handler); }
+    // Back to the state of a new window, keeping the room of its texts: a
+    // batch uses one window for mail after mail.
+    void Reset();
 
 private:
     std::string title_;

@@ -16,6 +16,7 @@
 //   user edits it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "support/LineList.h"
 
@@ -36,6 +37,12 @@ public:
     virtual std::size_t MemoLineCount() const = 0;
     // Line i from 0, without its break; IndexError past the end.
     virtual std::string MemoLine(std::size_t i) const = 0;
+    // The same line, read into scratch or seen where the window keeps it:
+    // the view lasts until the memo or scratch changes. The analysis reads
+    // the memo line by line through it, without a new string for each.
+    virtual std::string_view MemoLineView(std::size_t i, std::string& scratch) const {
+        return scratch = MemoLine(i);
+    }
     // Every line followed by CR LF: what the save command writes.
     virtual std::string MemoText() const = 0;
     virtual std::string OutputFile() const = 0;

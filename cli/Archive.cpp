@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -134,12 +135,14 @@ bool TArchiver::FolderMissing(const std::string& folder) {
 }
 
 TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
-    std::string key = series.folder;
+    std::string& key = seriesKey_;
+    key.assign(series.folder);
     key += '\0';  // no CP932 path holds one
     key += series.name;
     key += '\0';
     key += series.ext;
-    return series_[std::move(key)];
+    const auto known = series_.find(key);
+    return known != series_.end() ? known->second : series_[key];
 }
 
 namespace {
@@ -170,21 +173,36 @@ std::optional<std::unordered_set<std::string>> ListFiles(const std::string& fold
     return names;
 }
 
+// The name part of a CP932 path made native, into native: an ASCII name is
+// its own native form, and costs no conversion.
+void NativeName(std::string_view name, std::string& native) {
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        native.assign(name);
+    else
+        native = NativePath(name).native();
+}
+
 }  // namespace
 
 bool TArchiver::OnDisk(const std::string& path) {
     if (pending_.contains(path)) return true;  // a save of the group, not named yet
-    auto [folder, name] = FolderAndNativeName(path);
-    FolderFiles& files = folders_[folder];
+    const std::size_t slash = path.rfind('/');
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    NativeName(std::string_view(path).substr(at), nameKey_);
+    folderKey_.assign(path, 0, at);
+    auto known = folders_.find(folderKey_);
+    if (known == folders_.end()) known = folders_.emplace(folderKey_, FolderFiles{}).first;
+    FolderFiles& files = known->second;
     if (!files.listed && ++files.tests > kListingAfter) {
-        if (auto names = ListFiles(folder)) {
+        if (auto names = ListFiles(folderKey_)) {
             files.names = std::move(*names);
             files.listed = true;
         } else {
             files.tests = 0;  // tested one by one for a while more
         }
     }
-    return files.listed ? files.names.contains(name) : FileExists(path);
+    return files.listed ? files.names.contains(nameKey_) : FileExists(path);
 }
 
 void TArchiver::NoteCreated(const std::string& path) {
@@ -251,8 +269,9 @@ std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in,
     TMainState& state = state_;
     state.FWorkLines.Clear();
     state.FIsMailMag = false;
-    HeadlessWindow window;
-    TMailAnalysis analysis(state, window, options_.module);
+    HeadlessWindow& window = window_;
+    window.Reset();
+    TMailAnalysis analysis(state, window, {});  // the run's module is lent: no path to load
     analysis.LendModule(&module_);
     analysis.SetNameChoice([this](NameSeries& series) {
         chosen_ = PointOf(SeriesOf(series));
@@ -310,7 +329,7 @@ std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in,
 // nothing is ever replaced.
 bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
                         MemoContent content, bool lastOfRun, Report& report) {
-    const std::string folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+    const std::string& folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";

@@ -19,6 +19,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/ConversionModule.h"
+#include "analysis/HeadlessWindow.h"
 #include "analysis/NameSeries.h"
 #include "settings/MainState.h"
 #include "support/LineList.h"
@@ -51,7 +52,7 @@ struct Report {
 struct MailInput {
     enum class Kind { File, StandardInput, Message };
     Kind kind = Kind::File;
-    std::string label;              // the file as given, or "FILE#N" for a mailbox's mail
+    std::string_view label;         // the file as given, or "FILE#N" for a mailbox's mail
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
     // Kind::File: the file's text read ahead (as FileText makes it),
     // or what reading it raised (null: it is read at its turn).
@@ -217,6 +218,13 @@ private:
     // count as taken, and a duplicate check compares with the text.
     std::unordered_map<std::string, const std::string*> pending_;
     SeriesPoint chosen_;  // before the name of the mail analysed was chosen
+
+    // Kept from mail to mail, so that each mail's analysis and lookups make
+    // no new strings of their own.
+    HeadlessWindow window_;  // each mail's, reset for the next
+    std::string seriesKey_;  // the series key looked up last
+    std::string folderKey_;  // the folder and the native name tested last
+    std::string nameKey_;
 };
 
 }  // namespace scrivette::cli

@@ -94,9 +94,23 @@ void WriteJson(const Report& r, std::ostream& out) {
         << "}\n";
 }
 
-void WriteLine(const Report& r, std::ostream& out) {
-    out << TsvField(r.file) << "\t" << (r.path ? TsvField(*r.path) : "(no name)") << "\t"
-        << (r.error ? "error" : TsvField(r.status)) << "\n";
+// The line is made in line, whose room serves the next report, and written
+// at once.
+void WriteLine(const Report& r, std::ostream& out, std::string& line) {
+    line.clear();
+    AppendTsvField(line, r.file);
+    line += '\t';
+    if (r.path)
+        AppendTsvField(line, *r.path);
+    else
+        line += "(no name)";
+    line += '\t';
+    if (r.error)
+        line += "error";
+    else
+        AppendTsvField(line, r.status);
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 bool IsFailure(const Report& r, bool save) {
@@ -190,8 +204,8 @@ public:
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
         for (std::size_t i = 0; i < mails.size(); ++i) {
             const std::string mail = mbox::Unquote(mails[i]);
-            if (!Mail({MailInput::Kind::Message, file + "#" + std::to_string(i + 1), mail},
-                      lastFile && i + 1 == mails.size()))
+            const std::string label = file + "#" + std::to_string(i + 1);
+            if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && i + 1 == mails.size()))
                 return false;
         }
         return true;
@@ -238,7 +252,7 @@ private:
         if (options_.json)
             WriteJson(report, out_);
         else
-            WriteLine(report, out_);
+            WriteLine(report, out_, line_);
         if (options_.print) out_ << VisibleText(report.text);
         return OutputWritten(false);
     }
@@ -257,11 +271,11 @@ private:
         return false;
     }
 
-    static std::vector<std::string> FilesToRead(const std::vector<std::string>& files) {
-        std::vector<std::string> read;
+    static std::vector<std::string_view> FilesToRead(const std::vector<std::string>& files) {
+        std::vector<std::string_view> read;
         read.reserve(files.size());
         for (const std::string& file : files)
-            if (file != "-") read.push_back(file);
+            if (file != "-") read.emplace_back(file);
         return read;
     }
 
@@ -272,6 +286,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Summary summary_;
+    std::string line_;  // the report line being written
     bool failed_ = false;
     bool outputError_ = false;
 };
@@ -287,13 +302,15 @@ std::string UnknownOption(std::string_view word, int letter) {
 }  // namespace
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
-    std::vector<std::string> storage = args;
-    storage.insert(storage.begin(), "scrivette-cli");
+    // getopt_long reorders the pointers, never the bytes they point to: the
+    // arguments are not copied (a batch names thousands of files).
+    static char program[] = "scrivette-cli";
     std::vector<char*> argv;
-    argv.reserve(storage.size() + 1);
-    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.reserve(args.size() + 2);
+    argv.push_back(program);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int argc = static_cast<int>(storage.size());
+    const int argc = static_cast<int>(args.size() + 1);
 
     Options options;
     optind = 0;  // a fresh scan, also on the second call

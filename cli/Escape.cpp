@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "support/Word.h"
+
 namespace scrivette::cli {
 
 namespace {
@@ -90,12 +92,33 @@ std::string JsonString(std::string_view bytes) {
     return out + "\"";
 }
 
-// Runs of bytes that need no escape are copied whole.
 std::string TsvField(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
+    AppendTsvField(out, bytes);
+    return out;
+}
+
+namespace {
+
+// Whether any of the eight bytes is a control byte (below 0x20, or 0x7F)
+// or a backslash; exact, as the tests of a zero or small byte are.
+bool MayNeedEscape(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
+    return (below(word, 0x20) | below(word ^ (kOnes * 0x7f), 1) |
+            below(word ^ (kOnes * '\\'), 1)) != 0;
+}
+
+}  // namespace
+
+// Runs of bytes that need no escape are copied whole; the usual field has
+// none, and is passed eight bytes a step.
+void AppendTsvField(std::string& out, std::string_view bytes) {
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::size_t plain = 0;
+    while (bytes.size() - plain >= 8 && !MayNeedEscape(Load8(bytes.data() + plain))) plain += 8;
+    for (std::size_t i = plain; i < bytes.size(); ++i) {
         const char c = bytes[i];
         const auto b = static_cast<unsigned char>(c);
         if (c != '\\' && b >= 0x20 && b != 0x7f) continue;
@@ -113,7 +136,6 @@ std::string TsvField(std::string_view bytes) {
             AppendHexEscape(out, "\\x%02x", b);
     }
     out.append(bytes.substr(copied));
-    return out;
 }
 
 std::string VisibleText(std::string_view utf8) {

@@ -15,6 +15,8 @@ std::string JsonString(std::string_view bytes);
 // A field of a tab-separated line: backslash, tab and line breaks as \\,
 // \t, \n, \r, and any other control byte as \xHH.
 std::string TsvField(std::string_view bytes);
+// The same appended to out.
+void AppendTsvField(std::string& out, std::string_view bytes);
 
 // Mail text for a terminal: its CR LF breaks stay, a tab stays, and any
 // other control character is shown as its Unicode control picture

@@ -27,40 +27,66 @@ ReadAhead::Read ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(std::vector<std::string> files)
-    : files_(std::move(files)), reader_([this] { Run(); }) {}
-
-ReadAhead::~ReadAhead() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
+ReadAhead::ReadAhead(std::vector<std::string_view> files) : files_(std::move(files)) {
+    try {
+        for (std::size_t first = 0; first < kReaders; ++first) {
+            auto& reader = *readers_.emplace_back(std::make_unique<Reader>());
+            reader.thread = std::thread([this, &reader, first] { Run(reader, first); });
+        }
+    } catch (...) {  // the threads started so far are stopped before the error goes on
+        Stop();
+        throw;
     }
-    changed_.notify_one();
-    reader_.join();
 }
 
-void ReadAhead::Run() {
-    for (const std::string& file : files_) {
+ReadAhead::~ReadAhead() { Stop(); }
+
+void ReadAhead::Stop() {
+    for (const auto& reader : readers_) {
         {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
-            if (stop_) return;
+            const std::lock_guard lock(reader->mutex);
+            reader->stop = true;
         }
-        Read read = ReadFile(std::filesystem::path(file));
-        const std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(read));
-        if (ready_.size() == 1) changed_.notify_one();
+        reader->changed.notify_one();
+    }
+    for (const auto& reader : readers_)
+        if (reader->thread.joinable()) reader->thread.join();
+}
+
+// Reads every kReaders-th file from first on.
+void ReadAhead::Run(Reader& reader, std::size_t first) {
+    for (std::size_t i = first; i < files_.size(); i += kReaders) {
+        {
+            std::unique_lock lock(reader.mutex);
+            reader.changed.wait(lock, [&reader] {
+                return reader.stop ||
+                       (reader.ready.size() < kAhead && reader.readyBytes < kAheadBytes);
+            });
+            if (reader.stop) return;
+        }
+        Read read = ReadFile(std::filesystem::path(files_[i]));
+        const std::lock_guard lock(reader.mutex);
+        reader.readyBytes += read.text.capacity();
+        reader.ready.push_back(std::move(read));
+        if (reader.ready.size() == 1) reader.changed.notify_one();
     }
 }
 
 ReadAhead::Read ReadAhead::Next() {
     if (taken_ == files_.size()) return {};
+    Reader& reader = *readers_[taken_ % kReaders];
     ++taken_;
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty(); });
-    Read read = std::move(ready_.front());
-    ready_.pop_front();
-    if (ready_.size() == kAhead / 2) changed_.notify_one();  // room for many more
+    if (reader.taken.empty()) {
+        {
+            std::unique_lock lock(reader.mutex);
+            reader.changed.wait(lock, [&reader] { return !reader.ready.empty(); });
+            reader.taken.swap(reader.ready);
+            reader.readyBytes = 0;
+        }
+        reader.changed.notify_one();  // a reader that waits for room has it again
+    }
+    Read read = std::move(reader.taken.front());
+    reader.taken.pop_front();
     return read;
 }
 

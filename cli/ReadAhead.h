@@ -1,5 +1,5 @@
 #pragma once
-// The files of a dry run read on a second thread, in order, some way ahead of
+// The files of a dry run read on other threads, in order, some way ahead of
 // the mail being analysed: the system calls of the reading then overlap
 // with the analysis. Only a run that writes nothing reads ahead, so a file
 // is never read before a save of the same run could have made it.
@@ -9,8 +9,10 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,9 +34,10 @@ public:
     };
 
     // files: every file the run reads, as given, in the order it analyses
-    // them (a file's path is made on the reading thread).
-    explicit ReadAhead(std::vector<std::string> files);
-    // Stops reading; the file being read is finished first.
+    // them (a file's path is made on a reading thread); the strings outlive
+    // the reading. Raises a std::system_error when no thread can be started.
+    explicit ReadAhead(std::vector<std::string_view> files);
+    // Stops reading; the files being read are finished first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -44,16 +47,31 @@ public:
     Read Next();
 
 private:
-    void Run();
+    // A small mail takes about as long to open and read as to analyse:
+    // two threads read, each every other file, so the reading keeps ahead.
+    static constexpr std::size_t kReaders = 2;
+    // What a reader reads before it waits: the files it has ready, and their
+    // bytes. The analysis takes all that is ready at once, so a reader is
+    // woken once for many files, not for each.
+    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kAheadBytes = 4 << 20;
 
-    static constexpr std::size_t kAhead = 32;  // files read and not taken yet
-    const std::vector<std::string> files_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Read> ready_;
+    struct Reader {
+        std::mutex mutex;
+        std::condition_variable changed;  // ready filled, or emptied
+        std::deque<Read> ready;
+        std::size_t readyBytes = 0;
+        bool stop = false;
+        std::thread thread;
+        std::deque<Read> taken;  // the consumer's own: taken from ready, not given yet
+    };
+
+    void Run(Reader& reader, std::size_t first);
+    void Stop();
+
+    const std::vector<std::string_view> files_;  // the run's own strings
+    std::vector<std::unique_ptr<Reader>> readers_;
     std::size_t taken_ = 0;  // the consumer's own count
-    bool stop_ = false;
-    std::thread reader_;
 };
 
 }  // namespace scrivette::cli

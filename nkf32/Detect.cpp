@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,7 +62,8 @@ struct SjisEvidence : Evidence {
     bool afterKana = false;  // the last character was half-width katakana
 };
 
-void StepSjis(SjisEvidence& e, Byte p, Byte end) {
+// Inlined into the walks, which call them for every 8-bit character.
+[[gnu::always_inline]] inline void StepSjis(SjisEvidence& e, Byte p, Byte end) {
     const bool adjacent = e.next == p;
     if (!e.Reach(p)) return;
     const bool afterKana = adjacent && e.afterKana;
@@ -89,7 +91,7 @@ struct EucEvidence : Evidence {
     std::uint32_t pairs = 0, kanaPairs = 0;
 };
 
-void StepEuc(EucEvidence& e, Byte p, Byte end) {
+[[gnu::always_inline]] inline void StepEuc(EucEvidence& e, Byte p, Byte end) {
     if (!e.Reach(p)) return;
     Byte q = StepEucJp(p, end);
     if (!q) {
@@ -119,7 +121,7 @@ struct Utf8Evidence : Evidence {
     std::uint32_t Bad() const { return bad + (longer > 0 ? 0 : weak); }
 };
 
-void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
+[[gnu::always_inline]] inline void StepUtf8(Utf8Evidence& e, Byte p, Byte end, Byte begin) {
     if (!e.Reach(p)) return;
     Byte q = nkf::StepUtf8(p, end);
     if (!q) {
@@ -249,16 +251,37 @@ Byte PastHighBytes(Byte p, Byte end, std::uint32_t n) {
     return nullptr;
 }
 
+// The first 8-bit byte at or behind p, or limit, as AsciiRunEnd finds it.
+// A walk is most often at one already (in a run of multi-byte characters),
+// and the byte in a word is found by its bit, not byte by byte.
+Byte NextHighByte(Byte p, Byte limit) {
+    if (p < limit && *p >= 0x80) return p;
+    for (; limit - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080u)
+            return p + std::countr_zero(high) / 8;  // the first byte is the lowest: x86
+    }
+    while (p < limit && *p < 0x80) ++p;
+    return p;
+}
+
 // Gathers one coding's evidence from the characters that start before
 // limit, stepping from one to the next, until enough is against it; true
 // when it got to limit.
 template <typename Evidence, typename Step>
-bool Gather(Evidence& e, Byte limit, std::uint32_t enough, Step step) {
-    for (Byte p = e.next; (p = scrivette::AsciiRunEnd(p, limit)) < limit; p = e.next) {
-        if (e.bad >= enough) return false;
+bool Gather(Evidence& evidence, Byte limit, std::uint32_t enough, Step step) {
+    Evidence e = evidence;  // a local, which the table reads of a step cannot alias
+    bool there = true;
+    for (Byte p = e.next; (p = NextHighByte(p, limit)) < limit; p = e.next) {
+        if (e.bad >= enough) {
+            there = false;
+            break;
+        }
         step(e, p);
     }
-    return true;
+    evidence = e;
+    return there;
 }
 
 // A coding that is clearly behind (kClearlyBehind invalid or unlikely

@@ -319,6 +319,28 @@ TEST(HeadlessWindowTest, MemoLinesAreThoseOfItsText) {
     EXPECT_EQ(window.MemoLine(3), "z");
 }
 
+// A batch analyses mail after mail in one window: after a reset nothing of
+// the last mail shows, also to an analysis that fails before it fills the memo.
+TEST(HeadlessWindowTest, ResetGivesANewWindow) {
+    HeadlessWindow window;
+    bool yielded = false;
+    window.OnYield([&yielded] { yielded = true; });
+    window.SetTitle("Scrivette [a.txt]");
+    window.SetStatus("status");
+    window.FillMemo({"a", "b"});
+    window.SetOutputFile("980105.TXT");
+    window.Reset();
+    const HeadlessWindow fresh;
+    EXPECT_EQ(window.Title(), fresh.Title());
+    EXPECT_EQ(window.Status(), "");
+    EXPECT_TRUE(window.StatusHistory().empty());
+    EXPECT_EQ(window.MemoLineCount(), 0u);
+    EXPECT_EQ(window.MemoText(), "");
+    EXPECT_EQ(window.OutputFile(), "");
+    window.Yield();
+    EXPECT_FALSE(yielded);
+}
+
 TEST(FindTextColumnTest, OnlySpacesCount) {
     const struct {
         std::string line;

@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TabIsNoSeparator", "Date:\t5 Jan 1998", {}, Fails::Convert},
         ParseCase{"DayWithComma", "Sent: Monday, January 05, 1998 10:00 AM", {}, Fails::Convert},
         ParseCase{"TwoDigitYear", "Date: 5 Jan 98", {}, Fails::Convert},
-        ParseCase{"QuotedRunIsOneToken", "Date: \"5 Jan\" 1998 Jan 7", {1998, 1, 7}}),
+        ParseCase{"QuotedRunIsOneToken", "Date: \"5 Jan\" 1998 Jan 7", {1998, 1, 7}},
+        ParseCase{"DoubledSpacesMakeEmptyTokens", "Date:  5  Jan  1998 ", {1998, 1, 5}},
+        ParseCase{"LeadByteTakesTheSpaceBehindIt", "Date: 5 Jan \x83 1998", {}, Fails::Convert},
+        ParseCase{"LeadByteAtTheEnd", "Date: 5 Jan 1998 \x83", {1998, 1, 5}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ParseJapaneseDateTest, PartsStoredBeforeTheFailureStay) {

@@ -40,6 +40,13 @@ TEST(EscapeTest, TsvFieldsKeepOneFieldOnOneLine) {
         {"other controls", "\x1b[0m\x7f", R"(\x1b[0m\x7f)"},
         {"bytes that are not UTF-8 stay", "\xe9", "\xe9"},
         {"escapes side by side and at both ends", "\t\\x\n\n", R"(\t\\x\n\n)"},
+        {"a long plain field", "/tmp/scrivette/mail/980101A.TXT",
+         "/tmp/scrivette/mail/980101A.TXT"},
+        {"escapes behind runs of eight plain bytes",
+         "0123456789abcdef\\01234567\x1f\xe3\x81\x82\xe3\x81\x82\xe3\x81\x7f",
+         R"(0123456789abcdef\\01234567\x1f)"
+         "\xe3\x81\x82\xe3\x81\x82\xe3\x81"
+         R"(\x7f)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,8 +120,11 @@ inline std::vector<std::string> ContractMismatches(TWindowDriver& driver, const 
     };
     const std::size_t count = window.MemoLineCount();
     expect(count == c.lines.size(), "MemoLineCount " + std::to_string(count));
-    for (std::size_t i = 0; i < std::min(count, c.lines.size()); ++i)
+    std::string scratch;
+    for (std::size_t i = 0; i < std::min(count, c.lines.size()); ++i) {
         expect(window.MemoLine(i) == c.lines[i], "MemoLine " + std::to_string(i));
+        expect(window.MemoLineView(i, scratch) == c.lines[i], "MemoLineView " + std::to_string(i));
+    }
     bool pastTheEnd = false;
     try {
         window.MemoLine(count);
@@ -129,6 +132,13 @@ inline std::vector<std::string> ContractMismatches(TWindowDriver& driver, const 
         pastTheEnd = true;
     }
     expect(pastTheEnd, "MemoLine past the end gives no IndexError");
+    bool viewPastTheEnd = false;
+    try {
+        window.MemoLineView(count, scratch);
+    } catch (const IndexError&) {
+        viewPastTheEnd = true;
+    }
+    expect(viewPastTheEnd, "MemoLineView past the end gives no IndexError");
     expect(window.MemoText() == c.text, "MemoText \"" + window.MemoText() + "\"");
     expect(window.OutputFile() == c.outputRead, "OutputFile \"" + window.OutputFile() + "\"");
     return mismatches;
