@@ -48,11 +48,20 @@ void ForEachChar(std::string_view bytes, Ascii ascii, Take take) {
     }
 }
 
+// No fast path: every character goes to take.
+struct NoFastPath {
+    const unsigned char* operator()(const unsigned char*, const unsigned char*) const {
+        return nullptr;
+    }
+};
+
 // Calls ascii(run) for every run of ASCII and take(code point, valid) for
 // every other character of UTF-8 text. A malformed sequence (its longest
 // valid-looking start, at least one byte) is passed once with valid false.
-template <typename Ascii, typename Take>
-void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take) {
+// At a character that is no ASCII, fast(p, end) may take a run of valid
+// characters itself and give where it stopped, or give null.
+template <typename Ascii, typename Take, typename Fast = NoFastPath>
+void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take, Fast fast = {}) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
@@ -61,6 +70,10 @@ void ForEachUtf8(std::string_view utf8, Ascii ascii, Take take) {
             const unsigned char* q = AsciiRunEnd(p, end);
             ascii(std::string_view(reinterpret_cast<const char*>(p),
                                    static_cast<std::size_t>(q - p)));
+            p = q;
+            continue;
+        }
+        if (const unsigned char* q = fast(p, end)) {
             p = q;
             continue;
         }
@@ -200,12 +213,53 @@ std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts) {
     return out;
 }
 
-void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
+namespace {
+
+// The kana and kanji of a Japanese text, a run at a time: three-byte
+// characters (lead byte E1 to EF but ED) with a two-byte form, none of them
+// a combining mark (those of the three-byte forms lie below U+2100, at
+// U+3099 and U+309A, and from U+FE20 to U+FE2F). Anything else is left to
+// the careful path. Gives where the run ends, or null for none; the last
+// character taken and the place of its form are noted for a mark after it.
+const unsigned char* AppendCommonRun(std::string& out, const unsigned char* p,
+                                     const unsigned char* end, char32_t& base,
+                                     std::size_t& baseAt) {
+    constexpr std::size_t kChunk = 256;
+    char chunk[kChunk];
+    char* o = chunk;
+    char32_t last = 0;
+    while (end - p >= 3 && o - chunk <= static_cast<std::ptrdiff_t>(kChunk - 2)) {
+        const unsigned char b = p[0];
+        if (b < 0xe1 || b > 0xef || b == 0xed || (p[1] & 0xc0) != 0x80 || (p[2] & 0xc0) != 0x80)
+            break;
+        const char32_t c = char32_t{b & 0x0fu} << 12 | char32_t{p[1] & 0x3fu} << 6 | (p[2] & 0x3fu);
+        if (c < 0x2100 || c == 0x3099 || c == 0x309a || (c >= 0xfe20 && c <= 0xfe2f) || c == 0xfeff)
+            break;
+        const std::uint16_t code = CodeOf(c);
+        if (code < 0x100) break;  // none, or one byte
+        *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xff);
+        last = c;
+        p += 3;
+    }
+    if (o == chunk) return nullptr;
+    baseAt = out.size() + static_cast<std::size_t>(o - chunk) - 2;
+    base = last;
+    out.append(chunk, static_cast<std::size_t>(o - chunk));
+    return p;
+}
+
+template <bool kFast>
+void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
     LossCounts local;
     LossCounts& count = counts ? *counts : local;
     out.reserve(out.size() + utf8.size());
     char32_t base = 0;       // the last character, when a mark may follow it
     std::size_t baseAt = 0;  // where its form starts in out
+    const auto fast = [&](const unsigned char* p, const unsigned char* end) {
+        if constexpr (kFast) return AppendCommonRun(out, p, end, base, baseAt);
+        return static_cast<const unsigned char*>(nullptr);
+    };
     ForEachUtf8(
         utf8,
         [&](std::string_view run) {
@@ -239,7 +293,18 @@ void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* coun
             }
             base = valid && c != 0xfeff ? c : 0;
             baseAt = at;
-        });
+        },
+        fast);
+}
+
+}  // namespace
+
+void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
+    AppendBestFit<true>(out, utf8, counts);
+}
+
+void AppendUtf8BestFitCarefully(std::string& out, std::string_view utf8, LossCounts* counts) {
+    AppendBestFit<false>(out, utf8, counts);
 }
 
 std::optional<std::string> ToUtf8Strict(std::string_view bytes) {

@@ -62,6 +62,10 @@ struct LossCounts {
 std::string FromUtf8BestFit(std::string_view utf8, LossCounts* counts = nullptr);
 // The same, appended to out (the offsets of the losses are in out).
 void AppendUtf8BestFit(std::string& out, std::string_view utf8, LossCounts* counts = nullptr);
+// The same one character at a time, without the run of kana and kanji
+// taken whole: what the tests hold the quick form to.
+void AppendUtf8BestFitCarefully(std::string& out, std::string_view utf8,
+                                LossCounts* counts = nullptr);
 
 // Exact conversions for names: nullopt when a byte or character has no form
 // on the other side. FromUtf8Strict takes only characters that CP932 decodes

@@ -52,6 +52,38 @@ TEST(BestFit, AppendingKeepsTheOffsetsOfTheLosses) {
     EXPECT_EQ(counts.first[1].offset, 5u);
 }
 
+// The quick form takes runs of kana and kanji whole; it gives what the
+// careful form gives, bytes and counts, for every character of the BMP
+// beside every kind of neighbour: itself, a combining mark after it, ASCII,
+// a malformed sequence, and long runs that fill the quick form's chunks.
+TEST(BestFit, QuickFormAgreesWithTheCarefulOne) {
+    std::string text;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xd800 && c <= 0xdfff) continue;
+        std::string u;
+        AppendUtf8(u, c);
+        text += "\xe3\x81\x8b" + u + u + "\xe3\x82\x99" + u + "a" + u + "\xcc\x81" + u +
+                "\xe6\x97" + u + "\xe3\x82\x9a";
+    }
+    for (int i = 0; i < 1000; ++i) text += i % 97 ? "\xe6\x97\xa5" : "\xe3\x81\xaf\xe3\x82\x9a";
+    for (const std::size_t cut : {text.size(), text.size() - 1, text.size() - 2}) {
+        SCOPED_TRACE(cut);
+        const std::string_view in(text.data(), cut);
+        std::string quick = "x", careful = "x";
+        LossCounts quickCounts, carefulCounts;
+        AppendUtf8BestFit(quick, in, &quickCounts);
+        AppendUtf8BestFitCarefully(careful, in, &carefulCounts);
+        EXPECT_TRUE(quick == careful);
+        EXPECT_EQ(quickCounts.lost, carefulCounts.lost);
+        EXPECT_EQ(quickCounts.approximated, carefulCounts.approximated);
+        ASSERT_EQ(quickCounts.first.size(), carefulCounts.first.size());
+        for (std::size_t i = 0; i < quickCounts.first.size(); ++i) {
+            EXPECT_EQ(quickCounts.first[i].offset, carefulCounts.first[i].offset);
+            EXPECT_EQ(quickCounts.first[i].what, carefulCounts.first[i].what);
+        }
+    }
+}
+
 TEST(BestFit, TheTableHoldsOnlyCharactersCp932Lacks) {
     EXPECT_EQ(BestFit(0x00a0), std::string_view(" "));
     EXPECT_EQ(BestFit(0xfeff), std::string_view(""));
