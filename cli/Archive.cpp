@@ -47,12 +47,11 @@ std::string ReadAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The series member's path for a name of the series.
-std::string MemberPath(const NameSeries& series, std::string_view name) {
+}  // namespace
+
+std::string TArchiver::MemberPath(const NameSeries& series, std::string_view name) {
     return series.folder + std::string(name) + series.ext;
 }
-
-}  // namespace
 
 MemoContent::MemoContent(const LineList& lines) : lines_(&lines) {
     for (std::string_view line : lines) size_ += line.size() + 2;
@@ -152,11 +151,18 @@ namespace {
 constexpr int kListingAfter = 16;
 
 // The CP932 path split into its folder (up to and with the last "/"; no
-// CP932 trail byte is a "/") and its name, the name made native.
-std::pair<std::string, std::string> FolderAndNativeName(const std::string& path) {
+// CP932 trail byte is a "/") and its name made native, into the strings
+// given. An ASCII name is its own native form, and costs no conversion.
+void SplitFolderAndNativeName(const std::string& path, std::string& folder, std::string& native) {
     const std::size_t slash = path.rfind('/');
     const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
-    return {path.substr(0, at), NativePath(std::string_view(path).substr(at)).native()};
+    folder.assign(path, 0, at);
+    const std::string_view name = std::string_view(path).substr(at);
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        native.assign(name);
+    else
+        native = NativePath(name).native();
 }
 
 // The folder's names FileExists would call taken: not those of folders. A
@@ -173,24 +179,11 @@ std::optional<std::unordered_set<std::string>> ListFiles(const std::string& fold
     return names;
 }
 
-// The name part of a CP932 path made native, into native: an ASCII name is
-// its own native form, and costs no conversion.
-void NativeName(std::string_view name, std::string& native) {
-    if (std::all_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        native.assign(name);
-    else
-        native = NativePath(name).native();
-}
-
 }  // namespace
 
 bool TArchiver::OnDisk(const std::string& path) {
     if (pending_.contains(path)) return true;  // a save of the group, not named yet
-    const std::size_t slash = path.rfind('/');
-    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
-    NativeName(std::string_view(path).substr(at), nameKey_);
-    folderKey_.assign(path, 0, at);
+    SplitFolderAndNativeName(path, folderKey_, nameKey_);
     auto known = folders_.find(folderKey_);
     if (known == folders_.end()) known = folders_.emplace(folderKey_, FolderFiles{}).first;
     FolderFiles& files = known->second;
@@ -206,7 +199,8 @@ bool TArchiver::OnDisk(const std::string& path) {
 }
 
 void TArchiver::NoteCreated(const std::string& path) {
-    auto [folder, name] = FolderAndNativeName(path);
+    std::string folder, name;
+    SplitFolderAndNativeName(path, folder, name);
     const auto files = folders_.find(folder);
     if (files != folders_.end() && files->second.listed)
         files->second.names.insert(std::move(name));

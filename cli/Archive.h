@@ -177,6 +177,8 @@ private:
     // duplicate check, or after its name was found taken.
     enum class Stage { Choose, Check, Retry };
 
+    // The series member's path for a name of the series.
+    static std::string MemberPath(const NameSeries& series, std::string_view name);
     static SeriesPoint PointOf(RunSeries& run);
     static void GoBackTo(const SeriesPoint& point);
     bool ReportDuplicate(RunSeries& run, const NameSeries& series, const MemoContent& content,
@@ -189,7 +191,6 @@ private:
     void Commit();
     bool SyncHeld(std::size_t at);
     void Replan(std::size_t from, bool failed);
-    std::vector<Report> Release();
     bool Taken(const std::string& path);
 
     bool OnDisk(const std::string& path);

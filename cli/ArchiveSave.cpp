@@ -18,10 +18,6 @@ namespace scrivette::cli {
 
 namespace {
 
-std::string MemberPath(const NameSeries& series, std::string_view name) {
-    return series.folder + std::string(name) + series.ext;
-}
-
 void ReportExists(Report& report, const std::string& path) {
     report.result = Result::Exists;
     report.status = cp932::ToUtf8(texts::kFileExists);
