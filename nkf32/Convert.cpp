@@ -287,17 +287,23 @@ private:
 
     static Byte NoFastPath(Byte p, Byte, char*&) { return p; }
 
+    // Copies the plain bytes the block at p starts with to o (the whole block
+    // is stored; the room is there) and steps past them; false for none.
+    static bool TakePlainPrefix(__m128i block, Byte& p, char*& o) {
+        const int plain = PlainPrefix(block);
+        if (plain == 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        o += plain;
+        p += plain;
+        return true;
+    }
+
     static Byte FastEucJp(Byte p, Byte end, char*& out) {
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             if (end - p >= 16) {  // the plain bytes or the pairs a block starts with
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (const int plain = PlainPrefix(block)) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                    o += plain;
-                    p += plain;
-                    continue;
-                }
+                if (TakePlainPrefix(block, p, o)) continue;
                 Byte const pairsEnd = p + EucPrefix(block) / 2 * 2;
                 if (pairsEnd > p) {
                     for (; p < pairsEnd; p += 2) {
@@ -330,12 +336,7 @@ private:
         while (p < end) {
             if (end - p >= 16) {  // the plain bytes a block starts with
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (const int plain = PlainPrefix(block)) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                    o += plain;
-                    p += plain;
-                    continue;
-                }
+                if (TakePlainPrefix(block, p, o)) continue;
             } else if (kPlain[*p]) {
                 *o++ = static_cast<char>(*p++);
                 continue;
