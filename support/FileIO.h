@@ -161,10 +161,10 @@ private:
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
 // fstat, write, fchmod, fsync, sync_file_range, link, linkat, rename, flock
-// and mkdir; syncing a whole file system, closing
-// descriptors, removing temporaries and syncing a folder after its rename
-// are not. Reset() clears every fault and Pending() tells whether one has
-// not been reached yet.
+// and mkdir; mapping a file (a failed mapping is read instead), syncing a
+// whole file system, closing descriptors, removing temporaries and syncing
+// a folder after its rename are not. Reset() clears every fault and
+// Pending() tells whether one has not been reached yet.
 namespace io_fault {
 void FailNthCall(int n, int err);
 void Reset();
