@@ -22,8 +22,8 @@
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
 #include "support/Mime.h"
+#include "support/Strings.h"
 #include "support/Word.h"
-#include "support/stru3.h"
 
 namespace scrivette {
 
@@ -61,13 +61,13 @@ void RunBesideEvents(WindowOps& window, std::size_t bytes, Step step) {
 
 }  // namespace
 
-TMailAnalysis::TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module)
+MailAnalysis::MailAnalysis(MainState& state, WindowOps& window, std::filesystem::path module)
     : state_(state),
       window_(window),
       module_(std::move(module)),
       nameTest_([](const std::string& path) { return FileExists(path); }) {}
 
-void TMailAnalysis::InputText(std::string_view text) {
+void MailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
@@ -78,7 +78,7 @@ void TMailAnalysis::InputText(std::string_view text) {
     Analyze(std::move(copy));
 }
 
-void TMailAnalysis::InputText(const TextSource& read) {
+void MailAnalysis::InputText(const TextSource& read) {
     if (busy_) return;
     const BusyGuard reading(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
@@ -88,7 +88,7 @@ void TMailAnalysis::InputText(const TextSource& read) {
     Analyze(std::move(text));
 }
 
-void TMailAnalysis::InputMessage(std::string_view message) {
+void MailAnalysis::InputMessage(std::string_view message) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
@@ -114,7 +114,7 @@ bool IsMessageFile(const std::filesystem::path& file) {
            });
 }
 
-void TMailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCounts& encoding) {
+void MailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCounts& encoding) {
     if (busy_) return;
     pasted_ = true;
     InputText([&] {
@@ -126,13 +126,13 @@ void TMailAnalysis::InputPastedText(const TextSource& read, const cp932::LossCou
     pasteLoss_ = ConversionLoss{};
 }
 
-void TMailAnalysis::InputPastedText(std::string_view text, const cp932::LossCounts& encoding) {
+void MailAnalysis::InputPastedText(std::string_view text, const cp932::LossCounts& encoding) {
     InputPastedText([text] { return std::string(text); }, encoding);
 }
 
-void TMailAnalysis::InputFile(const std::filesystem::path& file) { InputFile(file, {}); }
+void MailAnalysis::InputFile(const std::filesystem::path& file) { InputFile(file, {}); }
 
-void TMailAnalysis::InputFile(const std::filesystem::path& file, const TextSource& read) {
+void MailAnalysis::InputFile(const std::filesystem::path& file, const TextSource& read) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
@@ -163,18 +163,18 @@ TextBytes FileText(const std::filesystem::path& file, TextBytes bytes) {
     return text;
 }
 
-void TMailAnalysis::AnalyzeText() {
+void MailAnalysis::AnalyzeText() {
     if (busy_) return;
     BusyGuard guard(busy_);
-    Analyze(state_.FWorkLines.Text());
+    Analyze(state_.workLines.Text());
 }
 
-void TMailAnalysis::Analyze(TextBytes text) {
+void MailAnalysis::Analyze(TextBytes text) {
     series_.reset();
     failureReason_.clear();
     window_.Yield();
     ConvertText(std::move(text));
-    if (state_.FHeaderDelete) RemoveWebMailFrame();
+    if (state_.removeFrame) RemoveWebMailFrame();
     CleanLines();
     try {
         FinishAnalysis();
@@ -182,7 +182,7 @@ void TMailAnalysis::Analyze(TextBytes text) {
         failureReason_ = e.what();
         window_.SetStatus(std::string(texts::kFailed));
     }
-    state_.FWorkLines.Clear();
+    state_.workLines.Clear();
 }
 
 namespace {
@@ -223,7 +223,7 @@ std::size_t SizeWithoutTrailingBlanks(std::string_view line) {
 
 }  // namespace
 
-int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
+int32_t MailAnalysis::FindTextColumn(std::string_view line) {
     return CheckedAdd(CheckedNarrow<int32_t>(LeadingSpaces(line)), int32_t{1});
 }
 
@@ -234,8 +234,8 @@ int32_t TMailAnalysis::FindTextColumn(std::string_view line) {
 // the indentation is spaces only, so cutting it after them leaves what
 // cutting it first would, and the second pass then only moves the lines'
 // starts, without reading the text again.
-void TMailAnalysis::CleanLines() {
-    LineList& lines = state_.FWorkLines;
+void MailAnalysis::CleanLines() {
+    LineList& lines = state_.workLines;
     int32_t column = 255;
     const std::size_t count = lines.Count();
     for (std::size_t i = 0; i < count; ++i) {
@@ -253,8 +253,8 @@ void TMailAnalysis::CleanLines() {
 }
 
 // The steps whose errors the analysis reports itself.
-void TMailAnalysis::FinishAnalysis() {
-    LineList& lines = state_.FWorkLines;
+void MailAnalysis::FinishAnalysis() {
+    LineList& lines = state_.workLines;
     while (lines.At(0).empty()) {  // IndexError once none is left
         lines.DeleteFirst();
         loss_.DropFirstLines(1);
@@ -263,7 +263,7 @@ void TMailAnalysis::FinishAnalysis() {
     window_.FillMemo(std::move(lines));
     lines = LineList();  // the memo holds the text from here on
     FindDateLine();
-    if (state_.FAutoSave)
+    if (state_.autoSave)
         SaveMemo();
     else
         window_.SetStatus(std::string());
@@ -275,7 +275,7 @@ int32_t ConvertBufferSize(std::size_t textLength) {
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
-void TMailAnalysis::ConvertKanji() { ConvertText(state_.FWorkLines.Text()); }
+void MailAnalysis::ConvertKanji() { ConvertText(state_.workLines.Text()); }
 
 namespace {
 
@@ -378,14 +378,14 @@ std::size_t OutputSize(std::string_view text, bool unjoined) {
 
 // Converts the text into the working lines. A missing module, or one
 // without both entries, leaves the text as it is.
-void TMailAnalysis::ConvertText(TextBytes text) {
+void MailAnalysis::ConvertText(TextBytes text) {
     loss_ = ConversionLoss{};
     std::optional<ConversionModule> loaded;  // for this conversion only, unless lent
     const ConversionModule& module = lentModule_ ? *lentModule_ : loaded.emplace(module_);
     auto* setOption = module.setOption;
     auto* convert = module.convert;
     if (!setOption || !convert) {
-        state_.FWorkLines.SetText(text.View());
+        state_.workLines.SetText(text.View());
         text.CheckFile();
         return;
     }
@@ -399,7 +399,7 @@ void TMailAnalysis::ConvertText(TextBytes text) {
         for (;;) {
             const std::string_view input = text.View();
             const std::size_t size = OutputSize(input, unjoined);
-            state_.FWorkLines.Clear();
+            state_.workLines.Clear();
             // Left uninitialised: only the pages the module writes are touched.
             std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
             // Huge pages only as far as the output usually reaches (about the
@@ -422,25 +422,25 @@ void TMailAnalysis::ConvertText(TextBytes text) {
             loss_ = ReadConversionLoss(module.lossCounts, module.loss,
                                        std::string_view(out.get(), length));
             // The lines stay where the module wrote them, up to its NUL.
-            state_.FWorkLines.AdoptText(std::move(out), length);
+            state_.workLines.AdoptText(std::move(out), length);
             return;
         }
     });
     loss_.Add(pasteLoss_);
 }
 
-void TMailAnalysis::RemoveWebMailFrame() {
+void MailAnalysis::RemoveWebMailFrame() {
     FrameLines search;
-    const std::size_t rows = state_.FServiceNames.Count();
+    const std::size_t rows = state_.serviceNames.Count();
     for (std::size_t i = 0; i < rows; ++i) {
-        const int32_t h = StrToInt(state_.FHeaderLines.At(i));
-        const int32_t f = StrToInt(state_.FFooterLines.At(i));
+        const int32_t h = StrToInt(state_.headerLines.At(i));
+        const int32_t f = StrToInt(state_.footerLines.At(i));
         if (static_cast<int64_t>(CheckedAdd(h, f)) >=
-            static_cast<int64_t>(state_.FWorkLines.Count()))
+            static_cast<int64_t>(state_.workLines.Count()))
             continue;
         search.clear();
         CollectFrameLines(h, f, search);
-        const std::string_view service = state_.FServiceStrings.At(i);
+        const std::string_view service = state_.serviceStrings.At(i);
         for (std::string_view line : search) {
             if (!Contains(line, service)) continue;
             DeleteFrameLines(h, f);
@@ -449,8 +449,8 @@ void TMailAnalysis::RemoveWebMailFrame() {
     }
 }
 
-void TMailAnalysis::CollectFrameLines(int32_t h, int32_t f, FrameLines& search) const {
-    const LineList& lines = state_.FWorkLines;
+void MailAnalysis::CollectFrameLines(int32_t h, int32_t f, FrameLines& search) const {
+    const LineList& lines = state_.workLines;
     const auto n = static_cast<int64_t>(lines.Count());
     auto line = [&](int64_t i) -> std::string_view {
         if (i < 0) throw IndexError("List index out of bounds (" + std::to_string(i) + ")");
@@ -460,10 +460,10 @@ void TMailAnalysis::CollectFrameLines(int32_t h, int32_t f, FrameLines& search) 
     for (int64_t i = n - f; i < n; ++i) search.push_back(line(i));
 }
 
-void TMailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
-    for (int32_t i = 0; i < h; ++i) state_.FWorkLines.DeleteFirst();
+void MailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
+    for (int32_t i = 0; i < h; ++i) state_.workLines.DeleteFirst();
     loss_.DropFirstLines(h);
-    for (int32_t i = 0; i < f; ++i) state_.FWorkLines.DeleteLast();
+    for (int32_t i = 0; i < f; ++i) state_.workLines.DeleteLast();
 }
 
 namespace {
@@ -480,7 +480,7 @@ bool IsDateHeader(std::string_view line) {
 
 // A message's Date: header is where its user looks for the date: the search
 // starts there, so a Received: line above it does not win.
-std::size_t TMailAnalysis::DateSearchStart() const {
+std::size_t MailAnalysis::DateSearchStart() const {
     if (!fromMessage_) return 0;
     std::string scratch;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
@@ -491,42 +491,42 @@ std::size_t TMailAnalysis::DateSearchStart() const {
     return 0;
 }
 
-void TMailAnalysis::FindDateLine() {
+void MailAnalysis::FindDateLine() {
     std::string scratch;
     for (std::size_t i = DateSearchStart(); i < window_.MemoLineCount(); ++i) {
-        const TDateLineKind kind = DateLineKind(window_.MemoLineView(i, scratch));
+        const DateLineStyle kind = DateLineKind(window_.MemoLineView(i, scratch));
         window_.Yield();  // the memo may change here: its line is read again
-        if (kind == TDateLineKind::kNone) continue;
+        if (kind == DateLineStyle::kNone) continue;
         MakeOutputName(ParseMailDate(kind, window_.MemoLineView(i, scratch)));
         return;
     }
 }
 
-std::string TMailAnalysis::ClassifyMail() {
-    state_.FIsMailMag = false;
-    int64_t n = state_.FLineLimit;
+std::string MailAnalysis::ClassifyMail() {
+    state_.isMailMagazine = false;
+    int64_t n = state_.lineLimit;
     const auto lineCount = static_cast<int64_t>(window_.MemoLineCount());
     if (n == 0 || lineCount < n) n = lineCount;
     std::string scratch;
     for (int64_t i = 0; i < n; ++i) {
         const std::string_view line = window_.MemoLineView(static_cast<std::size_t>(i), scratch);
-        for (std::size_t j = 0; j < state_.FFindStrings.Count(); ++j) {
-            if (!Contains(line, state_.FFindStrings[j])) continue;
-            std::string header(state_.FFileHeaders.At(j));
-            state_.FIsMailMag = state_.FMailMagFlags.At(j) == "true";
+        for (std::size_t j = 0; j < state_.findStrings.Count(); ++j) {
+            if (!Contains(line, state_.findStrings[j])) continue;
+            std::string header(state_.fileHeaders.At(j));
+            state_.isMailMagazine = state_.magazineFlags.At(j) == "true";
             return header;
         }
     }
     return {};
 }
 
-void TMailAnalysis::MakeOutputName(const TDate& date) {
+void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string header = ClassifyMail();
-    const std::string name = header + FormatDateTime(state_.FDateFormat, date);
-    const std::string& folder = state_.FIsMailMag ? state_.FMailMagPath : state_.FDefaultPath;
-    NameSeries series{folder, name, state_.FExtension, {}};
+    const std::string name = header + FormatDateTime(state_.dateFormat, date);
+    const std::string& folder = state_.isMailMagazine ? state_.magazineFolder : state_.mailFolder;
+    NameSeries series{folder, name, state_.extension, {}};
     window_.SetOutputFile(nameChoice_ ? nameChoice_(series)
-                                      : FreeOutputName(folder, name, state_.FExtension,
+                                      : FreeOutputName(folder, name, state_.extension,
                                                        RecordingNameTest(nameTest_, series.taken)));
     series_ = std::move(series);
 }
@@ -583,27 +583,27 @@ std::string FreeOutputName(std::string_view folder, std::string_view name, std::
     return SuffixedName(name, place);
 }
 
-void TMailAnalysis::MFSaveClick() {
+void MailAnalysis::SaveMail() {
     if (busy_) return;
     SaveMemo();
 }
 
-std::string SaveFileName(const TMainState& state, std::string_view name) {
-    const std::string& folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+std::string SaveFileName(const MainState& state, std::string_view name) {
+    const std::string& folder = state.isMailMagazine ? state.magazineFolder : state.mailFolder;
     std::string path = folder + std::string(name);
-    if (ExtractFileName(name).find('.') == std::string::npos) path += state.FExtension;
+    if (ExtractFileName(name).find('.') == std::string::npos) path += state.extension;
     return path;
 }
 
 // The automatic save writes a big mail beside the window's events.
-CreateResult TMailAnalysis::Create(const std::filesystem::path& path, const std::string& text) {
+CreateResult MailAnalysis::Create(const std::filesystem::path& path, const std::string& text) {
     if (!busy_) return CreateNewFile(path, text);
     CreateResult result = CreateResult::Exists;
     RunBesideEvents(window_, text.size(), [&] { result = CreateNewFile(path, text); });
     return result;
 }
 
-void TMailAnalysis::SaveMemo() {
+void MailAnalysis::SaveMemo() {
     const std::string name = window_.OutputFile();
     if (name.empty()) {
         window_.SetStatus(std::string(texts::kNoFileName));

@@ -25,10 +25,10 @@ inline constexpr const char* kModuleFileName = "libnkf32.so";
 // The option the conversion module is always given ("m").
 inline constexpr int32_t kNkfOption = 109;
 
-class TMailAnalysis {
+class MailAnalysis {
 public:
     // module: full path of the conversion module (need not exist).
-    TMailAnalysis(TMainState& state, WindowOps& window, std::filesystem::path module);
+    MailAnalysis(MainState& state, WindowOps& window, std::filesystem::path module);
 
     // The input sequence shared by paste, open and drop. Both are refused,
     // with nothing changed, while an analysis runs.
@@ -80,7 +80,7 @@ public:
     void AnalyzeText();
     // The save command; refused while an analysis runs (the automatic save
     // at the end of an analysis is part of it).
-    void MFSaveClick();
+    void SaveMail();
 
     // The steps, public for their tests.
     static int32_t FindTextColumn(std::string_view line);
@@ -88,7 +88,7 @@ public:
     void RemoveWebMailFrame();
     void FindDateLine();
     std::string ClassifyMail();
-    void MakeOutputName(const TDate& date);
+    void MakeOutputName(const CalendarDate& date);
 
     // The frame lines of a row: the first h and the last f working lines.
     using FrameLines = std::vector<std::string_view>;
@@ -106,7 +106,7 @@ private:
     CreateResult Create(const std::filesystem::path& path, const std::string& text);
     std::size_t DateSearchStart() const;
 
-    TMainState& state_;
+    MainState& state_;
     WindowOps& window_;
     std::filesystem::path module_;
     const ConversionModule* lentModule_ = nullptr;
@@ -137,7 +137,7 @@ std::string JoinedText(std::string&& text);  // reuses a text that is joined alr
 // Where the save command puts a mail of that name: the folder of the last
 // classification followed directly by the name, and the extension when the
 // name has none (no dot behind its last separator). The name is not empty.
-std::string SaveFileName(const TMainState& state, std::string_view name);
+std::string SaveFileName(const MainState& state, std::string_view name);
 
 // The conversion's output buffer: twice the text's length, which must fit a
 // 32-bit signed integer (OverflowError otherwise).

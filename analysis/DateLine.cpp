@@ -7,7 +7,7 @@
 
 #include "analysis/Texts.h"
 #include "support/Checked.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace scrivette {
 
@@ -58,10 +58,10 @@ bool MayStartMonth(char c) {
 
 }  // namespace
 
-TDateLineKind DateLineKind(std::string_view line) {
-    if (!Contains(line, ":")) return TDateLineKind::kNone;
-    if (Contains(line, texts::kYearMark)) return TDateLineKind::kJapanese;
-    return MonthOfText(line) != 0 ? TDateLineKind::kEnglish : TDateLineKind::kNone;
+DateLineStyle DateLineKind(std::string_view line) {
+    if (!Contains(line, ":")) return DateLineStyle::kNone;
+    if (Contains(line, texts::kYearMark)) return DateLineStyle::kJapanese;
+    return MonthOfText(line) != 0 ? DateLineStyle::kEnglish : DateLineStyle::kNone;
 }
 
 // One pass over the text that notes every month found; the first of the
@@ -86,11 +86,11 @@ bool SplitsAtSpaces(std::string_view fields) {
 
 }  // namespace
 
-TDate ParseMailDate(TDateLineKind kind, std::string_view line) {
+CalendarDate ParseMailDate(DateLineStyle kind, std::string_view line) {
     const std::string_view fields = WithoutBlanks(line);
     uint16_t year = 0, month = 0, day = 0;
     auto take = [&](std::string_view token) {
-        if (kind == TDateLineKind::kJapanese) {
+        if (kind == DateLineStyle::kJapanese) {
             if (Contains(token, texts::kYearMark)) ParseJapaneseDate(token, year, month, day);
         } else if (IsYearToken(token)) {
             year = DatePart(token);

@@ -180,18 +180,18 @@ std::string GenerateCrLfBlockMail(std::size_t bytes, const Coding& coding) {
     return mail + footer;
 }
 
-void BenchSettings(TMainState& state) {
-    state.FExtension = ".TXT";
-    state.FDateFormat = "YYMMDD";
-    state.FLineLimit = 10;
-    state.FHeaderDelete = true;
-    state.FFindStrings = {"[ML]"};
-    state.FFileHeaders = {"ML_"};
-    state.FMailMagFlags = {"true"};
-    state.FServiceNames = {"web"};
-    state.FHeaderLines = {"2"};
-    state.FFooterLines = {"1"};
-    state.FServiceStrings = {"WebMail"};
+void BenchSettings(MainState& state) {
+    state.extension = ".TXT";
+    state.dateFormat = "YYMMDD";
+    state.lineLimit = 10;
+    state.removeFrame = true;
+    state.findStrings = {"[ML]"};
+    state.fileHeaders = {"ML_"};
+    state.magazineFlags = {"true"};
+    state.serviceNames = {"web"};
+    state.headerLines = {"2"};
+    state.footerLines = {"1"};
+    state.serviceStrings = {"WebMail"};
 }
 
 }  // namespace scrivette::bench

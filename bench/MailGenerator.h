@@ -36,6 +36,6 @@ std::string GenerateMail(std::size_t bytes, const Coding& coding);
 std::string GenerateCrLfBlockMail(std::size_t bytes, const Coding& coding);
 
 // Settings that recognise the generated mail's frame and class.
-void BenchSettings(TMainState& state);
+void BenchSettings(MainState& state);
 
 }  // namespace scrivette::bench

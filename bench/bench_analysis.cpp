@@ -46,11 +46,11 @@ const std::string& Mail(std::size_t mb, const Coding& coding) {
     return mail;
 }
 
-void Analyze(benchmark::State& run, const std::string& text, const TMainState& settings) {
+void Analyze(benchmark::State& run, const std::string& text, const MainState& settings) {
     for (auto _ : run) {
-        TMainState state = settings;
+        MainState state = settings;
         HeadlessWindow window;
-        TMailAnalysis analysis(state, window, ModuleFile());
+        MailAnalysis analysis(state, window, ModuleFile());
         analysis.InputText(text);
         if (!window.Status().empty()) run.SkipWithError("the analysis failed");
         benchmark::DoNotOptimize(window.MemoLineCount());
@@ -59,14 +59,14 @@ void Analyze(benchmark::State& run, const std::string& text, const TMainState& s
 }
 
 void BM_Analysis(benchmark::State& run, std::size_t mb, Coding coding) {
-    TMainState settings;
+    MainState settings;
     BenchSettings(settings);
     Analyze(run, Mail(mb, coding), settings);
 }
 
 // The former benchmark mail, CR LF lines that need no join.
 void BM_CrLfBlock(benchmark::State& run, std::size_t mb) {
-    TMainState settings;
+    MainState settings;
     BenchSettings(settings);
     Analyze(run, GenerateCrLfBlockMail(mb * kMB, Codings()[1]), settings);
 }
@@ -81,9 +81,9 @@ void BM_Pathological(benchmark::State& run, std::size_t mb) {
     const std::string spaces(64 * 1024, ' ');
     while (text.size() < bytes * 3 / 4) text += spaces + "\r\n   Date: 5 Jan 1998 text\r\n";
     text += std::string(bytes / 8, '\n');
-    TMainState settings;
+    MainState settings;
     BenchSettings(settings);
-    settings.FHeaderLines = {"20001"};
+    settings.headerLines = {"20001"};
     Analyze(run, text, settings);
 }
 
@@ -122,7 +122,7 @@ void Generate(const std::filesystem::path& dir, std::size_t mb) {
     std::ofstream(dir / ("mail-" + std::to_string(mb) + "MB-euc-jp-crlf-block.txt"),
                   std::ios::binary)
         << GenerateCrLfBlockMail(mb * kMB, euc);
-    TMainState state;
+    MainState state;
     BenchSettings(state);
     const auto ini = dir / "bench.INI";
     WriteFileSettings(ini, state);

@@ -28,7 +28,7 @@
 
 #include "MailGenerator.h"
 #include "gui/BigMailView.h"
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "support/FileNames.h"
@@ -37,7 +37,7 @@ using namespace scrivette;
 
 namespace {
 
-class TQuietSeams : public TDialogSeams {
+class QuietSeams : public DialogSeams {
 public:
     std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
@@ -54,11 +54,11 @@ public:
 
 double Ms(qint64 nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
-struct TStats {
+struct Stats {
     double median = 0, min = 0, max = 0;
 };
 
-TStats StatsOf(std::vector<double> values) {
+Stats StatsOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -67,9 +67,9 @@ TStats StatsOf(std::vector<double> values) {
 
 // A folder with the mail saved in it and settings that save automatically
 // into its "saved" folder.
-class TBench {
+class Bench {
 public:
-    explicit TBench(std::size_t bytes) {
+    explicit Bench(std::size_t bytes) {
         dir_ = folder_.path().toStdString();
         std::filesystem::create_directory(Saved());
         mail_ = bench::GenerateMail(bytes, bench::Codings()[0]);
@@ -98,7 +98,7 @@ private:
 };
 
 // scrivette-cli --save beside this program on the mail file.
-double CliMs(const TBench& bench) {
+double CliMs(const Bench& bench) {
     const QString cli = QString::fromStdString((ProgramFolder() / "scrivette-cli").string());
     QProcess process;
     QElapsedTimer timer;
@@ -118,13 +118,13 @@ double CliMs(const TBench& bench) {
 
 // Runs the action while a 1 ms timer notes the gaps between event-loop
 // turns; gives the action's time and the longest gap, in milliseconds.
-struct TTimed {
+struct TimedRun {
     double ms = 0;
     double longestGapMs = 0;
 };
 
 template <typename Action>
-TTimed Timed(Action action) {
+TimedRun Timed(Action action) {
     QElapsedTimer clock;
     qint64 lastTurn = 0;
     qint64 longest = 0;
@@ -144,36 +144,36 @@ TTimed Timed(Action action) {
 }
 
 // A window whose paste command saves the clipboard's mail automatically.
-struct TWindow {
-    TQuietSeams seams;
-    TMainForm form;
-    explicit TWindow(const TBench& bench) : form(seams, bench.Ini(), ProgramFolder()) {
+struct BenchWindow {
+    QuietSeams seams;
+    MainWindow form;
+    explicit BenchWindow(const Bench& bench) : form(seams, bench.Ini(), ProgramFolder()) {
         form.resize(700, 500);
         form.show();
         QCoreApplication::processEvents();
     }
 };
 
-TTimed Paste(TWindow& window, const TBench& bench) {
-    const TTimed timed = Timed([&] { window.form.MEPasteClick(); });
+TimedRun Paste(BenchWindow& window, const Bench& bench) {
+    const TimedRun timed = Timed([&] { window.form.PasteText(); });
     bench.ExpectSaved();
     return timed;
 }
 
-void PrintRow(const char* what, const TStats& s, const char* unit, const char* goal) {
+void PrintRow(const char* what, const Stats& s, const char* unit, const char* goal) {
     std::printf("%-46s %9.2f %s  (min %.2f, max %.2f)  goal %s\n", what, s.median, unit, s.min,
                 s.max, goal);
 }
 
 // The window's paste of the mail against scrivette-cli --save, alternated.
 void PasteAgainstCli(const char* label, std::size_t bytes, int pairs, const char* goal) {
-    TBench bench(bytes);
-    TWindow window(bench);
+    Bench bench(bytes);
+    BenchWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
     std::vector<double> ratios, pastes, clis, gaps;
     for (int i = 0; i < pairs; ++i) {
         const double cli = CliMs(bench);
-        const TTimed paste = Paste(window, bench);
+        const TimedRun paste = Paste(window, bench);
         ratios.push_back(paste.ms / cli);
         pastes.push_back(paste.ms);
         clis.push_back(cli);
@@ -187,12 +187,12 @@ void PasteAgainstCli(const char* label, std::size_t bytes, int pairs, const char
 }
 
 void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal = "-") {
-    TBench bench(bytes);
-    TWindow window(bench);
+    Bench bench(bytes);
+    BenchWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
     std::vector<double> pastes, gaps;
     for (int i = 0; i < runs; ++i) {
-        const TTimed paste = Paste(window, bench);
+        const TimedRun paste = Paste(window, bench);
         pastes.push_back(paste.ms);
         gaps.push_back(paste.longestGapMs);
     }
@@ -203,19 +203,19 @@ void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal 
 
 // The switch from the big-mail view to the memo at the first typed key.
 void Switch(std::size_t bytes, int runs) {
-    TBench bench(bytes);
-    TWindow window(bench);
+    Bench bench(bytes);
+    BenchWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
     std::vector<double> switches, gaps, repastes;
     for (int i = 0; i < runs; ++i) {
-        const TTimed paste = Paste(window, bench);
+        const TimedRun paste = Paste(window, bench);
         if (i > 0) repastes.push_back(paste.longestGapMs);  // the memo holds the edited mail
-        auto* view = window.form.findChild<TBigMailView*>("MMailView");
+        auto* view = window.form.findChild<BigMailView*>("bigMailView");
         if (!view->isVisible()) {
             std::fprintf(stderr, "the big-mail view is not shown\n");
             std::exit(1);
         }
-        const TTimed timed = Timed([&] {
+        const TimedRun timed = Timed([&] {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QCoreApplication::sendEvent(view, &key);
         });
@@ -248,7 +248,7 @@ void MemoFill(int runs) {
             memo.setPlainText(text);
             ms.push_back(Ms(timer.nsecsElapsed()));
         }
-        const TStats s = StatsOf(ms);
+        const Stats s = StatsOf(ms);
         std::printf(
             "QPlainTextEdit fill, %6.0f lines %8.1f ms  (%.2f us a line; min %.1f, max "
             "%.1f ms)\n",

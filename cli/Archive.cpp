@@ -49,7 +49,7 @@ std::string ReadAll(std::istream& in) {
 
 }  // namespace
 
-std::string TArchiver::MemberPath(const NameSeries& series, std::string_view name) {
+std::string Archiver::MemberPath(const NameSeries& series, std::string_view name) {
     return series.folder + std::string(name) + series.ext;
 }
 
@@ -115,15 +115,15 @@ std::string MemoContent::TakeText() && {
     return std::move(*text_);
 }
 
-TArchiver::TArchiver(const TMainState& settings, ArchiveOptions options)
+Archiver::Archiver(const MainState& settings, ArchiveOptions options)
     : state_(settings),
       options_(std::move(options)),
       module_(options_.module),
       group_(options_.groupFiles) {
-    state_.FAutoSave = false;  // the save is ours, below
+    state_.autoSave = false;  // the save is ours, below
 }
 
-bool TArchiver::FolderMissing(const std::string& folder) {
+bool Archiver::FolderMissing(const std::string& folder) {
     if (folder.empty()) return false;  // the current folder
     const auto known = folderMissing_.find(folder);
     if (known != folderMissing_.end()) return known->second;
@@ -133,7 +133,7 @@ bool TArchiver::FolderMissing(const std::string& folder) {
     return missing;
 }
 
-TArchiver::RunSeries& TArchiver::SeriesOf(const NameSeries& series) {
+Archiver::RunSeries& Archiver::SeriesOf(const NameSeries& series) {
     std::string& key = seriesKey_;
     key.assign(series.folder);
     key += '\0';  // no CP932 path holds one
@@ -181,7 +181,7 @@ std::optional<std::unordered_set<std::string>> ListFiles(const std::string& fold
 
 }  // namespace
 
-bool TArchiver::OnDisk(const std::string& path) {
+bool Archiver::OnDisk(const std::string& path) {
     if (pending_.contains(path)) return true;  // a save of the group, not named yet
     SplitFolderAndNativeName(path, folderKey_, nameKey_);
     auto known = folders_.find(folderKey_);
@@ -198,7 +198,7 @@ bool TArchiver::OnDisk(const std::string& path) {
     return files.listed ? files.names.contains(nameKey_) : FileExists(path);
 }
 
-void TArchiver::NoteCreated(const std::string& path) {
+void Archiver::NoteCreated(const std::string& path) {
     std::string folder, name;
     SplitFolderAndNativeName(path, folder, name);
     const auto files = folders_.find(folder);
@@ -208,7 +208,7 @@ void TArchiver::NoteCreated(const std::string& path) {
 
 // The suffix walk resumed where the run's last walk in the series stopped;
 // only places not passed yet are tested against the disk.
-std::string TArchiver::ChooseName(const NameSeries& series) {
+std::string Archiver::ChooseName(const NameSeries& series) {
     RunSeries& run = SeriesOf(series);
     if (run.placeTaken) {
         run.place = NextSuffixPlace(run.place);
@@ -227,7 +227,7 @@ std::string TArchiver::ChooseName(const NameSeries& series) {
 // A member reserved in this run is compared by size and hash first, and a
 // file found by its size, so only a likely duplicate costs a read; a dry
 // run's reservations are never read.
-std::optional<std::string> TArchiver::Duplicate(RunSeries& run, const MemoContent& content) {
+std::optional<std::string> Archiver::Duplicate(RunSeries& run, const MemoContent& content) {
     for (Member& member : run.taken) {
         if (!member.size) {
             std::error_code error;
@@ -250,22 +250,22 @@ std::optional<std::string> TArchiver::Duplicate(RunSeries& run, const MemoConten
     return std::nullopt;
 }
 
-void TArchiver::Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
-                        bool lastOfRun) {
+void Archiver::Reserve(RunSeries& run, std::string path, const MemoContent& content, bool onDisk,
+                       bool lastOfRun) {
     const std::size_t hash = lastOfRun ? 0 : content.Hash();
     run.taken.push_back({std::move(path), content.Size(), hash, true, onDisk});
     run.placeTaken = true;
 }
 
-std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
+std::vector<Report> Archiver::Process(const MailInput& input, std::istream& in, bool lastOfRun) {
     // The run's own copy of the settings: an analysis changes only its
     // working lines and the mail-magazine flag, which each mail starts anew.
-    TMainState& state = state_;
-    state.FWorkLines.Clear();
-    state.FIsMailMag = false;
+    MainState& state = state_;
+    state.workLines.Clear();
+    state.isMailMagazine = false;
     HeadlessWindow& window = window_;
     window.Reset();
-    TMailAnalysis analysis(state, window, {});  // the run's module is lent: no path to load
+    MailAnalysis analysis(state, window, {});  // the run's module is lent: no path to load
     analysis.LendModule(&module_);
     analysis.SetNameChoice([this](NameSeries& series) {
         chosen_ = PointOf(SeriesOf(series));
@@ -294,7 +294,7 @@ std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in,
         report.approximated = analysis.LastLoss().approximated;
     }
     report.name = cp932::ToUtf8(window.OutputFile());
-    report.mailMagazine = state.FIsMailMag;
+    report.mailMagazine = state.isMailMagazine;
     if (!window.OutputFile().empty())
         report.path = cp932::ToUtf8(SaveFileName(state, window.OutputFile()));
     report.status = cp932::ToUtf8(window.Status());
@@ -321,9 +321,9 @@ std::vector<Report> TArchiver::Process(const MailInput& input, std::istream& in,
 // when the report was held back with the save. A name another process
 // creates meanwhile sends the save on to the next name of the series;
 // nothing is ever replaced.
-bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::string name,
-                        MemoContent content, bool lastOfRun, Report& report) {
-    const std::string& folder = state.FIsMailMag ? state.FMailMagPath : state.FDefaultPath;
+bool Archiver::Archive(const MainState& state, const NameSeries& series, std::string name,
+                       MemoContent content, bool lastOfRun, Report& report) {
+    const std::string& folder = state.isMailMagazine ? state.magazineFolder : state.mailFolder;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
@@ -340,8 +340,8 @@ bool TArchiver::Archive(const TMainState& state, const NameSeries& series, std::
     return false;
 }
 
-bool TArchiver::ReportDuplicate(RunSeries& run, const NameSeries& series,
-                                const MemoContent& content, Report& report) {
+bool Archiver::ReportDuplicate(RunSeries& run, const NameSeries& series, const MemoContent& content,
+                               Report& report) {
     if (options_.allowDuplicates) return false;
     const auto same = Duplicate(run, content);
     if (!same) return false;
@@ -353,7 +353,7 @@ bool TArchiver::ReportDuplicate(RunSeries& run, const NameSeries& series,
     return true;
 }
 
-std::vector<std::pair<std::string, std::string>> TArchiver::SyncFolders() {
+std::vector<std::pair<std::string, std::string>> Archiver::SyncFolders() {
     std::vector<std::pair<std::string, std::string>> failures;
     for (const std::string& folder : savedFolders_) {
         const std::string name = folder.empty() ? "." : folder;

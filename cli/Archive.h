@@ -56,7 +56,7 @@ struct MailInput {
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
     // Kind::File: the file's text read ahead (as FileText makes it),
     // or what reading it raised (null: it is read at its turn).
-    TMailAnalysis::TextSource readAhead = {};
+    MailAnalysis::TextSource readAhead = {};
 };
 
 struct ArchiveOptions {
@@ -98,9 +98,9 @@ private:
     mutable std::optional<std::string> text_;
 };
 
-class TArchiver {
+class Archiver {
 public:
-    TArchiver(const TMainState& settings, ArchiveOptions options);
+    Archiver(const MainState& settings, ArchiveOptions options);
 
     // The last mail of a run is compared with the earlier ones only, so its
     // text is not hashed for later comparisons. The reports ready, in the
@@ -198,7 +198,7 @@ private:
     std::string ChooseName(const NameSeries& series);
     RunSeries& SeriesOf(const NameSeries& series);
     std::optional<std::string> Duplicate(RunSeries& run, const MemoContent& content);
-    bool Archive(const TMainState& state, const NameSeries& series, std::string name,
+    bool Archive(const MainState& state, const NameSeries& series, std::string name,
                  MemoContent content, bool lastOfRun, Report& report);
     void HoldSave(const NameSeries& series, std::string name, MemoContent content, bool lastOfRun,
                   Report& report);
@@ -206,7 +206,7 @@ private:
                         bool lastOfRun);
     bool FolderMissing(const std::string& folder);
 
-    TMainState state_;  // the settings, as each mail's analysis uses them
+    MainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
     const ConversionModule module_;  // loaded once for the run, lent to each analysis
     std::unordered_map<std::string, RunSeries> series_;     // by folder, name and extension

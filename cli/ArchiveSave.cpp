@@ -32,26 +32,26 @@ void ReportFailed(Report& report, const std::exception& e) {
 
 }  // namespace
 
-TArchiver::SeriesPoint TArchiver::PointOf(RunSeries& run) {
+Archiver::SeriesPoint Archiver::PointOf(RunSeries& run) {
     return {&run, run.place, run.placeTaken, run.taken.size()};
 }
 
-void TArchiver::GoBackTo(const SeriesPoint& point) {
+void Archiver::GoBackTo(const SeriesPoint& point) {
     point.run->place = point.place;
     point.run->placeTaken = point.placeTaken;
     point.run->taken.erase(point.run->taken.begin() + static_cast<std::ptrdiff_t>(point.taken),
                            point.run->taken.end());
 }
 
-void TArchiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
+void Archiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
-void TArchiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
-                         bool lastOfRun, Report& report) {
+void Archiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
+                        bool lastOfRun, Report& report) {
     HeldMail& mail = held_.emplace_back();
     mail.report = std::move(report);
     mail.inSeries = true;
     mail.series = {series.folder, series.name, series.ext, {}};
-    mail.mailMagazine = state_.FIsMailMag;
+    mail.mailMagazine = state_.isMailMagazine;
     mail.status = mail.report.status;
     if (!lastOfRun) mail.hash = content.Hash();
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
@@ -61,14 +61,14 @@ void TArchiver::HoldSave(const NameSeries& series, std::string name, MemoContent
     Plan(mail, Stage::Check);
 }
 
-bool TArchiver::Taken(const std::string& path) {
+bool Archiver::Taken(const std::string& path) {
     return pending_.contains(path) || PathExists(NativePath(path));
 }
 
 // The steps of one save at a time from the given stage on, up to the
 // creation of the file, which waits for its group. A failure ends the save
 // before anything is reserved.
-void TArchiver::Plan(HeldMail& mail, Stage stage) {
+void Archiver::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
     } catch (const std::exception& e) {
@@ -76,8 +76,8 @@ void TArchiver::Plan(HeldMail& mail, Stage stage) {
     }
 }
 
-void TArchiver::PlanSteps(HeldMail& mail, Stage stage) {
-    state_.FIsMailMag = mail.mailMagazine;  // the folder SaveFileName chooses
+void Archiver::PlanSteps(HeldMail& mail, Stage stage) {
+    state_.isMailMagazine = mail.mailMagazine;  // the folder SaveFileName chooses
     RunSeries& run = SeriesOf(mail.series);
     const MemoContent content(mail.text, mail.hash);
     Report& report = mail.report;
@@ -107,7 +107,7 @@ void TArchiver::PlanSteps(HeldMail& mail, Stage stage) {
     PlanFile(mail, run, content);
 }
 
-void TArchiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
+void Archiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
     Report& report = mail.report;
     mail.path = SaveFileName(state_, mail.name);
     const std::string member = MemberPath(mail.series, mail.name);
@@ -132,12 +132,12 @@ void TArchiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& cont
     report.status = cp932::ToUtf8(texts::kSaved);
 }
 
-std::vector<Report> TArchiver::Ready() {
+std::vector<Report> Archiver::Ready() {
     if (!pending_.empty() && !group_.Full()) return {};
     return Flush();
 }
 
-std::vector<Report> TArchiver::Flush() {
+std::vector<Report> Archiver::Flush() {
     if (!pending_.empty()) Commit();
     std::vector<Report> reports;
     reports.reserve(held_.size());
@@ -151,7 +151,7 @@ std::vector<Report> TArchiver::Flush() {
 // file changes the one written before it on the disk (the system's list of
 // unnamed files links them), so a sync between two namings would flush the
 // disk again.
-void TArchiver::Commit() {
+void Archiver::Commit() {
     group_.Flush();
     for (std::size_t i = 0; i < held_.size(); ++i)
         if (held_[i].pending) SyncHeld(i);
@@ -184,7 +184,7 @@ void TArchiver::Commit() {
 }
 
 // Syncs the file of the mail at `at` unless it is; false when that failed.
-bool TArchiver::SyncHeld(std::size_t at) {
+bool Archiver::SyncHeld(std::size_t at) {
     HeldMail& mail = held_[at];
     if (group_.Synced(*mail.file)) return true;
     try {
@@ -202,7 +202,7 @@ bool TArchiver::SyncHeld(std::size_t at) {
 // where they were before its file was reserved and before the names of the
 // mails after it were chosen; it goes on as after a taken name (or ends
 // failed), and the mails after it choose again.
-void TArchiver::Replan(std::size_t from, bool failed) {
+void Archiver::Replan(std::size_t from, bool failed) {
     for (std::size_t i = held_.size(); i-- > from;) {
         HeldMail& mail = held_[i];
         if (!mail.inSeries) continue;

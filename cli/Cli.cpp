@@ -159,7 +159,7 @@ private:
 
 class Batch {
 public:
-    Batch(const Options& options, const TMainState& settings, std::filesystem::path module,
+    Batch(const Options& options, const MainState& settings, std::filesystem::path module,
           std::istream& in, std::ostream& out, std::ostream& err)
         : options_(options),
           archiver_(settings, {options.save, options.allowDuplicates, options.json || options.print,
@@ -280,7 +280,7 @@ private:
     }
 
     const Options& options_;
-    TArchiver archiver_;
+    Archiver archiver_;
     std::optional<ReadAhead> readAhead_;  // dry runs only
     std::istream& in_;
     std::ostream& out_;
@@ -366,7 +366,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 }
 
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-    TMainState settings;
+    MainState settings;
     std::filesystem::path ini;
     try {
         ini =

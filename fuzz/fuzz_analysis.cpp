@@ -22,13 +22,13 @@ const std::string kIdeographicSpace = cp932::FromUtf8("\u3000");
 
 void CheckDateLines(const LineList& lines) {
     for (std::string_view line : lines) {
-        const TDateLineKind kind = DateLineKind(line);
-        if (kind != TDateLineKind::kJapanese && kind != TDateLineKind::kEnglish &&
-            kind != TDateLineKind::kNone)
+        const DateLineStyle kind = DateLineKind(line);
+        if (kind != DateLineStyle::kJapanese && kind != DateLineStyle::kEnglish &&
+            kind != DateLineStyle::kNone)
             std::abort();
-        if (kind == TDateLineKind::kNone) continue;
+        if (kind == DateLineStyle::kNone) continue;
         try {
-            const TDate date = ParseMailDate(kind, line);
+            const CalendarDate date = ParseMailDate(kind, line);
             if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1) std::abort();
         } catch (const ConvertError&) {
         } catch (const RangeError&) {
@@ -40,25 +40,25 @@ void CheckDateLines(const LineList& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    TMainState state;
-    state.FExtension = ".TXT";
-    state.FDateFormat = "YYMMDD";
-    state.FLineLimit = 10;
-    state.FHeaderDelete = true;
-    state.FFindStrings = {"[ML]", "a"};
-    state.FFileHeaders = {"ML_", "A_"};
-    state.FMailMagFlags = {"true", "false"};
-    state.FServiceNames = {"w", "x"};
-    state.FHeaderLines = {"2", "0"};
-    state.FFooterLines = {"1", "3"};
-    state.FServiceStrings = {"Web", kIdeographicSpace};
-    state.FDefaultPath = "/nonexistent/";
-    state.FMailMagPath = "/nonexistent/";
+    MainState state;
+    state.extension = ".TXT";
+    state.dateFormat = "YYMMDD";
+    state.lineLimit = 10;
+    state.removeFrame = true;
+    state.findStrings = {"[ML]", "a"};
+    state.fileHeaders = {"ML_", "A_"};
+    state.magazineFlags = {"true", "false"};
+    state.serviceNames = {"w", "x"};
+    state.headerLines = {"2", "0"};
+    state.footerLines = {"1", "3"};
+    state.serviceStrings = {"Web", kIdeographicSpace};
+    state.mailFolder = "/nonexistent/";
+    state.magazineFolder = "/nonexistent/";
     HeadlessWindow window;
-    TMailAnalysis analysis(state, window, "");
+    MailAnalysis analysis(state, window, "");
     analysis.InputText(text);
 
-    if (!state.FWorkLines.Empty() || analysis.Busy()) std::abort();
+    if (!state.workLines.Empty() || analysis.Busy()) std::abort();
     if (window.Status() != "" && window.Status() != texts::kFailed) std::abort();
     for (std::size_t i = 0; i < window.MemoLineCount(); ++i) {
         const std::string line = window.MemoLine(i);

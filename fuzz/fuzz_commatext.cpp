@@ -6,7 +6,7 @@
 
 #include "settings/SettingsFile.h"
 #include "support/LineList.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -15,13 +15,13 @@
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/LineList.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace {
 
 // The lines of a text as the accessor writes them, behind the byte order
 // mark it keeps in front.
-std::vector<std::string> Lines(const scrivette::TIniFile& ini) {
+std::vector<std::string> Lines(const scrivette::IniFile& ini) {
     std::vector<std::string> lines;
     const std::string written = ini.Text();
     const std::string_view text = scrivette::WithoutUtf8Bom(written);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view value = NextPart(rest, "\"Mail A\",\"Mail B\"");
     const std::string_view text = rest;
 
-    scrivette::TIniFile ini("fuzz.INI", text);
+    scrivette::IniFile ini("fuzz.INI", text);
     const auto before = Lines(ini);
     try {
         ini.WriteString(section, key, value);
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ini.ReadString(section, key, "") != value) std::abort();
     const std::string written = ini.Text();
-    const scrivette::TIniFile again("fuzz.INI", written);
+    const scrivette::IniFile again("fuzz.INI", written);
     if (again.ReadString(section, key, "") != value) std::abort();
     if (again.Text() != written) std::abort();
     if (written.starts_with(scrivette::kUtf8Bom) != text.starts_with(scrivette::kUtf8Bom))

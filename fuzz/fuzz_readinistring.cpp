@@ -13,7 +13,7 @@
 
 #include "FuzzInput.h"
 #include "settings/IniFile.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = "/proc/self/fd/" + std::to_string(fd);
 
     const std::string found = scrivette::ReadIniString(file, section, key, kDefault);
-    const scrivette::TIniFile ini(file, text.substr(0, text.find('\0')));
+    const scrivette::IniFile ini(file, text.substr(0, text.find('\0')));
     if (found != ini.ReadString(section, key, kDefault)) std::abort();
     if (found != scrivette::ReadIniStringOfText(text, section, key, kDefault)) std::abort();
     if (found.size() > text.size() && found != kDefault) std::abort();

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "support/LineList.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ bool IsEditKey(const QKeyEvent& key) {
 
 }  // namespace
 
-TBigMailView::TBigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
+BigMailView::BigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -51,7 +51,7 @@ TBigMailView::TBigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
 }
 
-void TBigMailView::SetLines(const LineList* lines) {
+void BigMailView::SetLines(const LineList* lines) {
     lines_ = lines;
     caret_ = {};
     UpdateScrollBar();
@@ -59,17 +59,17 @@ void TBigMailView::SetLines(const LineList* lines) {
     viewport()->update();
 }
 
-std::size_t TBigMailView::FirstVisibleLine() const {
+std::size_t BigMailView::FirstVisibleLine() const {
     return static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
 }
 
-void TBigMailView::ScrollToLine(std::size_t line) {
+void BigMailView::ScrollToLine(std::size_t line) {
     verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
 }
 
-QString TBigMailView::LineText(std::size_t i) const { return FromCp932(lines_->At(i)); }
+QString BigMailView::LineText(std::size_t i) const { return FromCp932(lines_->At(i)); }
 
-qreal TBigMailView::LayOut(QTextLayout& layout) const {
+qreal BigMailView::LayOut(QTextLayout& layout) const {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -88,19 +88,19 @@ qreal TBigMailView::LayOut(QTextLayout& layout) const {
     return height;
 }
 
-int TBigMailView::VisibleLineEstimate() const {
+int BigMailView::VisibleLineEstimate() const {
     const qreal spacing = QFontMetricsF(font()).lineSpacing();
     return std::max(1, static_cast<int>(viewport()->height() / spacing));
 }
 
-void TBigMailView::UpdateScrollBar() {
+void BigMailView::UpdateScrollBar() {
     const std::size_t count = LineCount();
     const int last = static_cast<int>(std::min<std::size_t>(count ? count - 1 : 0, INT_MAX));
     verticalScrollBar()->setRange(0, last);
     verticalScrollBar()->setPageStep(VisibleLineEstimate());
 }
 
-void TBigMailView::paintEvent(QPaintEvent*) {
+void BigMailView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const qreal bottom = viewport()->height();
     qreal y = kMargin;
@@ -114,14 +114,14 @@ void TBigMailView::paintEvent(QPaintEvent*) {
     }
 }
 
-void TBigMailView::resizeEvent(QResizeEvent* event) {
+void BigMailView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBar();
 }
 
-void TBigMailView::scrollContentsBy(int, int) { viewport()->update(); }
+void BigMailView::scrollContentsBy(int, int) { viewport()->update(); }
 
-void TBigMailView::changeEvent(QEvent* event) {
+void BigMailView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         UpdateScrollBar();
@@ -129,17 +129,17 @@ void TBigMailView::changeEvent(QEvent* event) {
     }
 }
 
-void TBigMailView::focusInEvent(QFocusEvent* event) {
+void BigMailView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
-void TBigMailView::focusOutEvent(QFocusEvent* event) {
+void BigMailView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 
-void TBigMailView::keyPressEvent(QKeyEvent* event) {
+void BigMailView::keyPressEvent(QKeyEvent* event) {
     if (LineCount() > 0 && IsEditKey(*event)) {
         if (OnStartEdit) OnStartEdit(*event);
         return;
@@ -154,12 +154,12 @@ void TBigMailView::keyPressEvent(QKeyEvent* event) {
 
 // The memo's caret moves, by line and by character (a wrapped line counts
 // as one line here; the memo takes over before anything is typed).
-bool TBigMailView::MoveCaret(const QKeyEvent& key) {
+bool BigMailView::MoveCaret(const QKeyEvent& key) {
     const std::size_t last = LineCount() - 1;
     const auto lineLength = [this](std::size_t i) { return LineText(i).size(); };
     const bool control = key.modifiers() & Qt::ControlModifier;
     const std::size_t page = static_cast<std::size_t>(VisibleLineEstimate());
-    TCaret& c = caret_;
+    CaretPlace& c = caret_;
     switch (key.key()) {
         case Qt::Key_Up:
             c.line = c.line > 0 ? c.line - 1 : 0;
@@ -200,7 +200,7 @@ bool TBigMailView::MoveCaret(const QKeyEvent& key) {
     return true;
 }
 
-void TBigMailView::ShowCaretLine() {
+void BigMailView::ShowCaretLine() {
     const std::size_t first = FirstVisibleLine();
     const auto shown = static_cast<std::size_t>(VisibleLineEstimate());
     if (caret_.line < first)
@@ -209,7 +209,7 @@ void TBigMailView::ShowCaretLine() {
         ScrollToLine(caret_.line - shown + 1);
 }
 
-void TBigMailView::mousePressEvent(QMouseEvent* event) {
+void BigMailView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     qreal y = kMargin;
     const qreal clickY = event->position().y();
@@ -233,7 +233,7 @@ void TBigMailView::mousePressEvent(QMouseEvent* event) {
     viewport()->update();
 }
 
-void TBigMailView::inputMethodEvent(QInputMethodEvent* event) {
+void BigMailView::inputMethodEvent(QInputMethodEvent* event) {
     if (LineCount() > 0 &&
         (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
         if (OnStartEdit) OnStartEdit(*event);
@@ -242,7 +242,7 @@ void TBigMailView::inputMethodEvent(QInputMethodEvent* event) {
     QAbstractScrollArea::inputMethodEvent(event);
 }
 
-QVariant TBigMailView::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant BigMailView::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImEnabled) return LineCount() > 0;
     if (query == Qt::ImCursorRectangle) {
         const QFontMetricsF metrics(font());

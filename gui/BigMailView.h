@@ -16,23 +16,23 @@ class QTextLayout;
 
 namespace scrivette {
 
-class TBigMailView : public QAbstractScrollArea {
+class BigMailView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // A place in the text: a line and a position in it, in UTF-16 units.
-    struct TCaret {
+    struct CaretPlace {
         std::size_t line = 0;
         qsizetype column = 0;
     };
 
-    explicit TBigMailView(QWidget* parent = nullptr);
+    explicit BigMailView(QWidget* parent = nullptr);
 
     // Shows the lines (not copied: they must stay while shown; nullptr shows
     // nothing), from the top, the caret at the start.
     void SetLines(const LineList* lines);
     std::size_t FirstVisibleLine() const;
     void ScrollToLine(std::size_t line);
-    TCaret Caret() const { return caret_; }
+    CaretPlace Caret() const { return caret_; }
 
     // Gets the event that starts an edit; the view itself ignores it.
     std::function<void(const QEvent& event)> OnStartEdit;
@@ -60,7 +60,7 @@ private:
     void ShowCaretLine();
 
     const LineList* lines_ = nullptr;
-    TCaret caret_;
+    CaretPlace caret_;
 };
 
 }  // namespace scrivette

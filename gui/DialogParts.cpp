@@ -131,21 +131,21 @@ void DeleteIfPresent(LineList& column, std::size_t i) {
     if (i < column.Count()) column.Delete(i);
 }
 
-void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
+void OnClick(QPushButton* button, DialogSeams& seams, QWidget* window,
              std::function<void()> handler) {
     QObject::connect(
         button, &QPushButton::clicked, window,
         [&seams, window, handler = std::move(handler)] { RunCommand(seams, window, handler); });
 }
 
-TFixedDialog::TFixedDialog(QWidget* parent, std::string_view caption, int width, int height)
+FixedDialog::FixedDialog(QWidget* parent, std::string_view caption, int width, int height)
     : QDialog(parent) {
     setWindowTitle(FromCp932(caption));
     setFont(WindowFont());
     setFixedSize(width, height);
 }
 
-void TFixedDialog::keyPressEvent(QKeyEvent* event) {
+void FixedDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
@@ -153,7 +153,7 @@ void TFixedDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TFixedDialog::showEvent(QShowEvent* event) {
+void FixedDialog::showEvent(QShowEvent* event) {
     CentreOnScreen(*this);
     QDialog::showEvent(event);
 }
@@ -166,18 +166,18 @@ void CentreOnScreen(QWidget& window) {
     }
 }
 
-TSettingsDialog::TSettingsDialog(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
-                                 QWidget* parent, std::string_view caption, int width, int height)
-    : TFixedDialog(parent, caption, width, height),
+SettingsDialog::SettingsDialog(MainState& state, SettingsLocation iniFile, DialogSeams& seams,
+                               QWidget* parent, std::string_view caption, int width, int height)
+    : FixedDialog(parent, caption, width, height),
       state_(state),
       iniFile_(std::move(iniFile)),
       seams_(seams) {}
 
-void TSettingsDialog::showEvent(QShowEvent* event) {
+void SettingsDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {  // not when the window comes back from being minimised
-        RunCommand(seams_, this, [this] { FormShow(); });
+        RunCommand(seams_, this, [this] { FillControls(); });
     }
-    TFixedDialog::showEvent(event);
+    FixedDialog::showEvent(event);
 }
 
 }  // namespace scrivette

@@ -29,8 +29,8 @@ class QWidget;
 
 namespace scrivette {
 
-class TDialogSeams;
-struct TMainState;
+class DialogSeams;
+struct MainState;
 
 // The window font of every window: "ＭＳ Ｐゴシック", 9 points.
 QFont WindowFont();
@@ -71,14 +71,14 @@ std::string EntryOrEmpty(const LineList& column, std::size_t i);
 void DeleteIfPresent(LineList& column, std::size_t i);
 
 // Runs the handler through the error report whenever the button is pressed.
-void OnClick(QPushButton* button, TDialogSeams& seams, QWidget* window,
+void OnClick(QPushButton* button, DialogSeams& seams, QWidget* window,
              std::function<void()> handler);
 
 // A dialog with a fixed client size, centred on the screen when shown, whose
 // Esc key closes nothing (it has no cancel button).
-class TFixedDialog : public QDialog {
+class FixedDialog : public QDialog {
 public:
-    TFixedDialog(QWidget* parent, std::string_view caption, int width, int height);
+    FixedDialog(QWidget* parent, std::string_view caption, int width, int height);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -89,20 +89,20 @@ void CentreOnScreen(QWidget& window);
 
 // A dialog that edits the main window state and writes its own group of
 // the settings file. Each real showing, not the return from being
-// minimised, runs FormShow through the error report.
-class TSettingsDialog : public TFixedDialog {
+// minimised, runs FillControls through the error report.
+class SettingsDialog : public FixedDialog {
 public:
-    TSettingsDialog(TMainState& state, TSettingsLocation iniFile, TDialogSeams& seams,
-                    QWidget* parent, std::string_view caption, int width, int height);
+    SettingsDialog(MainState& state, SettingsLocation iniFile, DialogSeams& seams, QWidget* parent,
+                   std::string_view caption, int width, int height);
 
-    virtual void FormShow() = 0;
+    virtual void FillControls() = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
-    TMainState& state_;
-    const TSettingsLocation iniFile_;
-    TDialogSeams& seams_;
+    MainState& state_;
+    const SettingsLocation iniFile_;
+    DialogSeams& seams_;
 };
 
 }  // namespace scrivette

@@ -6,13 +6,13 @@
 
 namespace scrivette {
 
-TDuplicateIndicator::TDuplicateIndicator(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("DuplicateIndicator"));
+DuplicateIndicator::DuplicateIndicator(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("duplicateIndicator"));
     hide();
 }
 
-void TDuplicateIndicator::Update(const std::optional<NameSeries>& series,
-                                 const std::function<std::string()>& text) {
+void DuplicateIndicator::Update(const std::optional<NameSeries>& series,
+                                const std::function<std::string()>& text) {
     const std::optional<std::string> same =
         series && !series->taken.empty() ? IdenticalFile(series->taken, text()) : std::nullopt;
     if (!same) {

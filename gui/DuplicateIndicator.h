@@ -12,11 +12,11 @@
 
 namespace scrivette {
 
-class TDuplicateIndicator : public QLabel {
+class DuplicateIndicator : public QLabel {
     Q_OBJECT
 
 public:
-    explicit TDuplicateIndicator(QWidget* parent);
+    explicit DuplicateIndicator(QWidget* parent);
 
     // text gives the analysed text; it is asked for only when a member of
     // the series was taken.

@@ -20,12 +20,12 @@ QString Character(char32_t what) {
 
 }  // namespace
 
-TLossPanel::TLossPanel(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("LossPanel"));
+LossPanel::LossPanel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("lossPanel"));
     hide();
 }
 
-void TLossPanel::Show(const ConversionLoss& loss) {
+void LossPanel::Show(const ConversionLoss& loss) {
     if (!loss.known || (loss.lost == 0 && loss.approximated == 0)) {
         clear();
         setToolTip(QString());

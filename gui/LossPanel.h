@@ -9,11 +9,11 @@
 
 namespace scrivette {
 
-class TLossPanel : public QLabel {
+class LossPanel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit TLossPanel(QWidget* parent);
+    explicit LossPanel(QWidget* parent);
     void Show(const ConversionLoss& loss);
 };
 

@@ -24,21 +24,21 @@ constexpr int kFontSampleHeight = 90;
 
 }  // namespace
 
-std::optional<QString> TSystemSeams::OpenFileName(QWidget* parent, const QString& title,
-                                                  const QString& filter) {
+std::optional<QString> SystemSeams::OpenFileName(QWidget* parent, const QString& title,
+                                                 const QString& filter) {
     const QString name = QFileDialog::getOpenFileName(parent, title, QString(), filter);
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
 
-std::optional<QString> TSystemSeams::FolderName(QWidget* parent, const QString& title,
-                                                const QString& startFolder) {
+std::optional<QString> SystemSeams::FolderName(QWidget* parent, const QString& title,
+                                               const QString& startFolder) {
     const QString name = QFileDialog::getExistingDirectory(parent, title, startFolder);
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
 
-std::optional<QFont> TSystemSeams::ChooseFont(QWidget* parent, const QFont& initial) {
+std::optional<QFont> SystemSeams::ChooseFont(QWidget* parent, const QFont& initial) {
     QFontDialog dialog(initial, parent);
     // Qt's own dialog, so that its effects (underline, strike-out), which
     // the memo does not keep, can be left out.
@@ -57,13 +57,13 @@ std::optional<QFont> TSystemSeams::ChooseFont(QWidget* parent, const QFont& init
     return dialog.selectedFont();
 }
 
-void TSystemSeams::ShowError(QWidget* parent, const QString& text) {
+void SystemSeams::ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Scrivette"), text);
 }
 
 // xdg-open reports by its exit status whether a viewer took the document;
 // without it, Qt's own way says only whether it could ask for one.
-void TSystemSeams::OpenDocument(const QUrl& url, const std::function<void()>& failed) {
+void SystemSeams::OpenDocument(const QUrl& url, const std::function<void()>& failed) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(url)) failed();
@@ -85,14 +85,14 @@ void TSystemSeams::OpenDocument(const QUrl& url, const std::function<void()>& fa
     process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
 }
 
-void ReportError(TDialogSeams& seams, QWidget* parent, const std::exception& error) {
+void ReportError(DialogSeams& seams, QWidget* parent, const std::exception& error) {
     if (dynamic_cast<const Error*>(&error))
         seams.ShowError(parent, FromCp932(error.what()));  // core messages are CP932
     else
         seams.ShowError(parent, QString::fromLocal8Bit(error.what()));
 }
 
-void RunCommand(TDialogSeams& seams, QWidget* parent, const std::function<void()>& command) {
+void RunCommand(DialogSeams& seams, QWidget* parent, const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {

@@ -12,9 +12,9 @@ class QWidget;
 
 namespace scrivette {
 
-class TDialogSeams {
+class DialogSeams {
 public:
-    virtual ~TDialogSeams() = default;
+    virtual ~DialogSeams() = default;
     // nullopt when the user cancels.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& title,
                                                 const QString& filter) = 0;
@@ -28,7 +28,7 @@ public:
 };
 
 // The real dialogs and the desktop's default viewer.
-class TSystemSeams : public TDialogSeams {
+class SystemSeams : public DialogSeams {
 public:
     std::optional<QString> OpenFileName(QWidget* parent, const QString& title,
                                         const QString& filter) override;
@@ -41,7 +41,7 @@ public:
 
 // The application-wide error report: runs a command and shows an error that
 // no one handled in a message box; the program goes on.
-void ReportError(TDialogSeams& seams, QWidget* parent, const std::exception& error);
-void RunCommand(TDialogSeams& seams, QWidget* parent, const std::function<void()>& command);
+void ReportError(DialogSeams& seams, QWidget* parent, const std::exception& error);
+void RunCommand(DialogSeams& seams, QWidget* parent, const std::function<void()>& command);
 
 }  // namespace scrivette

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "texts/Cp932Texts.h"
@@ -66,7 +66,7 @@ std::optional<std::filesystem::path> FindManual(const std::filesystem::path& pro
     return std::nullopt;
 }
 
-void OpenManual(TDialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder) {
+void OpenManual(DialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder) {
     const std::optional<std::filesystem::path> manual = FindManual(programFolder);
     if (!manual) {
         seams.ShowError(window,

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace scrivette {
 
-class TDialogSeams;
+class DialogSeams;
 
 // The program's own texts are Japanese whatever the locale, so Qt's
 // dialogs, buttons and context menus are too: loads qtbase_ja from Qt's
@@ -33,7 +33,7 @@ std::filesystem::path ManualInDocumentation(const std::filesystem::path& program
 std::optional<std::filesystem::path> FindManual(const std::filesystem::path& programFolder);
 // The help command: the manual in the desktop's viewer, or a message with
 // its path when it is missing or nothing opens it.
-void OpenManual(TDialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder);
+void OpenManual(DialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder);
 
 // The files named on the command line (arguments after the program's own
 // name, Qt's own options already taken out), as absolute paths. The window

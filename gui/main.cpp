@@ -1,12 +1,11 @@
 // Scrivette's window program. Its only argument is a file to open, as if
 // it had been dropped on the window.
-#include "gui/MAIN.h"
-
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 
 #include "codec/Cp932.h"
+#include "gui/MainWindow.h"
 #include "gui/Seams.h"
 #include "gui/Startup.h"
 #include "settings/SettingsLocation.h"
@@ -35,14 +34,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "scrivette: Qt's Japanese translation (qtbase_ja) is not installed\n");
     scrivette::SetDesktopIdentity(app);
     try {
-        scrivette::TSystemSeams seams;
-        scrivette::TMainForm MainForm(seams,
-                                      scrivette::LocateSettingsFile(scrivette::ProgramFile()),
-                                      scrivette::ProgramFolder());
-        MainForm.show();
+        scrivette::SystemSeams seams;
+        scrivette::MainWindow mainWindow_(seams,
+                                          scrivette::LocateSettingsFile(scrivette::ProgramFile()),
+                                          scrivette::ProgramFolder());
+        mainWindow_.show();
         const QStringList files = scrivette::CommandLineFiles(QApplication::arguments());
         QMetaObject::invokeMethod(
-            &MainForm, [&] { scrivette::DropFiles(MainForm, files); }, Qt::QueuedConnection);
+            &mainWindow_, [&] { scrivette::DropFiles(mainWindow_, files); }, Qt::QueuedConnection);
         return app.exec();
     } catch (const std::exception& e) {  // only when the program cannot find itself
         std::fprintf(stderr, "scrivette: %s\n", scrivette::cp932::ToUtf8(e.what()).c_str());

@@ -5,7 +5,7 @@
 #include "support/FileIO.h"
 #include "support/LineBreaks.h"
 #include "support/Runtime.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 #include "texts/Cp932Texts.h"
 
 namespace scrivette {
@@ -26,21 +26,21 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::filesystem::path file) : file_(std::move(file)) {
+IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {
     if (auto bytes = ReadFileBytesIfExists(file_)) Parse(*bytes);
 }
 
-TIniFile::TIniFile(std::filesystem::path file, std::string_view text) : file_(std::move(file)) {
+IniFile::IniFile(std::filesystem::path file, std::string_view text) : file_(std::move(file)) {
     Parse(text);
 }
 
-void TIniFile::Parse(std::string_view text) {
+void IniFile::Parse(std::string_view text) {
     const std::string_view body = WithoutUtf8Bom(text);
     bom_ = body.size() != text.size();
     lines_ = SplitLines(body);
 }
 
-std::optional<TIniFile::Place> TIniFile::FindSection(std::string_view section) const {
+std::optional<IniFile::Place> IniFile::FindSection(std::string_view section) const {
     const std::string header = "[" + std::string(section) + "]";
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i] != header) continue;
@@ -51,27 +51,27 @@ std::optional<TIniFile::Place> TIniFile::FindSection(std::string_view section) c
     return std::nullopt;
 }
 
-std::optional<std::size_t> TIniFile::FindKey(const Place& place, std::string_view key) const {
+std::optional<std::size_t> IniFile::FindKey(const Place& place, std::string_view key) const {
     for (std::size_t i = place.header + 1; i < place.end; ++i)
         if (IsKeyLine(key, lines_[i])) return i;
     return std::nullopt;
 }
 
-const std::string* TIniFile::FindValueLine(std::string_view section, std::string_view key) const {
+const std::string* IniFile::FindValueLine(std::string_view section, std::string_view key) const {
     const auto place = FindSection(section);
     if (!place) return nullptr;
     const auto line = FindKey(*place, key);
     return line ? &lines_[*line] : nullptr;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
     const std::string* line = FindValueLine(section, key);
     return line ? ValueOfLine(*line) : std::string(defaultValue);
 }
 
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                              int32_t defaultValue) const {
+int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                             int32_t defaultValue) const {
     const std::string* line = FindValueLine(section, key);
     if (!line) return defaultValue;
     try {
@@ -92,11 +92,11 @@ std::string CannotStore(std::string_view message, const std::filesystem::path& f
 
 }  // namespace
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     // A name that would read as another line form could not be found again.
     const bool badName = HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
                          key.find('=') != std::string_view::npos || key.starts_with('[');
@@ -123,15 +123,15 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
     WriteString(section, key, IntToStr(value));
 }
 
-void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
 }
 
-std::string TIniFile::Text() const {
+std::string IniFile::Text() const {
     std::size_t size = kUtf8Bom.size();
     for (const auto& line : lines_) size += line.size() + 2;
     std::string text;
@@ -144,6 +144,6 @@ std::string TIniFile::Text() const {
     return text;
 }
 
-void TIniFile::UpdateFile() const { ReplaceFileAtomically(file_, Text()); }
+void IniFile::UpdateFile() const { ReplaceFileAtomically(file_, Text()); }
 
 }  // namespace scrivette

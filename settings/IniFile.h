@@ -25,13 +25,13 @@
 
 namespace scrivette {
 
-class TIniFile {
+class IniFile {
 public:
     // Reads the file; a missing file is empty, one that cannot be read
     // raises a FileError.
-    explicit TIniFile(std::filesystem::path file);
+    explicit IniFile(std::filesystem::path file);
     // Works on the given text of the file; nothing is read.
-    TIniFile(std::filesystem::path file, std::string_view text);
+    IniFile(std::filesystem::path file, std::string_view text);
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;

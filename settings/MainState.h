@@ -8,26 +8,26 @@
 
 namespace scrivette {
 
-struct TMainState {
-    LineList FWorkLines;         // the text under analysis; empty while idle
-    bool FIsMailMag = false;     // the last classification found a mail magazine
-    std::string FDefaultPath;    // save folder for ordinary mails, with trailing separator
-    std::string FMailMagPath;    // save folder for mail magazines
-    std::string FExtension;      // extension of output files, with its dot
-    std::string FDateFormat;     // date pattern of output file names
-    int32_t FLineLimit = 0;      // leading memo lines the classification examines, 0 for all
-    bool FAutoSave = false;      // save at once after every analysis
-    bool FHeaderDelete = false;  // delete the web-mail header and footer
+struct MainState {
+    LineList workLines;           // the text under analysis; empty while idle
+    bool isMailMagazine = false;  // the last classification found a mail magazine
+    std::string mailFolder;       // save folder for ordinary mails, with trailing separator
+    std::string magazineFolder;   // save folder for mail magazines
+    std::string extension;        // extension of output files, with its dot
+    std::string dateFormat;       // date pattern of output file names
+    int32_t lineLimit = 0;        // leading memo lines the classification examines, 0 for all
+    bool autoSave = false;        // save at once after every analysis
+    bool removeFrame = false;     // delete the web-mail header and footer
 
     // File-header table: row i across the three columns.
-    LineList FFindStrings;
-    LineList FFileHeaders;
-    LineList FMailMagFlags;
+    LineList findStrings;
+    LineList fileHeaders;
+    LineList magazineFlags;
     // Web-mail service table: row i across the four columns.
-    LineList FServiceNames;
-    LineList FHeaderLines;
-    LineList FFooterLines;
-    LineList FServiceStrings;
+    LineList serviceNames;
+    LineList headerLines;
+    LineList footerLines;
+    LineList serviceStrings;
 };
 
 }  // namespace scrivette

@@ -9,7 +9,7 @@
 #include "settings/IniFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace scrivette {
 
@@ -20,29 +20,29 @@ constexpr std::string_view kBold = "Bold";
 constexpr std::string_view kItalic = "Italic";
 constexpr std::string_view kBoldItalic = "BoldItalic";
 
-void ApplyDefaults(TMainState& state) {
-    state.FDefaultPath.clear();
-    state.FMailMagPath.clear();
-    state.FExtension = ".TXT";
-    state.FDateFormat = "YYMMDD";
-    state.FLineLimit = 10;
-    state.FAutoSave = false;
-    state.FHeaderDelete = false;
+void ApplyDefaults(MainState& state) {
+    state.mailFolder.clear();
+    state.magazineFolder.clear();
+    state.extension = ".TXT";
+    state.dateFormat = "YYMMDD";
+    state.lineLimit = 10;
+    state.autoSave = false;
+    state.removeFrame = false;
     for (LineList* column :
-         {&state.FFindStrings, &state.FFileHeaders, &state.FMailMagFlags, &state.FServiceNames,
-          &state.FHeaderLines, &state.FFooterLines, &state.FServiceStrings})
+         {&state.findStrings, &state.fileHeaders, &state.magazineFlags, &state.serviceNames,
+          &state.headerLines, &state.footerLines, &state.serviceStrings})
         column->Clear();
 }
 
 // Reads the style text; any other text than the four names is unknown.
-void ApplyStyle(std::string_view style, TFontSetting& font) {
+void ApplyStyle(std::string_view style, FontSetting& font) {
     font.StyleKnown = true;
     font.Bold = style == kBold || style == kBoldItalic;
     font.Italic = style == kItalic || style == kBoldItalic;
     if (!font.Bold && !font.Italic && style != kRegular) font.StyleKnown = false;
 }
 
-std::string_view StyleText(const TFontSetting& font) {
+std::string_view StyleText(const FontSetting& font) {
     if (font.Bold) return font.Italic ? kBoldItalic : kBold;
     return font.Italic ? kItalic : kRegular;
 }
@@ -64,10 +64,10 @@ bool NeedsQuotes(std::string_view item) {
 // One open-write-close under the lock, on the file as it is now, so that
 // keys another writer stored meanwhile are kept. A linked settings file is
 // rewritten where its target is, and locked there.
-void Rewrite(const std::filesystem::path& iniFile, const std::function<void(TIniFile&)>& apply) {
+void Rewrite(const std::filesystem::path& iniFile, const std::function<void(IniFile&)>& apply) {
     const std::filesystem::path target = LinkTarget(iniFile);
     const FileLock lock(target, LockMode::Exclusive);
-    TIniFile ini(target);
+    IniFile ini(target);
     apply(ini);
     ini.UpdateFile();
 }
@@ -91,26 +91,26 @@ std::filesystem::path SettingsFileName(const std::filesystem::path& programFile)
     return std::filesystem::path(programFile).replace_extension(".INI");
 }
 
-TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state) {
+LoadedSettings LoadSettings(const std::filesystem::path& iniFile, MainState& state) {
     ApplyDefaults(state);
     const std::string text = SettingsText(iniFile);
-    const TIniFile ini(iniFile, text);
-    state.FDefaultPath = ini.ReadString("File", "DefaultPath", "");
-    state.FMailMagPath = ini.ReadString("File", "MailMagPath", "");
-    state.FExtension = ini.ReadString("File", "Extension", ".TXT");
-    state.FDateFormat = ini.ReadString("Format", "Date", "YYMMDD");
-    state.FLineLimit = ini.ReadInteger("Format", "LineLimit", 10);
-    state.FAutoSave = ini.ReadBool("Setting", "AutoSave", false);
-    state.FHeaderDelete = ini.ReadBool("Setting", "HeaderDelete", false);
-    state.FFindStrings = CommaList(ReadIniStringOfText(text, "Format", "FindString", ""));
-    state.FFileHeaders = CommaList(ini.ReadString("Format", "FileHeader", ""));
-    state.FMailMagFlags = CommaList(ini.ReadString("Format", "MailMagazine", ""));
-    state.FServiceNames = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceName", ""));
-    state.FHeaderLines = CommaList(ini.ReadString("WebMail", "HeaderLine", ""));
-    state.FFooterLines = CommaList(ini.ReadString("WebMail", "FooterLine", ""));
-    state.FServiceStrings = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceString", ""));
+    const IniFile ini(iniFile, text);
+    state.mailFolder = ini.ReadString("File", "DefaultPath", "");
+    state.magazineFolder = ini.ReadString("File", "MailMagPath", "");
+    state.extension = ini.ReadString("File", "Extension", ".TXT");
+    state.dateFormat = ini.ReadString("Format", "Date", "YYMMDD");
+    state.lineLimit = ini.ReadInteger("Format", "LineLimit", 10);
+    state.autoSave = ini.ReadBool("Setting", "AutoSave", false);
+    state.removeFrame = ini.ReadBool("Setting", "HeaderDelete", false);
+    state.findStrings = CommaList(ReadIniStringOfText(text, "Format", "FindString", ""));
+    state.fileHeaders = CommaList(ini.ReadString("Format", "FileHeader", ""));
+    state.magazineFlags = CommaList(ini.ReadString("Format", "MailMagazine", ""));
+    state.serviceNames = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceName", ""));
+    state.headerLines = CommaList(ini.ReadString("WebMail", "HeaderLine", ""));
+    state.footerLines = CommaList(ini.ReadString("WebMail", "FooterLine", ""));
+    state.serviceStrings = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceString", ""));
 
-    TLoadedSettings loaded;
+    LoadedSettings loaded;
     loaded.Font.Name = ini.ReadString("Font", "Name", kDefaultFontName);
     loaded.Font.Size = ini.ReadInteger("Font", "Size", 9);
     ApplyStyle(ini.ReadString("Font", "Style", kRegular), loaded.Font);
@@ -133,52 +133,52 @@ std::pair<int32_t, int32_t> FitSpan(int64_t start, int64_t extent, int64_t areaS
 
 }  // namespace
 
-TWindowBounds FittedBounds(const TWindowBounds& stored, const TWindowBounds& area) {
-    TWindowBounds fitted;
+WindowBounds FittedBounds(const WindowBounds& stored, const WindowBounds& area) {
+    WindowBounds fitted;
     std::tie(fitted.Left, fitted.Width) = FitSpan(stored.Left, stored.Width, area.Left, area.Width);
     std::tie(fitted.Top, fitted.Height) = FitSpan(stored.Top, stored.Height, area.Top, area.Height);
     return fitted;
 }
 
-void WriteFileSettings(const std::filesystem::path& iniFile, const TMainState& state) {
-    Rewrite(iniFile, [&](TIniFile& ini) {
-        ini.WriteString("File", "DefaultPath", state.FDefaultPath);
-        ini.WriteString("File", "MailMagPath", state.FMailMagPath);
-        ini.WriteString("File", "Extension", state.FExtension);
-        ini.WriteString("Format", "Date", state.FDateFormat);
-        ini.WriteInteger("Format", "LineLimit", state.FLineLimit);
-        ini.WriteBool("Setting", "AutoSave", state.FAutoSave);
-        ini.WriteBool("Setting", "HeaderDelete", state.FHeaderDelete);
+void WriteFileSettings(const std::filesystem::path& iniFile, const MainState& state) {
+    Rewrite(iniFile, [&](IniFile& ini) {
+        ini.WriteString("File", "DefaultPath", state.mailFolder);
+        ini.WriteString("File", "MailMagPath", state.magazineFolder);
+        ini.WriteString("File", "Extension", state.extension);
+        ini.WriteString("Format", "Date", state.dateFormat);
+        ini.WriteInteger("Format", "LineLimit", state.lineLimit);
+        ini.WriteBool("Setting", "AutoSave", state.autoSave);
+        ini.WriteBool("Setting", "HeaderDelete", state.removeFrame);
     });
 }
 
-void WriteFileHeaderTable(const std::filesystem::path& iniFile, const TMainState& state) {
-    Rewrite(iniFile, [&](TIniFile& ini) {
-        ini.WriteString("Format", "FindString", JoinQuoted(state.FFindStrings));
-        ini.WriteString("Format", "FileHeader", GetCommaText(state.FFileHeaders));
-        ini.WriteString("Format", "MailMagazine", GetCommaText(state.FMailMagFlags));
+void WriteFileHeaderTable(const std::filesystem::path& iniFile, const MainState& state) {
+    Rewrite(iniFile, [&](IniFile& ini) {
+        ini.WriteString("Format", "FindString", JoinQuoted(state.findStrings));
+        ini.WriteString("Format", "FileHeader", GetCommaText(state.fileHeaders));
+        ini.WriteString("Format", "MailMagazine", GetCommaText(state.magazineFlags));
     });
 }
 
-void WriteWebMailTable(const std::filesystem::path& iniFile, const TMainState& state) {
-    Rewrite(iniFile, [&](TIniFile& ini) {
-        ini.WriteString("WebMail", "ServiceName", JoinQuoted(state.FServiceNames));
-        ini.WriteString("WebMail", "HeaderLine", GetCommaText(state.FHeaderLines));
-        ini.WriteString("WebMail", "FooterLine", GetCommaText(state.FFooterLines));
-        ini.WriteString("WebMail", "ServiceString", JoinQuoted(state.FServiceStrings));
+void WriteWebMailTable(const std::filesystem::path& iniFile, const MainState& state) {
+    Rewrite(iniFile, [&](IniFile& ini) {
+        ini.WriteString("WebMail", "ServiceName", JoinQuoted(state.serviceNames));
+        ini.WriteString("WebMail", "HeaderLine", GetCommaText(state.headerLines));
+        ini.WriteString("WebMail", "FooterLine", GetCommaText(state.footerLines));
+        ini.WriteString("WebMail", "ServiceString", JoinQuoted(state.serviceStrings));
     });
 }
 
-void WriteFontSetting(const std::filesystem::path& iniFile, const TFontSetting& font) {
-    Rewrite(iniFile, [&](TIniFile& ini) {
+void WriteFontSetting(const std::filesystem::path& iniFile, const FontSetting& font) {
+    Rewrite(iniFile, [&](IniFile& ini) {
         ini.WriteString("Font", "Name", font.Name);
         ini.WriteInteger("Font", "Size", font.Size);
         ini.WriteString("Font", "Style", StyleText(font));
     });
 }
 
-void WriteWindowBounds(const std::filesystem::path& iniFile, const TWindowBounds& bounds) {
-    Rewrite(iniFile, [&](TIniFile& ini) {
+void WriteWindowBounds(const std::filesystem::path& iniFile, const WindowBounds& bounds) {
+    Rewrite(iniFile, [&](IniFile& ini) {
         ini.WriteInteger("Position", "Top", bounds.Top);
         ini.WriteInteger("Position", "Left", bounds.Left);
         ini.WriteInteger("Position", "Width", bounds.Width);

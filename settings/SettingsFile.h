@@ -20,7 +20,7 @@ namespace scrivette {
 std::filesystem::path SettingsFileName(const std::filesystem::path& programFile);
 
 // The defaults of every member are the settings' defaults.
-struct TFontSetting {
+struct FontSetting {
     std::string Name{kDefaultFontName};  // CP932
     int32_t Size = 9;
     bool StyleKnown = true;  // false: the stored style was none of the four names
@@ -28,7 +28,7 @@ struct TFontSetting {
     bool Italic = false;
 };
 
-struct TWindowBounds {
+struct WindowBounds {
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 400;
@@ -38,29 +38,29 @@ struct TWindowBounds {
 // The stored bounds fitted to the area a window may take (the available
 // area of its screen): at least 1 and at most the area's size, and wholly
 // inside the area. The arithmetic is 64-bit, so no stored value overflows.
-TWindowBounds FittedBounds(const TWindowBounds& stored, const TWindowBounds& area);
+WindowBounds FittedBounds(const WindowBounds& stored, const WindowBounds& area);
 
-struct TLoadedSettings {
-    TFontSetting Font;
-    TWindowBounds Bounds;
+struct LoadedSettings {
+    FontSetting Font;
+    WindowBounds Bounds;
 };
 
 // Fills the state's settings and tables; returns the font and window bounds
 // for the window to apply. A missing file gives every default. An existing
 // file that cannot be read raises a FileError naming it, after the state
-// has been given every default (TLoadedSettings{} holds the others).
-TLoadedSettings LoadSettings(const std::filesystem::path& iniFile, TMainState& state);
+// has been given every default (LoadedSettings{} holds the others).
+LoadedSettings LoadSettings(const std::filesystem::path& iniFile, MainState& state);
 
 // The writers: each takes the lock on the settings file's folder (the
 // folder of the link's target when the file is a symbolic link), re-reads
 // the file, writes its own keys in their fixed order and replaces the file
 // atomically. A value that cannot be stored, or a file or folder that
 // cannot be written, raises a FileError and leaves the file as it was.
-void WriteFileSettings(const std::filesystem::path& iniFile, const TMainState& state);
-void WriteFileHeaderTable(const std::filesystem::path& iniFile, const TMainState& state);
-void WriteWebMailTable(const std::filesystem::path& iniFile, const TMainState& state);
-void WriteFontSetting(const std::filesystem::path& iniFile, const TFontSetting& font);
-void WriteWindowBounds(const std::filesystem::path& iniFile, const TWindowBounds& bounds);
+void WriteFileSettings(const std::filesystem::path& iniFile, const MainState& state);
+void WriteFileHeaderTable(const std::filesystem::path& iniFile, const MainState& state);
+void WriteWebMailTable(const std::filesystem::path& iniFile, const MainState& state);
+void WriteFontSetting(const std::filesystem::path& iniFile, const FontSetting& font);
+void WriteWindowBounds(const std::filesystem::path& iniFile, const WindowBounds& bounds);
 
 // The toolkit's comma-list form of a line list: items joined by ",", an
 // item quoted (inner quotes doubled) when it holds a byte 0x01-0x20, a

@@ -29,7 +29,7 @@ std::filesystem::path WrittenFolder(const std::filesystem::path& file) {
 }
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
-std::filesystem::path ConfigHome(const TSettingsSystem& system) {
+std::filesystem::path ConfigHome(const SettingsSystem& system) {
     const std::optional<std::string> xdg = system.Variable("XDG_CONFIG_HOME");
     if (xdg && !xdg->empty() && std::filesystem::path(*xdg).is_absolute()) return *xdg;
     const std::optional<std::string> home = system.Variable("HOME");
@@ -39,7 +39,7 @@ std::filesystem::path ConfigHome(const TSettingsSystem& system) {
 }
 
 // Makes the file's folders and seeds it, once, before its first write.
-void PrepareFirstWrite(const TSettingsLocation& location) {
+void PrepareFirstWrite(const SettingsLocation& location) {
     if (PathExists(location.File)) return;
     if (location.MakeFolders) CreateFolders(location.File.parent_path(), 0700);
     if (location.Seed.empty()) return;
@@ -49,7 +49,7 @@ void PrepareFirstWrite(const TSettingsLocation& location) {
 }
 
 template <typename Value>
-void Write(const TSettingsLocation& location, const Value& value,
+void Write(const SettingsLocation& location, const Value& value,
            void (*writer)(const std::filesystem::path&, const Value&)) {
     PrepareFirstWrite(location);
     writer(location.File, value);
@@ -57,13 +57,13 @@ void Write(const TSettingsLocation& location, const Value& value,
 
 }  // namespace
 
-std::filesystem::path TSettingsLocation::Source() const {
+std::filesystem::path SettingsLocation::Source() const {
     if (Seed.empty() || PathExists(File) || !PathExists(Seed)) return File;
     return Seed;
 }
 
-TSettingsSystem RealSettingsSystem() {
-    TSettingsSystem system;
+SettingsSystem RealSettingsSystem() {
+    SettingsSystem system;
     system.FolderWritable = [](const std::filesystem::path& folder) {
         return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     };
@@ -84,12 +84,12 @@ TSettingsSystem RealSettingsSystem() {
     return system;
 }
 
-TSettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
-                                     const TSettingsSystem& system) {
+SettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
+                                    const SettingsSystem& system) {
     const std::filesystem::path beside = SettingsFileName(programFile);
     if (system.FolderWritable(WrittenFolder(beside))) return beside;
 
-    TSettingsLocation location(ConfigHome(system) / kFolderName / kFileName);
+    SettingsLocation location(ConfigHome(system) / kFolderName / kFileName);
     location.MakeFolders = true;
     const std::filesystem::path systemWide = system.SystemConfigFolder / kFolderName / kFileName;
     if (PathExists(beside))
@@ -99,28 +99,28 @@ TSettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
     return location;
 }
 
-TLoadedSettings LoadSettings(const TSettingsLocation& location, TMainState& state) {
+LoadedSettings LoadSettings(const SettingsLocation& location, MainState& state) {
     return LoadSettings(location.Source(), state);
 }
 
-void WriteFileSettings(const TSettingsLocation& location, const TMainState& state) {
-    Write<TMainState>(location, state, &WriteFileSettings);
+void WriteFileSettings(const SettingsLocation& location, const MainState& state) {
+    Write<MainState>(location, state, &WriteFileSettings);
 }
 
-void WriteFileHeaderTable(const TSettingsLocation& location, const TMainState& state) {
-    Write<TMainState>(location, state, &WriteFileHeaderTable);
+void WriteFileHeaderTable(const SettingsLocation& location, const MainState& state) {
+    Write<MainState>(location, state, &WriteFileHeaderTable);
 }
 
-void WriteWebMailTable(const TSettingsLocation& location, const TMainState& state) {
-    Write<TMainState>(location, state, &WriteWebMailTable);
+void WriteWebMailTable(const SettingsLocation& location, const MainState& state) {
+    Write<MainState>(location, state, &WriteWebMailTable);
 }
 
-void WriteFontSetting(const TSettingsLocation& location, const TFontSetting& font) {
-    Write<TFontSetting>(location, font, &WriteFontSetting);
+void WriteFontSetting(const SettingsLocation& location, const FontSetting& font) {
+    Write<FontSetting>(location, font, &WriteFontSetting);
 }
 
-void WriteWindowBounds(const TSettingsLocation& location, const TWindowBounds& bounds) {
-    Write<TWindowBounds>(location, bounds, &WriteWindowBounds);
+void WriteWindowBounds(const SettingsLocation& location, const WindowBounds& bounds) {
+    Write<WindowBounds>(location, bounds, &WriteWindowBounds);
 }
 
 }  // namespace scrivette

@@ -14,9 +14,9 @@
 
 namespace scrivette {
 
-struct TSettingsLocation {
+struct SettingsLocation {
     // A file used as it is, as in a portable copy.
-    TSettingsLocation(std::filesystem::path file) : File(std::move(file)) {}  // NOLINT: implicit
+    SettingsLocation(std::filesystem::path file) : File(std::move(file)) {}  // NOLINT: implicit
 
     std::filesystem::path File;  // read and written
     // Read in the file's place while it does not exist, copied into it by
@@ -30,7 +30,7 @@ struct TSettingsLocation {
 };
 
 // What the lookup asks of the system; tests replace it.
-struct TSettingsSystem {
+struct SettingsSystem {
     // Whether a new file can be created in the folder and renamed there.
     std::function<bool(const std::filesystem::path& folder)> FolderWritable;
     // An environment variable; nullopt when unset.
@@ -40,7 +40,7 @@ struct TSettingsSystem {
     std::filesystem::path SystemConfigFolder = "/etc/xdg";
 };
 
-TSettingsSystem RealSettingsSystem();
+SettingsSystem RealSettingsSystem();
 
 // The window program's settings file for its own file (/proc/self/exe, or
 // the window program beside the command-line front end):
@@ -50,17 +50,17 @@ TSettingsSystem RealSettingsSystem();
 //   path) or ~/.config, seeded from the copy beside the program when there
 //   is one, else from "<SystemConfigFolder>/scrivette/scrivette.INI".
 // The environment is read only in the second case.
-TSettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
-                                     const TSettingsSystem& system = RealSettingsSystem());
+SettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
+                                    const SettingsSystem& system = RealSettingsSystem());
 
 // The load and the writers of SettingsFile.h on a location: the load reads
 // Source(); a writer first creates the missing folders and copies the seed
 // when the file does not exist yet.
-TLoadedSettings LoadSettings(const TSettingsLocation& location, TMainState& state);
-void WriteFileSettings(const TSettingsLocation& location, const TMainState& state);
-void WriteFileHeaderTable(const TSettingsLocation& location, const TMainState& state);
-void WriteWebMailTable(const TSettingsLocation& location, const TMainState& state);
-void WriteFontSetting(const TSettingsLocation& location, const TFontSetting& font);
-void WriteWindowBounds(const TSettingsLocation& location, const TWindowBounds& bounds);
+LoadedSettings LoadSettings(const SettingsLocation& location, MainState& state);
+void WriteFileSettings(const SettingsLocation& location, const MainState& state);
+void WriteFileHeaderTable(const SettingsLocation& location, const MainState& state);
+void WriteWebMailTable(const SettingsLocation& location, const MainState& state);
+void WriteFontSetting(const SettingsLocation& location, const FontSetting& font);
+void WriteWindowBounds(const SettingsLocation& location, const WindowBounds& bounds);
 
 }  // namespace scrivette

@@ -7,8 +7,8 @@
 
 #include "codec/Cp932.h"
 #include "support/Errors.h"
+#include "support/Strings.h"
 #include "support/SystemReason.h"
-#include "support/stru3.h"
 #include "texts/Cp932Texts.h"
 
 namespace scrivette {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "support/Errors.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 #include "texts/Cp932Texts.h"
 
 namespace scrivette {
@@ -43,7 +43,7 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
 }
 
 // 0 = Sunday; Zeller's congruence on the proleptic Gregorian calendar.
-unsigned DayOfWeek(const TDate& d) {
+unsigned DayOfWeek(const CalendarDate& d) {
     unsigned y = d.Year, m = d.Month;
     if (m < 3) {
         m += 12;
@@ -74,16 +74,16 @@ std::size_t RunLength(std::string_view p, std::size_t i) {
     return n;
 }
 
-std::string ShortDate(const TDate& d) {
+std::string ShortDate(const CalendarDate& d) {
     return Digits(d.Year, 4) + "/" + Digits(d.Month, 2) + "/" + Digits(d.Day, 2);
 }
 
-std::string LongDate(const TDate& d) {
+std::string LongDate(const CalendarDate& d) {
     return Digits(d.Year, 4) + std::string(kYearMark) + std::to_string(d.Month) +
            std::string(kMonthSuffix) + std::to_string(d.Day) + std::string(kDayMark);
 }
 
-void AppendDay(std::string& out, const TDate& d, std::size_t n) {
+void AppendDay(std::string& out, const CalendarDate& d, std::size_t n) {
     switch (n) {
         case 1:
             out += std::to_string(d.Day);
@@ -106,7 +106,7 @@ void AppendDay(std::string& out, const TDate& d, std::size_t n) {
     }
 }
 
-void AppendMonth(std::string& out, const TDate& d, std::size_t n) {
+void AppendMonth(std::string& out, const CalendarDate& d, std::size_t n) {
     if (n == 1)
         out += std::to_string(d.Month);
     else if (n == 2)
@@ -117,15 +117,15 @@ void AppendMonth(std::string& out, const TDate& d, std::size_t n) {
 
 }  // namespace
 
-TDate EncodeDate(uint16_t year, uint16_t month, uint16_t day) {
+CalendarDate EncodeDate(uint16_t year, uint16_t month, uint16_t day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month))
         throw ConvertError("Invalid argument to date encode: " + std::to_string(year) + "-" +
                            std::to_string(month) + "-" + std::to_string(day));
-    return TDate{year, month, day};
+    return CalendarDate{year, month, day};
 }
 
-std::string FormatDateTime(std::string_view pattern, const TDate& date) {
+std::string FormatDateTime(std::string_view pattern, const CalendarDate& date) {
     std::string out;
     std::size_t i = 0;
     while (i < pattern.size()) {

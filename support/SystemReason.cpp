@@ -11,14 +11,14 @@ namespace scrivette {
 
 namespace {
 
-struct TReason {
+struct Reason {
     int err;
     std::string_view text;  // CP932
 };
 
 namespace reason = texts::reason;
 
-constexpr TReason kReasons[] = {
+constexpr Reason kReasons[] = {
     {ENOENT, reason::kNoSuchFile},
     {EACCES, reason::kAccessDenied},
     {EPERM, reason::kNotPermitted},
@@ -49,7 +49,7 @@ constexpr TReason kReasons[] = {
 }  // namespace
 
 std::string SystemReason(int err) {
-    for (const TReason& reason : kReasons)
+    for (const Reason& reason : kReasons)
         if (reason.err == err) return std::string(reason.text);
     return cp932::FromUtf8(std::system_category().message(err));
 }

@@ -17,14 +17,14 @@ namespace scrivette::test {
 class AnalysisTest : public ::testing::Test {
 protected:
     AnalysisTest() {
-        state.FExtension = ".TXT";
-        state.FDateFormat = "YYMMDD";
-        state.FLineLimit = 10;
+        state.extension = ".TXT";
+        state.dateFormat = "YYMMDD";
+        state.lineLimit = 10;
     }
 
     // Fills the working lines as an input command does and analyses them.
     void Analyze(const LineList& lines) {
-        state.FWorkLines = lines;
+        state.workLines = lines;
         analysis.AnalyzeText();
     }
     std::vector<std::string> Memo() const {
@@ -34,9 +34,9 @@ protected:
         return lines;
     }
 
-    TMainState state;
+    MainState state;
     HeadlessWindow window;
-    TMailAnalysis analysis{state, window, "/nonexistent/libnkf32.so"};
+    MailAnalysis analysis{state, window, "/nonexistent/libnkf32.so"};
 };
 
 }  // namespace scrivette::test

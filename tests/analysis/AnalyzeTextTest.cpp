@@ -28,7 +28,7 @@ TEST_F(AnalysisTest, IndentedLinesAreCleanedWithAYieldPerStep) {
     // line of the cut-and-trim pass and per memo line the date search reads.
     EXPECT_EQ(yields, 1 + 3 + 5 + 2);
     EXPECT_EQ(window.Status(), "");
-    EXPECT_TRUE(state.FWorkLines.Empty());
+    EXPECT_TRUE(state.workLines.Empty());
 }
 
 struct CleanCase {
@@ -78,47 +78,47 @@ TEST_F(AnalysisTest, EmptyOrBlankTextFailsAndKeepsMemoAndName) {
         EXPECT_EQ(window.Status(), kFailed);
         EXPECT_EQ(window.MemoText(), "old\r\n");
         EXPECT_EQ(window.OutputFile(), "OLD");
-        EXPECT_TRUE(state.FWorkLines.Empty());
+        EXPECT_TRUE(state.workLines.Empty());
     }
 }
 
 TEST_F(AnalysisTest, ErrorOfLateStepIsReportedAfterMemoIsFilled) {
-    state.FFindStrings = {"x"};  // a row without file header: an index error
+    state.findStrings = {"x"};  // a row without file header: an index error
     Analyze({"Date: 5 Jan 1998", "x"});
     EXPECT_EQ(window.Status(), kFailed);
     EXPECT_THAT(Memo(), ElementsAre("Date: 5 Jan 1998", "x"));
-    EXPECT_FALSE(state.FIsMailMag);
-    EXPECT_TRUE(state.FWorkLines.Empty());
+    EXPECT_FALSE(state.isMailMagazine);
+    EXPECT_TRUE(state.workLines.Empty());
 }
 
 TEST_F(AnalysisTest, ErrorOfFrameStepIsNotCaught) {
     window.EditMemo("old\r\n");
     window.SetStatus(kAnalyzing);
-    state.FHeaderDelete = true;
-    state.FServiceNames = {"web"};
-    state.FHeaderLines = {"abc"};
-    state.FFooterLines = {"1"};
-    state.FServiceStrings = {"web"};
-    state.FWorkLines = {"a", "b", "c"};
+    state.removeFrame = true;
+    state.serviceNames = {"web"};
+    state.headerLines = {"abc"};
+    state.footerLines = {"1"};
+    state.serviceStrings = {"web"};
+    state.workLines = {"a", "b", "c"};
     EXPECT_THROW(analysis.AnalyzeText(), ConvertError);
     EXPECT_EQ(window.Status(), kAnalyzing);
     EXPECT_EQ(window.MemoText(), "old\r\n");
-    EXPECT_EQ(state.FWorkLines, (LineList{"a", "b", "c"}));
+    EXPECT_EQ(state.workLines, (LineList{"a", "b", "c"}));
     EXPECT_FALSE(analysis.Busy());
 }
 
 TEST_F(AnalysisTest, FrameGoesBeforeIndentationIsMeasured) {
-    state.FHeaderDelete = true;
-    state.FServiceNames = {"web"};
-    state.FHeaderLines = {"1"};
-    state.FFooterLines = {"1"};
-    state.FServiceStrings = {"WebMail"};
+    state.removeFrame = true;
+    state.serviceNames = {"web"};
+    state.headerLines = {"1"};
+    state.footerLines = {"1"};
+    state.serviceStrings = {"WebMail"};
     Analyze({"WebMail menu", "  a", "    b", "footer"});
     EXPECT_THAT(Memo(), ElementsAre("a", "  b"));
 }
 
 TEST_F(AnalysisTest, AutoSaveLeavesTheSaveMessage) {
-    state.FAutoSave = true;
+    state.autoSave = true;
     Analyze({"no date here"});  // no name proposed
     EXPECT_EQ(window.Status(), texts::kNoFileName);
 }
@@ -207,7 +207,7 @@ TEST_F(AnalysisTest, FileTooBigToConvertIsRefusedBeforeTheRead) {
 
 TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     TempFolder folder;
-    state.FDefaultPath = folder.Folder();
+    state.mailFolder = folder.Folder();
     window.SetOutputFile("SAVED");
     int yields = 0;
     window.OnYield([&] {
@@ -216,7 +216,7 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
         const auto statuses = window.StatusHistory().size();
         analysis.InputText("other\r\n");
         analysis.InputFile(folder.Write("other.txt", "other\r\n"));
-        analysis.MFSaveClick();
+        analysis.SaveMail();
         EXPECT_EQ(window.StatusHistory().size(), statuses);
         EXPECT_EQ(window.Title(), "Scrivette");
     });
@@ -226,7 +226,7 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     EXPECT_THAT(Memo(), ElementsAre("first", "second"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
     EXPECT_FALSE(analysis.Busy());
-    analysis.MFSaveClick();  // idle again: the command runs
+    analysis.SaveMail();  // idle again: the command runs
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
 }
 
@@ -348,7 +348,7 @@ TEST(FindTextColumnTest, OnlySpacesCount) {
     } cases[] = {{"", 1}, {"a", 1}, {"  a", 3}, {"   ", 4}, {"\ta", 1}, {" \x81\x40", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(TMailAnalysis::FindTextColumn(c.line), c.column);
+        EXPECT_EQ(MailAnalysis::FindTextColumn(c.line), c.column);
     }
 }
 
@@ -379,7 +379,7 @@ TEST(FindTextColumnTest, AgreesWithAByteByByteCount) {
     for (const std::string& line : BlankEdgeLines()) {
         std::size_t spaces = 0;
         while (spaces < line.size() && line[spaces] == ' ') ++spaces;
-        EXPECT_EQ(TMailAnalysis::FindTextColumn(line), static_cast<int32_t>(spaces + 1)) << line;
+        EXPECT_EQ(MailAnalysis::FindTextColumn(line), static_cast<int32_t>(spaces + 1)) << line;
     }
 }
 

@@ -39,15 +39,15 @@ private:
 class ConvertKanjiTest : public AnalysisTest {
 protected:
     void Convert(const char* module, const LineList& lines) {
-        TMailAnalysis converting(state, window, module);
-        state.FWorkLines = lines;
+        MailAnalysis converting(state, window, module);
+        state.workLines = lines;
         converting.ConvertKanji();
     }
 };
 
 TEST_F(ConvertKanjiTest, MissingModuleLeavesTheTextSilently) {
     Convert("/nonexistent/libnkf32.so", {"abc", "  d"});
-    EXPECT_EQ(state.FWorkLines, (LineList{"abc", "  d"}));
+    EXPECT_EQ(state.workLines, (LineList{"abc", "  d"}));
     EXPECT_THAT(window.StatusHistory(), ::testing::IsEmpty());
 }
 
@@ -55,7 +55,7 @@ TEST_F(ConvertKanjiTest, ModuleWithoutAnEntryIsNotCalled) {
     LoadedModule module(CONVERT_ONLY_NKF);
     ASSERT_TRUE(module);
     Convert(CONVERT_ONLY_NKF, {"abc"});
-    EXPECT_EQ(state.FWorkLines, (LineList{"abc"}));
+    EXPECT_EQ(state.workLines, (LineList{"abc"}));
     EXPECT_EQ(module.Counter("fake_calls"), 0);
     EXPECT_THAT(window.StatusHistory(), ::testing::IsEmpty());
 }
@@ -64,14 +64,14 @@ TEST_F(ConvertKanjiTest, ConvertsTheJoinedTextAndSplitsTheResult) {
     LoadedModule module(FAKE_NKF);
     ASSERT_TRUE(module);
     Convert(FAKE_NKF, {"a_b", "", "_c"});
-    EXPECT_EQ(state.FWorkLines, (LineList{"a b", "", " c"}));
+    EXPECT_EQ(state.workLines, (LineList{"a b", "", " c"}));
     EXPECT_EQ(module.Counter("fake_option"), 109);
     EXPECT_EQ(module.Counter("fake_calls"), 1);
 }
 
 TEST_F(ConvertKanjiTest, LoadedAtEveryConversion) {
     for (int i = 0; i < 2; ++i) Convert(FAKE_NKF, {"x_"});
-    EXPECT_EQ(state.FWorkLines, (LineList{"x "}));
+    EXPECT_EQ(state.workLines, (LineList{"x "}));
     // Unloaded after each conversion: a fresh load starts its counter anew.
     LoadedModule module(FAKE_NKF);
     EXPECT_EQ(module.Counter("fake_calls"), 0);
@@ -79,16 +79,16 @@ TEST_F(ConvertKanjiTest, LoadedAtEveryConversion) {
 
 TEST_F(ConvertKanjiTest, OutputWithoutNulIsReadToTheBufferEnd) {
     Convert(FAKE_NKF, {"FILL"});  // "FILL\r\n": six bytes, a buffer of twelve
-    EXPECT_EQ(state.FWorkLines, (LineList{std::string(12, 'x')}));
+    EXPECT_EQ(state.workLines, (LineList{std::string(12, 'x')}));
 }
 
 TEST_F(ConvertKanjiTest, EmptyTextGivesNoLines) {
     Convert(FAKE_NKF, {});
-    EXPECT_TRUE(state.FWorkLines.Empty());
+    EXPECT_TRUE(state.workLines.Empty());
 }
 
 TEST_F(ConvertKanjiTest, AnalysisUsesTheModule) {
-    TMailAnalysis converting(state, window, FAKE_NKF);
+    MailAnalysis converting(state, window, FAKE_NKF);
     converting.InputText("__Date:_5_Jan_1998\r\n");
     EXPECT_THAT(Memo(), ElementsAre("Date: 5 Jan 1998"));
     EXPECT_EQ(window.OutputFile(), "980105");
@@ -116,7 +116,7 @@ TEST_F(ConvertKanjiTest, ModuleThatTakesLineFeedsGetsLineFeedTextUnjoined) {
         ASSERT_TRUE(module);
         const int calls = module.Counter("fake_calls");
         const int withCr = module.Counter("fake_inputs_with_cr");
-        TMailAnalysis analysis(state, window, LINE_FEED_SAFE_NKF);
+        MailAnalysis analysis(state, window, LINE_FEED_SAFE_NKF);
         analysis.InputText(c.text);
         EXPECT_EQ(module.Counter("fake_calls") - calls, c.calls);
         EXPECT_EQ(module.Counter("fake_inputs_with_cr") - withCr, c.inputsWithCr);
@@ -125,7 +125,7 @@ TEST_F(ConvertKanjiTest, ModuleThatTakesLineFeedsGetsLineFeedTextUnjoined) {
 }
 
 TEST_F(ConvertKanjiTest, ModuleWithoutTheLineFeedEntryGetsTheTextJoined) {
-    TMailAnalysis analysis(state, window, FAKE_NKF);
+    MailAnalysis analysis(state, window, FAKE_NKF);
     analysis.InputText("FILL\n");  // the stand-in fills twice the length it gets
     EXPECT_THAT(Memo(), ElementsAre(std::string(12, 'x')));
 }
@@ -151,7 +151,7 @@ TEST_F(ConvertKanjiTest, LineFeedTextConvertsAsTheJoinedText) {
     };
     auto convert = [this](const std::string& text) {
         HeadlessWindow out;
-        TMailAnalysis analysis(state, out, NKF32_MODULE);
+        MailAnalysis analysis(state, out, NKF32_MODULE);
         analysis.InputText(text);
         std::vector<std::string> memo;
         for (std::size_t i = 0; i < out.MemoLineCount(); ++i) memo.push_back(out.MemoLine(i));
@@ -198,8 +198,8 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
         const auto file = folder.Write(c.file, c.text);
         HeadlessWindow pasted;
         HeadlessWindow opened;
-        TMailAnalysis paste(state, pasted, c.module);
-        TMailAnalysis open(state, opened, c.module);
+        MailAnalysis paste(state, pasted, c.module);
+        MailAnalysis open(state, opened, c.module);
         if (IsMessageFile(file))
             paste.InputMessage(c.text);
         else
@@ -231,7 +231,7 @@ TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
         std::strncpy(cutFile, file.c_str(), 4095);
         *cutTo = to;
         window.EditMemo("old\r\n");
-        TMailAnalysis analysis(state, window, CUTTING_NKF);
+        MailAnalysis analysis(state, window, CUTTING_NKF);
         if (to == 0) {
             try {
                 analysis.InputFile(file);

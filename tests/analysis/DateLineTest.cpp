@@ -14,18 +14,18 @@ namespace {
 TEST(DateLineKindTest, Kinds) {
     const struct {
         std::string line;
-        TDateLineKind kind;
+        DateLineStyle kind;
     } cases[] = {
-        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", TDateLineKind::kEnglish},
-        {Sjis("日付： 1998年1月5日(月) 12:34"), TDateLineKind::kJapanese},
-        {Sjis("日付：1998年1月5日(月)"), TDateLineKind::kNone},  // the full-width colon is no colon
-        {Sjis("1998年1月5日"), TDateLineKind::kNone},
-        {Sjis("Date: Dec 1998年"), TDateLineKind::kJapanese},  // "年" wins
-        {"Subject: Decision", TDateLineKind::kEnglish},
-        {"From: Janet Smith", TDateLineKind::kEnglish},
-        {"Date: 5 JAN 1998", TDateLineKind::kNone},
-        {"Jan 5 1998", TDateLineKind::kNone},
-        {"", TDateLineKind::kNone},
+        {"Date: Mon, 5 Jan 1998 12:34:56 +0900", DateLineStyle::kEnglish},
+        {Sjis("日付： 1998年1月5日(月) 12:34"), DateLineStyle::kJapanese},
+        {Sjis("日付：1998年1月5日(月)"), DateLineStyle::kNone},  // the full-width colon is no colon
+        {Sjis("1998年1月5日"), DateLineStyle::kNone},
+        {Sjis("Date: Dec 1998年"), DateLineStyle::kJapanese},  // "年" wins
+        {"Subject: Decision", DateLineStyle::kEnglish},
+        {"From: Janet Smith", DateLineStyle::kEnglish},
+        {"Date: 5 JAN 1998", DateLineStyle::kNone},
+        {"Jan 5 1998", DateLineStyle::kNone},
+        {"", DateLineStyle::kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -67,7 +67,7 @@ enum class Fails { No, Convert, Range };
 struct ParseCase {
     const char* name;
     std::string line;
-    TDate date;  // when it does not fail
+    CalendarDate date;  // when it does not fail
     Fails fails = Fails::No;
 };
 
@@ -75,8 +75,8 @@ class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMailDateTest, Parse) {
     const ParseCase& c = GetParam();
-    const TDateLineKind kind = DateLineKind(c.line);
-    ASSERT_NE(kind, TDateLineKind::kNone);
+    const DateLineStyle kind = DateLineKind(c.line);
+    ASSERT_NE(kind, DateLineStyle::kNone);
     switch (c.fails) {
         case Fails::No:
             EXPECT_EQ(ParseMailDate(kind, c.line), c.date);
@@ -132,7 +132,7 @@ TEST(ParseJapaneseDateTest, PartsStoredBeforeTheFailureStay) {
 TEST(ParseJapaneseDateTest, FirstMonthMarkerIsTheMonth) {
     uint16_t year = 0, month = 0, day = 0;
     ParseJapaneseDate(Sjis("1998年1月5日(月)"), year, month, day);
-    EXPECT_EQ((TDate{year, month, day}), (TDate{1998, 1, 5}));
+    EXPECT_EQ((CalendarDate{year, month, day}), (CalendarDate{1998, 1, 5}));
 }
 
 // Within the analysis: the first date line decides, and a bad one fails it.

@@ -12,11 +12,11 @@ namespace {
 class NamingTest : public AnalysisTest {
 protected:
     NamingTest() {
-        state.FFindStrings = {"[ML]", "Newsletter"};
-        state.FFileHeaders = {"ML_", "NL_"};
-        state.FMailMagFlags = {"true", "false"};
-        state.FDefaultPath = "mail/";
-        state.FMailMagPath = "mag/";
+        state.findStrings = {"[ML]", "Newsletter"};
+        state.fileHeaders = {"ML_", "NL_"};
+        state.magazineFlags = {"true", "false"};
+        state.mailFolder = "mail/";
+        state.magazineFolder = "mag/";
     }
     void Memo(const std::string& text) { window.EditMemo(text); }
 };
@@ -41,49 +41,49 @@ TEST_F(NamingTest, Classification) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state.FIsMailMag = !c.mailMag;
-        state.FLineLimit = c.lineLimit;
+        state.isMailMagazine = !c.mailMag;
+        state.lineLimit = c.lineLimit;
         Memo(c.memo);
         EXPECT_EQ(analysis.ClassifyMail(), c.header);
-        EXPECT_EQ(state.FIsMailMag, c.mailMag);
+        EXPECT_EQ(state.isMailMagazine, c.mailMag);
     }
 }
 
 TEST_F(NamingTest, FlagMustBeExactlyTrueAndEmptyStringNeverMatches) {
-    state.FFindStrings = {"", "A", "B"};
-    state.FFileHeaders = {"E_", "A_", "B_"};
-    state.FMailMagFlags = {"true", "True", "TRUE"};
+    state.findStrings = {"", "A", "B"};
+    state.fileHeaders = {"E_", "A_", "B_"};
+    state.magazineFlags = {"true", "True", "TRUE"};
     for (const char* memo : {"A\r\n", "B\r\n"}) {
         Memo(memo);
         EXPECT_EQ(analysis.ClassifyMail(), std::string(1, memo[0]) + "_");
-        EXPECT_FALSE(state.FIsMailMag);
+        EXPECT_FALSE(state.isMailMagazine);
     }
 }
 
 TEST_F(NamingTest, ShortColumnIsAnIndexError) {
-    state.FMailMagFlags = {"true"};
+    state.magazineFlags = {"true"};
     Memo("Newsletter\r\n");
     EXPECT_THROW(analysis.ClassifyMail(), IndexError);
-    EXPECT_FALSE(state.FIsMailMag);
+    EXPECT_FALSE(state.isMailMagazine);
 }
 
 TEST_F(NamingTest, SuffixSkipsExistingFilesInTheChosenFolder) {
     TempFolder folder;
     std::filesystem::create_directory(folder.Path() / "mag");
-    state.FMailMagPath = folder.Folder() + "mag/";
-    state.FDefaultPath = folder.Folder();
+    state.magazineFolder = folder.Folder() + "mag/";
+    state.mailFolder = folder.Folder();
     folder.Write("mag/ML_980105.TXT", "");
     folder.Write("mag/ML_980105A.TXT", "");
     folder.Write("ML_980105B.TXT", "");  // the other folder does not count
     Memo("[ML]\r\n");
     analysis.MakeOutputName({1998, 1, 5});
     EXPECT_EQ(window.OutputFile(), "ML_980105B");
-    EXPECT_TRUE(state.FIsMailMag);
+    EXPECT_TRUE(state.isMailMagazine);
 }
 
 TEST_F(NamingTest, NameWithoutFileAndDateFormat) {
-    state.FDefaultPath = "/nonexistent/";
-    state.FDateFormat = "yyyy-mm-dd";
+    state.mailFolder = "/nonexistent/";
+    state.dateFormat = "yyyy-mm-dd";
     Memo("plain\r\n");
     analysis.MakeOutputName({2003, 12, 24});
     EXPECT_EQ(window.OutputFile(), "2003-12-24");
@@ -166,7 +166,7 @@ TEST(FreeOutputNameTest, ExtensionFollowsAPeriodInTheName) {
 
 TEST_F(NamingTest, SuffixRunWithRealFiles) {
     TempFolder folder;
-    state.FDefaultPath = folder.Folder();
+    state.mailFolder = folder.Folder();
     folder.Write("980105.TXT", "");
     for (char s = 'A'; s <= 'Z'; ++s) folder.Write(std::string("980105") + s + ".TXT", "");
     Memo("plain\r\n");

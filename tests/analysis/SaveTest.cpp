@@ -18,8 +18,8 @@ protected:
     SaveTest() {
         std::filesystem::create_directory(folder.Path() / "mail");
         std::filesystem::create_directory(folder.Path() / "mag");
-        state.FDefaultPath = folder.Folder() + "mail/";
-        state.FMailMagPath = folder.Folder() + "mag/";
+        state.mailFolder = folder.Folder() + "mail/";
+        state.magazineFolder = folder.Folder() + "mag/";
         window.EditMemo("line 1\r\nline 2\r\n");
     }
     ~SaveTest() override { io_fault::Reset(); }
@@ -51,8 +51,8 @@ TEST_F(SaveTest, NameFolderAndExtension) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.SetOutputFile(c.field);
-        state.FIsMailMag = c.mailMag;
-        analysis.MFSaveClick();
+        state.isMailMagazine = c.mailMag;
+        analysis.SaveMail();
         EXPECT_EQ(window.Status(), texts::kSaved);
         EXPECT_EQ(ReadBytes(folder.Path() / c.sub / c.file), "line 1\r\nline 2\r\n");
         EXPECT_EQ(window.OutputFile(), c.field);
@@ -62,23 +62,23 @@ TEST_F(SaveTest, NameFolderAndExtension) {
 TEST_F(SaveTest, DotInAFolderOfTheNameIsNoExtension) {
     std::filesystem::create_directory(folder.Path() / "mail" / "v1.0");
     window.SetOutputFile("v1.0/x");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "mail" / "v1.0" / "x.TXT"));
 }
 
 TEST_F(SaveTest, EmptyNameComesFirst) {
     window.SetOutputFile("");
     folder.Write("mail/.TXT", "old");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     EXPECT_EQ(window.Status(), texts::kNoFileName);
     EXPECT_EQ(ReadBytes(folder.Path() / "mail" / ".TXT"), "old");
 }
 
 TEST_F(SaveTest, SecondSaveFindsTheFileAndLeavesIt) {
     window.SetOutputFile("ML990101");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     window.EditMemo("edited\r\n");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     EXPECT_EQ(window.Status(), texts::kFileExists);
     EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "ML990101.TXT"), "line 1\r\nline 2\r\n");
 }
@@ -88,16 +88,16 @@ TEST_F(SaveTest, SecondSaveFindsTheFileAndLeavesIt) {
 TEST_F(SaveTest, EditedMemoIsSavedAsItStands) {
     window.EditMemo("typed by the user\nno CR here");
     window.SetOutputFile("x");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "x.TXT"), "typed by the user\r\nno CR here\r\n");
 }
 
 TEST_F(SaveTest, EmptyFolderIsTheCurrentFolder) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    state.FDefaultPath.clear();
+    state.mailFolder.clear();
     window.SetOutputFile("here");
-    analysis.MFSaveClick();
+    analysis.SaveMail();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "here.TXT"));
 }
@@ -115,11 +115,11 @@ public:
 
 TEST_F(SaveTest, RacingCreationIsNotReplaced) {
     RacingWindow racing;
-    TMailAnalysis save(state, racing, "");
+    MailAnalysis save(state, racing, "");
     racing.EditMemo("mine\r\n");
     racing.SetOutputFile("race");
     racing.racer = folder.Path() / "mail" / "race.TXT";
-    save.MFSaveClick();
+    save.SaveMail();
     EXPECT_EQ(racing.Status(), texts::kFileExists);
     EXPECT_EQ(ReadBytes(racing.racer), "racer");
 }
@@ -136,7 +136,7 @@ TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
             io_fault::FailNthCall(n, err);
             bool failed = false;
             try {
-                analysis.MFSaveClick();
+                analysis.SaveMail();
             } catch (const FileError&) {
                 failed = true;
             }
@@ -159,39 +159,39 @@ TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
 }
 
 TEST_F(SaveTest, MissingFolderIsAFileError) {
-    state.FDefaultPath = folder.Folder() + "missing/";
+    state.mailFolder = folder.Folder() + "missing/";
     window.SetOutputFile("x");
     window.SetStatus("before");
-    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_THROW(analysis.SaveMail(), FileError);
     EXPECT_EQ(window.Status(), "before");
 }
 
 // A hand-edited extension may hold a NUL: the system would end the name
 // there, so nothing is saved and no success is reported.
 TEST_F(SaveTest, NulInTheExtensionIsAFileError) {
-    state.FExtension = std::string(".T\0XT", 5);
+    state.extension = std::string(".T\0XT", 5);
     window.SetOutputFile("980105");
-    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_THROW(analysis.SaveMail(), FileError);
     EXPECT_NE(window.Status(), texts::kSaved);
     EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
 }
 
 TEST_F(SaveTest, NameWithoutFileSystemFormIsAFileError) {
     window.SetOutputFile("bad\x81");  // a lead byte without its trail byte
-    EXPECT_THROW(analysis.MFSaveClick(), FileError);
+    EXPECT_THROW(analysis.SaveMail(), FileError);
     EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
 }
 
 TEST_F(SaveTest, AutoSaveErrorIsReportedByTheAnalysis) {
-    state.FAutoSave = true;
-    state.FDefaultPath = folder.Folder() + "missing/";
+    state.autoSave = true;
+    state.mailFolder = folder.Folder() + "missing/";
     Analyze({"Date: 5 Jan 1998"});
     EXPECT_EQ(window.OutputFile(), "980105");
     EXPECT_EQ(window.Status(), texts::kFailed);
 }
 
 TEST_F(SaveTest, AutoSaveAfterAnalysis) {
-    state.FAutoSave = true;
+    state.autoSave = true;
     Analyze({"  Date: 5 Jan 1998", "  body"});
     EXPECT_EQ(window.Status(), texts::kSaved);
     EXPECT_EQ(ReadBytes(folder.Path() / "mail" / "980105.TXT"), "Date: 5 Jan 1998\r\nbody\r\n");

@@ -33,7 +33,7 @@ TEST(TextsTest, EachIsTheCp932FormOfItsReadableText) {
 TEST(TextsTest, EveryGeneratedTextIsTheCp932FormOfItsReadableText) {
     ASSERT_GT(texts::kEveryTextCount, 0u);
     for (std::size_t i = 0; i < texts::kEveryTextCount; ++i) {
-        const texts::TReadableText& text = texts::kEveryText[i];
+        const texts::ReadableText& text = texts::kEveryText[i];
         SCOPED_TRACE(std::string(text.name));
         EXPECT_EQ(text.cp932, cp932::FromUtf8(text.readable));
         EXPECT_EQ(cp932::ToUtf8Strict(text.cp932), std::string(text.readable));

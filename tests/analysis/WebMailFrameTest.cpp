@@ -15,10 +15,10 @@ class WebMailFrameTest : public AnalysisTest {
 protected:
     void SetRows(const std::vector<Row>& rows) {
         for (const Row& row : rows) {
-            state.FServiceNames.Add("service");
-            state.FHeaderLines.Add(row.header);
-            state.FFooterLines.Add(row.footer);
-            state.FServiceStrings.Add(row.service);
+            state.serviceNames.Add("service");
+            state.headerLines.Add(row.header);
+            state.footerLines.Add(row.footer);
+            state.serviceStrings.Add(row.service);
         }
     }
     // Ten lines "L0" … "L9"; the service string goes into the given lines.
@@ -49,9 +49,9 @@ class FrameRowsTest : public WebMailFrameTest, public ::testing::WithParamInterf
 TEST_P(FrameRowsTest, Rows) {
     SetRows(GetParam().rows);
     const LineList text = TenLines(GetParam().marked);
-    state.FWorkLines = text;
+    state.workLines = text;
     analysis.RemoveWebMailFrame();
-    EXPECT_EQ(state.FWorkLines, Lines(GetParam().left, text));
+    EXPECT_EQ(state.workLines, Lines(GetParam().left, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WebMailFrameTest, LeadingAndTrailingBlankLinesCountAsFrame) {
-    state.FHeaderDelete = true;
+    state.removeFrame = true;
     SetRows({{"2", "1", "WebMail"}});
     Analyze({"", "WebMail", "  body", "   "});
     EXPECT_THAT(Memo(), ::testing::ElementsAre("body"));
@@ -100,21 +100,21 @@ TEST_F(WebMailFrameTest, BadRowsRaiseAndDeleteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state = TMainState{};
+        state = MainState{};
         SetRows(c.rows);
-        state.FWorkLines = TenLines({9});
+        state.workLines = TenLines({9});
         if (c.convertError)
             EXPECT_THROW(analysis.RemoveWebMailFrame(), ConvertError);
         else
             EXPECT_THROW(analysis.RemoveWebMailFrame(), IndexError);
-        EXPECT_EQ(state.FWorkLines, TenLines({9}));
+        EXPECT_EQ(state.workLines, TenLines({9}));
     }
 }
 
 TEST_F(WebMailFrameTest, MissingColumnEntryIsAnIndexError) {
     SetRows({{"1", "1", "SVC"}});
-    state.FServiceNames.Add("second");  // a row with no counts
-    state.FWorkLines = TenLines({});
+    state.serviceNames.Add("second");  // a row with no counts
+    state.workLines = TenLines({});
     EXPECT_THROW(analysis.RemoveWebMailFrame(), IndexError);
 }
 

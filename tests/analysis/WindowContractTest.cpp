@@ -8,7 +8,7 @@
 namespace scrivette::test {
 namespace {
 
-class HeadlessDriver : public TWindowDriver {
+class HeadlessDriver : public WindowDriver {
 public:
     WindowOps& Window() override { return window_; }
     void TypeIntoMemo(const std::string& text) override { window_.EditMemo(text); }
@@ -18,7 +18,7 @@ private:
     HeadlessWindow window_;
 };
 
-class WindowContractTest : public ::testing::TestWithParam<TWindowCase> {};
+class WindowContractTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowContractTest, HeadlessWindowKeepsIt) {
     HeadlessDriver driver;

@@ -118,7 +118,7 @@ TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
         {"no date line", {}, "nodate.txt", "no_date", "no date line"},
         {"empty name",
          [](ArchiveTest& t) {
-             t.settings_.FDateFormat = "''";
+             t.settings_.dateFormat = "''";
              WriteFileSettings(t.ini_, t.settings_);
          },
          "plain.txt", "no_name", "the proposed name is empty"},
@@ -132,7 +132,7 @@ TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
          "ファイル \"" + Fixture("missing.txt") + "\" を開けません"},
         {"a name the series does not test is taken",
          [](ArchiveTest& t) {
-             t.settings_.FDateFormat = "YY.MM.DD";  // saved without the extension
+             t.settings_.dateFormat = "YY.MM.DD";  // saved without the extension
              WriteFileSettings(t.ini_, t.settings_);
              t.Existing(t.Mail("98.01.05"), "old");
          },
@@ -140,7 +140,7 @@ TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TMainState saved = settings_;
+        const MainState saved = settings_;
         if (c.setup) c.setup(*this);
         const std::string file = Fixture(c.mail.c_str());
         EXPECT_EQ(Run({"--save", "--json", file}), kFailed);

@@ -35,21 +35,21 @@ public:
     CliTest() {
         std::filesystem::create_directory(root_ / "mail");
         std::filesystem::create_directory(root_ / "mag");
-        TMainState state;
-        state.FDefaultPath = root_.string() + "/mail/";
-        state.FMailMagPath = root_.string() + "/mag/";
-        state.FExtension = ".TXT";
-        state.FDateFormat = "YYMMDD";
-        state.FLineLimit = 10;
-        state.FAutoSave = true;
-        state.FHeaderDelete = true;
-        state.FFindStrings = {"[ML]"};
-        state.FFileHeaders = {"ML_"};
-        state.FMailMagFlags = {"true"};
-        state.FServiceNames = {"web"};
-        state.FHeaderLines = {"2"};
-        state.FFooterLines = {"1"};
-        state.FServiceStrings = {"WebMail"};
+        MainState state;
+        state.mailFolder = root_.string() + "/mail/";
+        state.magazineFolder = root_.string() + "/mag/";
+        state.extension = ".TXT";
+        state.dateFormat = "YYMMDD";
+        state.lineLimit = 10;
+        state.autoSave = true;
+        state.removeFrame = true;
+        state.findStrings = {"[ML]"};
+        state.fileHeaders = {"ML_"};
+        state.magazineFlags = {"true"};
+        state.serviceNames = {"web"};
+        state.headerLines = {"2"};
+        state.footerLines = {"1"};
+        state.serviceStrings = {"WebMail"};
         ini_ = root_ / "test.INI";
         WriteFileSettings(ini_, state);
         WriteFileHeaderTable(ini_, state);
@@ -57,7 +57,7 @@ public:
         settings_ = state;
     }
     void AutoSave(bool on) {
-        settings_.FAutoSave = on;
+        settings_.autoSave = on;
         WriteFileSettings(ini_, settings_);
     }
 
@@ -82,7 +82,7 @@ public:
     test::TempFolder folder_;
     std::filesystem::path root_ = folder_.Path();
     std::filesystem::path ini_;
-    TMainState settings_;
+    MainState settings_;
     std::ostringstream out_;
     std::ostringstream err_;
 };

@@ -278,7 +278,7 @@ TEST_F(GroupSaveTest, AKilledRunLeavesOnlyWholeNamedFiles) {
         SCOPED_TRACE(temporaryNames ? "temporary names" : "unnamed files");
         const auto folder = root_ / (temporaryNames ? "temporary" : "unnamed");
         std::filesystem::create_directory(folder);
-        settings_.FDefaultPath = folder.string() + "/";
+        settings_.mailFolder = folder.string() + "/";
         WriteFileSettings(ini_, settings_);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);

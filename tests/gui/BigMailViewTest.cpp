@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gui/BigMailView.h"
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "kit/QtKit.h"
 
 using namespace scrivette;
@@ -44,15 +44,15 @@ std::string BigMail(std::size_t bytes) {
     return text;
 }
 
-struct TWindow {
+struct BenchWindow {
     TempFolder folder;
-    TScriptedSeams seams;
-    std::unique_ptr<TMainForm> form;
+    ScriptedSeams seams;
+    std::unique_ptr<MainWindow> form;
 
-    TMainForm& Start() {
+    MainWindow& Start() {
         std::filesystem::create_directory(MailFolder());
         WriteBytes(folder.Ini(), "[File]\r\nDefaultPath=" + MailFolder().string() + "/\r\n");
-        form = std::make_unique<TMainForm>(seams, folder.Ini(), folder.Path());
+        form = std::make_unique<MainWindow>(seams, folder.Ini(), folder.Path());
         form->resize(500, 400);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -62,22 +62,22 @@ struct TWindow {
         const auto file = folder.Path() / "mail.txt";
         WriteBytes(file, text);
         seams.openAnswers.emplace_back(QPath(file));
-        form->findChild<QAction*>("MFOpen")->trigger();
+        form->findChild<QAction*>("openAction")->trigger();
     }
     std::filesystem::path MailFolder() const { return folder.Path() / "mail"; }
-    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("MMailText"); }
-    TBigMailView* View() const { return form->findChild<TBigMailView*>("MMailView"); }
-    QString Status() const { return form->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("memo"); }
+    BigMailView* View() const { return form->findChild<BigMailView*>("bigMailView"); }
+    QString Status() const { return form->findChild<QStatusBar*>("statusBar")->currentMessage(); }
     std::string Save(const char* name) {
-        form->findChild<QLineEdit*>("EOutputFile")->setText(name);
-        form->findChild<QAction*>("MFSave")->trigger();
+        form->findChild<QLineEdit*>("outputFileEdit")->setText(name);
+        form->findChild<QAction*>("saveAction")->trigger();
         return ReadBytes(MailFolder() / (std::string(name) + ".TXT"));
     }
 };
 
 }  // namespace
 
-class TBigMailViewTest : public QObject {
+class BigMailViewTest : public QObject {
     Q_OBJECT
 private slots:
     void smallMailGoesToTheMemo();
@@ -89,8 +89,8 @@ private slots:
     void pasteDuringTheSwitchWins();
 };
 
-void TBigMailViewTest::smallMailGoesToTheMemo() {
-    TWindow w;
+void BigMailViewTest::smallMailGoesToTheMemo() {
+    BenchWindow w;
     w.Start();
     w.Open(BigMail(10 * 1000));
     QVERIFY(w.Memo()->isVisible());
@@ -98,9 +98,9 @@ void TBigMailViewTest::smallMailGoesToTheMemo() {
     QCOMPARE(w.Memo()->document()->blockCount(), w.form->MemoLineCount());
 }
 
-void TBigMailViewTest::uneditedBigMailIsSavedByteForByte() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void BigMailViewTest::uneditedBigMailIsSavedByteForByte() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     const std::string mail = BigMail(10 << 20);
     w.Open(mail);
     QVERIFY(w.View()->isVisible());
@@ -115,7 +115,7 @@ void TBigMailViewTest::uneditedBigMailIsSavedByteForByte() {
 }
 
 // key 0: an input method commits the text.
-void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
+void BigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -132,13 +132,13 @@ void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
     QTest::newRow("input method") << 0 << 0 << QString::fromUtf8("入") << "pl" + Sjis("入") + rest;
 }
 
-void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
+void BigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(std::string, line3);
-    TWindow w;
-    TMainForm& form = w.Start();
+    BenchWindow w;
+    MainWindow& form = w.Start();
     QGuiApplication::clipboard()->setText("P");
     const std::string mail = BigMail(2 << 20);
     w.Open(mail);
@@ -166,8 +166,8 @@ void TBigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
     QVERIFY(saved.find(line3 + "\r\n") != std::string::npos);
 }
 
-void TBigMailViewTest::scrollPositionAndFontCarryOver() {
-    TWindow w;
+void BigMailViewTest::scrollPositionAndFontCarryOver() {
+    BenchWindow w;
     w.Start();
     w.Open(BigMail(2 << 20));
     const QFont font("DejaVu Sans Mono", 13);
@@ -187,8 +187,8 @@ void TBigMailViewTest::scrollPositionAndFontCarryOver() {
 
 // The memo takes a while to fill with a big mail: the window goes on
 // meanwhile, and what the user types then follows the first key.
-void TBigMailViewTest::eventLoopRunsDuringTheSwitch() {
-    TWindow w;
+void BigMailViewTest::eventLoopRunsDuringTheSwitch() {
+    BenchWindow w;
     w.Start();
     w.Open(BigMail(2 << 20));
     w.View()->setFocus();
@@ -205,8 +205,8 @@ void TBigMailViewTest::eventLoopRunsDuringTheSwitch() {
 
 // A mail pasted while the memo takes over replaces the big one; the edit
 // that started the switch is dropped with the mail it was meant for.
-void TBigMailViewTest::pasteDuringTheSwitchWins() {
-    TWindow w;
+void BigMailViewTest::pasteDuringTheSwitchWins() {
+    BenchWindow w;
     w.Start();
     w.Open(BigMail(2 << 20));
     w.View()->setFocus();
@@ -214,7 +214,7 @@ void TBigMailViewTest::pasteDuringTheSwitchWins() {
     bool duringTheSwitch = false;
     QTimer::singleShot(0, w.form.get(), [&] {
         duringTheSwitch = w.View()->isVisible();
-        w.form->findChild<QAction*>("MEPaste")->trigger();
+        w.form->findChild<QAction*>("pasteAction")->trigger();
     });
     QTest::keyClick(w.View(), Qt::Key_A);
     QVERIFY(duringTheSwitch);
@@ -225,5 +225,5 @@ void TBigMailViewTest::pasteDuringTheSwitchWins() {
              std::string("Date: Tue, 6 Jan 1998 00:00:00 +0900\r\nnew mail\r\n"));
 }
 
-QTEST_MAIN(TBigMailViewTest)
+QTEST_MAIN(BigMailViewTest)
 #include "BigMailViewTest.moc"

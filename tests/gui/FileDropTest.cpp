@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/NewCtrls.h"
+#include "gui/FileDrop.h"
 #include "kit/QtKit.h"
 #include "support/Errors.h"
 
@@ -14,21 +14,21 @@ using namespace scrivette::test;
 
 namespace {
 
-struct TDropRecord {
+struct DropRecord {
     int num = -1;
     std::vector<std::string> files;
     int x = -1;
     int y = -1;
 };
 
-void Record(TFileDrop& drop, TDropRecord& record) {
-    drop.OnFileDrop = [&record](TFileDrop*, int num, const LineList& files, int x, int y) {
+void Record(FileDrop& drop, DropRecord& record) {
+    drop.onFileDrop = [&record](FileDrop*, int num, const LineList& files, int x, int y) {
         record = {num, {files.begin(), files.end()}, x, y};
     };
 }
 
 // Counts the events the window itself receives.
-class TCountingWindow : public QWidget {
+class CountingWindow : public QWidget {
 public:
     int userEvents = 0;
 
@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-class TFileDropTest : public QObject {
+class FileDropTest : public QObject {
     Q_OBJECT
 private slots:
     void attachesToTheOwnerForm();
@@ -58,22 +58,22 @@ private slots:
     void otherEventsReachTheWindow();
 };
 
-void TFileDropTest::attachesToTheOwnerForm() {
+void FileDropTest::attachesToTheOwnerForm() {
     QWidget form;
-    TFileDrop drop(&form);
+    FileDrop drop(&form);
     QVERIFY(drop.Accept());
     QVERIFY(!drop.Attached());  // creation does not attach
-    drop.Loaded();
+    drop.AttachToOwner();
     QVERIFY(drop.Attached());
     QCOMPARE(drop.Control(), nullptr);
     QVERIFY(form.acceptDrops());
 }
 
-void TFileDropTest::reportsEveryFileWithThePointInClientCoordinates() {
+void FileDropTest::reportsEveryFileWithThePointInClientCoordinates() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
-    TDropRecord record;
+    FileDrop drop(&form);
+    drop.AttachToOwner();
+    DropRecord record;
     Record(drop, record);
     const auto data = FileUrls({"/mail/b.txt", "/mail/a", "/other/c.TXT"});
     QVERIFY(DragEnterAccepted(&form, *data));
@@ -84,59 +84,59 @@ void TFileDropTest::reportsEveryFileWithThePointInClientCoordinates() {
     QCOMPARE(record.y, 34);
 }
 
-void TFileDropTest::cutsLongNamesTo254Bytes() {
+void FileDropTest::cutsLongNamesTo254Bytes() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
-    TDropRecord record;
+    FileDrop drop(&form);
+    drop.AttachToOwner();
+    DropRecord record;
     Record(drop, record);
     const std::string name = "/" + std::string(300, 'n');
     QVERIFY(Drop(&form, *FileUrls({name})));
     QCOMPARE(record.files, (std::vector<std::string>{name.substr(0, kMaxDropName)}));
 }
 
-void TFileDropTest::nameWithoutCp932FormIsReported() {
+void FileDropTest::nameWithoutCp932FormIsReported() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
-    TDropRecord record;
+    FileDrop drop(&form);
+    drop.AttachToOwner();
+    DropRecord record;
     Record(drop, record);
     QStringList reported;
-    drop.OnError = [&reported](const std::exception& e) { reported.append(e.what()); };
+    drop.onError = [&reported](const std::exception& e) { reported.append(e.what()); };
     QVERIFY(Drop(&form, *FileUrls({"/mail/caf\xc3\xa9.txt"})));  // é has no CP932 form
     QCOMPARE(reported.size(), 1);
     QCOMPARE(record.num, -1);  // never a silently different name
     QVERIFY(drop.Attached());
 }
 
-void TFileDropTest::withoutHandlerADropIsTakenSilently() {
+void FileDropTest::withoutHandlerADropIsTakenSilently() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
+    FileDrop drop(&form);
+    drop.AttachToOwner();
     QVERIFY(Drop(&form, *FileUrls({"/mail/a.txt"})));
     QVERIFY(drop.Attached());
 }
 
-void TFileDropTest::anErrorInTheHandlerGoesToTheErrorReport() {
+void FileDropTest::anErrorInTheHandlerGoesToTheErrorReport() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
-    drop.OnFileDrop = [](TFileDrop*, int, const LineList&, int, int) {
+    FileDrop drop(&form);
+    drop.AttachToOwner();
+    drop.onFileDrop = [](FileDrop*, int, const LineList&, int, int) {
         throw FileError("cannot read");
     };
     QStringList reported;
-    drop.OnError = [&reported](const std::exception& e) { reported.append(e.what()); };
+    drop.onError = [&reported](const std::exception& e) { reported.append(e.what()); };
     QVERIFY(Drop(&form, *FileUrls({"/mail/a.txt"})));
     QCOMPARE(reported, QStringList{"cannot read"});
     QVERIFY(drop.Attached());
     QVERIFY(drop.Accept());
 }
 
-void TFileDropTest::refusedWhileNotAccepting() {
+void FileDropTest::refusedWhileNotAccepting() {
     QWidget form;
-    TFileDrop drop(&form);
-    drop.Loaded();
-    TDropRecord record;
+    FileDrop drop(&form);
+    drop.AttachToOwner();
+    DropRecord record;
     Record(drop, record);
     drop.SetAccept(false);
     QVERIFY(!form.acceptDrops());
@@ -152,24 +152,24 @@ void TFileDropTest::refusedWhileNotAccepting() {
     QVERIFY(!DragEnterAccepted(&form, text));
 }
 
-void TFileDropTest::acceptSetWhileDetachedIsAppliedOnAttach() {
+void FileDropTest::acceptSetWhileDetachedIsAppliedOnAttach() {
     QWidget form;
-    TFileDrop drop(&form);
+    FileDrop drop(&form);
     drop.SetAccept(false);
     QVERIFY(!drop.Accept());
-    drop.Loaded();
+    drop.AttachToOwner();
     QVERIFY(!form.acceptDrops());
     drop.SetAccept(true);
     QVERIFY(form.acceptDrops());
 }
 
-void TFileDropTest::controlTakesTheDropsOfItsOwnWindow() {
+void FileDropTest::controlTakesTheDropsOfItsOwnWindow() {
     QWidget form;
     auto* control = new QWidget(&form);
-    TFileDrop drop(&form);
-    drop.Loaded();
+    FileDrop drop(&form);
+    drop.AttachToOwner();
     drop.SetControl(control);
-    TDropRecord record;
+    DropRecord record;
     Record(drop, record);
     const auto data = FileUrls({"/mail/a.txt"});
     QVERIFY(!Drop(&form, *data));  // the form is detached
@@ -179,41 +179,41 @@ void TFileDropTest::controlTakesTheDropsOfItsOwnWindow() {
     QCOMPARE(record.x, 3);
 }
 
-void TFileDropTest::destroyedControlLeavesNoneAndNoDrops() {
+void FileDropTest::destroyedControlLeavesNoneAndNoDrops() {
     QWidget form;
     auto* control = new QWidget(&form);
-    TFileDrop drop(&form);
+    FileDrop drop(&form);
     drop.SetControl(control);
     delete control;
     QCOMPARE(drop.Control(), nullptr);
     QVERIFY(!drop.Accept());
 }
 
-void TFileDropTest::ownerThatIsNoFormCannotAttach() {
+void FileDropTest::ownerThatIsNoFormCannotAttach() {
     QObject owner;
-    TFileDrop drop(&owner);
+    FileDrop drop(&owner);
     try {
-        drop.Loaded();
+        drop.AttachToOwner();
         QFAIL("attached without a window");
     } catch (const Error& e) {
-        QCOMPARE(QString(e.what()), QString("Invalidate Window Handle in FileDrop"));
+        QCOMPARE(QString(e.what()), QString("Invalidate Window Handle in fileDrop_"));
     }
     QVERIFY(!drop.Attached());
 
     QWidget form;
     auto* child = new QWidget(&form);
-    TFileDrop childDrop(child);  // a widget that is not a window is no form
+    FileDrop childDrop(child);  // a widget that is not a window is no form
     QVERIFY_THROWS_EXCEPTION(Error, childDrop.SetControl(nullptr));
 }
 
-void TFileDropTest::otherEventsReachTheWindow() {
-    TCountingWindow form;
-    TFileDrop drop(&form);
-    drop.Loaded();
+void FileDropTest::otherEventsReachTheWindow() {
+    CountingWindow form;
+    FileDrop drop(&form);
+    drop.AttachToOwner();
     QEvent user(QEvent::User);
     QApplication::sendEvent(&form, &user);
     QCOMPARE(form.userEvents, 1);
 }
 
-QTEST_MAIN(TFileDropTest)
+QTEST_MAIN(FileDropTest)
 #include "FileDropTest.moc"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "gui/LossPanel.h"
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "kit/QtKit.h"
 
 using namespace scrivette;
@@ -22,26 +22,26 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A window with the built conversion module in its program folder.
-struct TWindow {
+struct BenchWindow {
     TempFolder folder;
-    TScriptedSeams seams;
-    std::unique_ptr<TMainForm> form;
+    ScriptedSeams seams;
+    std::unique_ptr<MainWindow> form;
 
-    TWindow() {
+    BenchWindow() {
         std::filesystem::copy_file(NKF32_MODULE, folder.Path() / "libnkf32.so");
-        form = std::make_unique<TMainForm>(seams, folder.Ini(), folder.Path());
+        form = std::make_unique<MainWindow>(seams, folder.Ini(), folder.Path());
     }
     void Paste(const QString& text) {
         QGuiApplication::clipboard()->setText(text);
-        form->MEPasteClick();
+        form->PasteText();
     }
-    QString Memo() const { return form->findChild<QPlainTextEdit*>("MMailText")->toPlainText(); }
-    QLabel* Panel() const { return form->findChild<QLabel*>("LossPanel"); }
+    QString Memo() const { return form->findChild<QPlainTextEdit*>("memo")->toPlainText(); }
+    QLabel* Panel() const { return form->findChild<QLabel*>("lossPanel"); }
 };
 
 }  // namespace
 
-class TPasteConversionTest : public QObject {
+class PasteConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -51,7 +51,7 @@ private slots:
     void bestFitPanelWhenNothingIsLost();
 };
 
-void TPasteConversionTest::pasteStaysShiftJis_data() {
+void PasteConversionTest::pasteStaysShiftJis_data() {
     QTest::addColumn<QString>("text");
     // Bytes that are as well EUC-JP kanji: a paste is never read as those.
     QTest::newRow("two katakana") << U("ﾃｽ");
@@ -59,17 +59,17 @@ void TPasteConversionTest::pasteStaysShiftJis_data() {
     QTest::newRow("katakana pairs") << U("ｶﾅ ｶﾀｶﾅ ｱｲ､ｳｴ｡");
 }
 
-void TPasteConversionTest::pasteStaysShiftJis() {
+void PasteConversionTest::pasteStaysShiftJis() {
     QFETCH(QString, text);
-    TWindow w;
+    BenchWindow w;
     w.Paste(text);
     QCOMPARE(w.Memo(), text);
     QVERIFY(w.Panel() != nullptr);
     QVERIFY(w.Panel()->isHidden());
 }
 
-void TPasteConversionTest::lossesShowInTheSecondPanel() {
-    TWindow w;
+void PasteConversionTest::lossesShowInTheSecondPanel() {
+    BenchWindow w;
     // Web text: indentation of no-break spaces, a character CP932 lacks.
     w.Paste(U("\u00a0\u00a0Date: 5 Jan 1998\n\u00a0\u00a0caf\u00e9 \U0001F600\n"));
     QCOMPARE(w.Memo(), U("Date: 5 Jan 1998\ncafe 〓"));
@@ -84,13 +84,13 @@ void TPasteConversionTest::lossesShowInTheSecondPanel() {
     QVERIFY(w.Panel()->isHidden());
 }
 
-void TPasteConversionTest::bestFitPanelWhenNothingIsLost() {
-    TWindow w;
+void PasteConversionTest::bestFitPanelWhenNothingIsLost() {
+    BenchWindow w;
     w.Paste(U("\u00a9 2024\u2013\u2122"));
     QCOMPARE(w.Memo(), U("(C) 2024-TM"));
     QCOMPARE(w.Panel()->text(), U("≒ 3"));
     QVERIFY(!w.Panel()->toolTip().contains(U("〓")));
 }
 
-QTEST_MAIN(TPasteConversionTest)
+QTEST_MAIN(PasteConversionTest)
 #include "PasteConversionTest.moc"

@@ -16,7 +16,7 @@
 using namespace scrivette;
 using namespace scrivette::test;
 
-class TSeamsTest : public QObject {
+class SeamsTest : public QObject {
     Q_OBJECT
 private slots:
     void errorReportShowsTheText_data();
@@ -25,7 +25,7 @@ private slots:
     void fontDialogShowsASample();
 };
 
-void TSeamsTest::errorReportShowsTheText_data() {
+void SeamsTest::errorReportShowsTheText_data() {
     QTest::addColumn<std::function<void()>>("command");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("no error") << std::function<void()>([] {}) << QStringList{};
@@ -39,16 +39,16 @@ void TSeamsTest::errorReportShowsTheText_data() {
                                  << QStringList{"plain"};
 }
 
-void TSeamsTest::errorReportShowsTheText() {
+void SeamsTest::errorReportShowsTheText() {
     QFETCH(std::function<void()>, command);
     QFETCH(QStringList, shown);
-    TScriptedSeams seams;
+    ScriptedSeams seams;
     RunCommand(seams, nullptr, command);
     QCOMPARE(seams.errors, shown);
 }
 
-void TSeamsTest::fontDialogOffersNoEffects() {
-    TSystemSeams seams;
+void SeamsTest::fontDialogOffersNoEffects() {
+    SystemSeams seams;
     int visibleChecks = -1;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
@@ -62,8 +62,8 @@ void TSeamsTest::fontDialogOffersNoEffects() {
     QCOMPARE(visibleChecks, 0);
 }
 
-void TSeamsTest::fontDialogShowsASample() {
-    TSystemSeams seams;
+void SeamsTest::fontDialogShowsASample() {
+    SystemSeams seams;
     QString sample;
     int height = 0;
     QTimer::singleShot(0, [&] {
@@ -82,5 +82,5 @@ void TSeamsTest::fontDialogShowsASample() {
     QVERIFY2(height >= 40, qPrintable(QString::number(height)));
 }
 
-QTEST_MAIN(TSeamsTest)
+QTEST_MAIN(SeamsTest)
 #include "SeamsTest.moc"

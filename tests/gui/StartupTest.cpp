@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "gui/Startup.h"
 #include "kit/QtKit.h"
 
@@ -24,7 +24,7 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
-class TStartupTest : public QObject {
+class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -40,12 +40,12 @@ private slots:
     void commandLineFileThatCannotBeReadIsReported();
 };
 
-void TStartupTest::initTestCase() {
+void StartupTest::initTestCase() {
     QVERIFY2(InstallQtJapanese(*QCoreApplication::instance()),
              "qtbase_ja.qm is missing (Debian package qt6-translations-l10n)");
 }
 
-void TStartupTest::standardButtonsReadInJapanese_data() {
+void StartupTest::standardButtonsReadInJapanese_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("text");
     QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << U("キャンセル");
@@ -53,7 +53,7 @@ void TStartupTest::standardButtonsReadInJapanese_data() {
     QTest::newRow("Close") << int(QDialogButtonBox::Close) << U("閉じる");
 }
 
-void TStartupTest::standardButtonsReadInJapanese() {
+void StartupTest::standardButtonsReadInJapanese() {
     QFETCH(int, button);
     QFETCH(QString, text);
     QMessageBox box;
@@ -61,7 +61,7 @@ void TStartupTest::standardButtonsReadInJapanese() {
     QCOMPARE(box.button(QMessageBox::StandardButton(button))->text(), text);
 }
 
-void TStartupTest::memoMenuReadsInJapanese() {
+void StartupTest::memoMenuReadsInJapanese() {
     QPlainTextEdit memo;
     const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
     auto* paste = menu->findChild<QAction*>("edit-paste");
@@ -69,14 +69,14 @@ void TStartupTest::memoMenuReadsInJapanese() {
     QVERIFY2(paste->text().startsWith(U("貼り付け")), qPrintable(paste->text()));
 }
 
-void TStartupTest::desktopIdentity() {
+void StartupTest::desktopIdentity() {
     SetDesktopIdentity(*qApp);
     QCOMPARE(QGuiApplication::desktopFileName(), QString("scrivette"));
     QVERIFY(!QApplication::windowIcon().isNull());
     QVERIFY(!ProgramIcon().pixmap(32, 32).isNull());  // the built-in icon draws
 }
 
-void TStartupTest::manualBesideOrInTheDocumentation_data() {
+void StartupTest::manualBesideOrInTheDocumentation_data() {
     QTest::addColumn<bool>("beside");
     QTest::addColumn<bool>("inDocs");
     QTest::addColumn<int>("found");  // 0 none, 1 beside, 2 in the documentation
@@ -85,7 +85,7 @@ void TStartupTest::manualBesideOrInTheDocumentation_data() {
     QTest::newRow("nowhere") << false << false << 0;
 }
 
-void TStartupTest::manualBesideOrInTheDocumentation() {
+void StartupTest::manualBesideOrInTheDocumentation() {
     QFETCH(bool, beside);
     QFETCH(bool, inDocs);
     QFETCH(int, found);
@@ -104,7 +104,7 @@ void TStartupTest::manualBesideOrInTheDocumentation() {
     if (manual) QCOMPARE(QPath(*manual), QPath(found == 1 ? app / "scrivet.html" : docs));
 }
 
-void TStartupTest::commandLineFiles_data() {
+void StartupTest::commandLineFiles_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("none") << QStringList{"scrivette"} << QStringList{};
@@ -117,16 +117,16 @@ void TStartupTest::commandLineFiles_data() {
         << QStringList{QDir::current().absoluteFilePath("--help"), "/b"};
 }
 
-void TStartupTest::commandLineFiles() {
+void StartupTest::commandLineFiles() {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, files);
     QCOMPARE(CommandLineFiles(arguments), files);
 }
 
-void TStartupTest::commandLineFileOpensAsADrop() {
+void StartupTest::commandLineFileOpensAsADrop() {
     TempFolder folder;
-    TScriptedSeams seams;
-    TMainForm form(seams, folder.Ini(), folder.Path());
+    ScriptedSeams seams;
+    MainWindow form(seams, folder.Ini(), folder.Path());
     const auto mail = folder.Path() / "mail one.txt";
     WriteBytes(mail, "  Date: 5 Jan 1998\n  x\n");
     WriteBytes(folder.Path() / "other.txt", "Date: 1 Feb 2001\n");
@@ -134,25 +134,25 @@ void TStartupTest::commandLineFileOpensAsADrop() {
     DropFiles(form,
               CommandLineFiles({"scrivette", QPath(mail), QPath(folder.Path() / "other.txt")}));
     QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
-    QCOMPARE(form.findChild<QLineEdit*>("EOutputFile")->text(), QString("980105"));
+    QCOMPARE(form.findChild<QLineEdit*>("outputFileEdit")->text(), QString("980105"));
     QCOMPARE(form.MemoText(), std::string("Date: 5 Jan 1998\r\nx\r\n"));
     QVERIFY(seams.errors.isEmpty());
     DropFiles(form, {});  // no argument: nothing happens
     QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
 }
 
-void TStartupTest::commandLineFileThatCannotBeReadIsReported() {
+void StartupTest::commandLineFileThatCannotBeReadIsReported() {
     TempFolder folder;
-    TScriptedSeams seams;
-    TMainForm form(seams, folder.Ini(), folder.Path());
+    ScriptedSeams seams;
+    MainWindow form(seams, folder.Ini(), folder.Path());
     const QString missing = QPath(folder.Path() / "gone.txt");
     DropFiles(form, {missing});
     QCOMPARE(seams.errors,
              QStringList{U("ファイル \"") + missing +
                          U("\" を開けません: そのようなファイルやフォルダはありません")});
-    QCOMPARE(form.findChild<QStatusBar*>("StatusBar")->currentMessage(), U("解析中"));
+    QCOMPARE(form.findChild<QStatusBar*>("statusBar")->currentMessage(), U("解析中"));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
 }
 
-QTEST_MAIN(TStartupTest)
+QTEST_MAIN(StartupTest)
 #include "StartupTest.moc"

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "kit/QtKit.h"
 #include "kit/WindowContract.h"
@@ -14,42 +14,42 @@ using namespace scrivette::test;
 
 namespace {
 
-class TFormDriver : public TWindowDriver {
+class MainWindowDriver : public WindowDriver {
 public:
-    TFormDriver() : form_(seams_, folder_.Ini(), folder_.Path()) {}
+    MainWindowDriver() : form_(seams_, folder_.Ini(), folder_.Path()) {}
     WindowOps& Window() override { return form_; }
     void TypeIntoMemo(const std::string& text) override {
-        form_.findChild<QPlainTextEdit*>("MMailText")->setPlainText(FromCp932(text));
+        form_.findChild<QPlainTextEdit*>("memo")->setPlainText(FromCp932(text));
     }
     void TypeIntoOutputFile(const std::string& text) override {
-        form_.findChild<QLineEdit*>("EOutputFile")->setText(FromCp932(text));
+        form_.findChild<QLineEdit*>("outputFileEdit")->setText(FromCp932(text));
     }
 
 private:
     TempFolder folder_;
-    TScriptedSeams seams_;
-    TMainForm form_;
+    ScriptedSeams seams_;
+    MainWindow form_;
 };
 
 }  // namespace
 
-class TWindowContractTest : public QObject {
+class WindowContractTest : public QObject {
     Q_OBJECT
 private slots:
     void mainWindowKeepsIt_data();
     void mainWindowKeepsIt();
 };
 
-void TWindowContractTest::mainWindowKeepsIt_data() {
+void WindowContractTest::mainWindowKeepsIt_data() {
     QTest::addColumn<int>("row");
-    const std::vector<TWindowCase> cases = WindowContractCases();
+    const std::vector<WindowCase> cases = WindowContractCases();
     for (std::size_t i = 0; i < cases.size(); ++i)
         QTest::newRow(cases[i].name) << static_cast<int>(i);
 }
 
-void TWindowContractTest::mainWindowKeepsIt() {
+void WindowContractTest::mainWindowKeepsIt() {
     QFETCH(int, row);
-    TFormDriver driver;
+    MainWindowDriver driver;
     const std::vector<std::string> mismatches =
         ContractMismatches(driver, WindowContractCases().at(static_cast<std::size_t>(row)));
     std::string report;
@@ -57,5 +57,5 @@ void TWindowContractTest::mainWindowKeepsIt() {
     QVERIFY2(mismatches.empty(), report.c_str());
 }
 
-QTEST_MAIN(TWindowContractTest)
+QTEST_MAIN(WindowContractTest)
 #include "WindowContractTest.moc"

@@ -27,7 +27,7 @@
 namespace scrivette::test {
 
 // A folder for one test with the settings file's name in it.
-class TSettingsFolder : public TempFolder {
+class SettingsFolder : public TempFolder {
 public:
     // Root may write anywhere, so a settings file that cannot be written is
     // one in a folder that does not exist.
@@ -84,16 +84,16 @@ inline std::vector<std::string> Section(const std::string& name,
     return lines;
 }
 
-enum class TIniPlace { kWritable, kUnwritable };
+enum class IniPlace { kWritable, kUnwritable };
 
 // A settings dialog, not yet shown, on a state, scripted seams and a
 // settings folder of its own.
 template <class TDialog>
-class TDialogRig {
+class DialogRig {
 public:
-    explicit TDialogRig(TMainState initial = {}, TIniPlace place = TIniPlace::kWritable)
+    explicit DialogRig(MainState initial = {}, IniPlace place = IniPlace::kWritable)
         : state(std::move(initial)),
-          dialog(state, place == TIniPlace::kWritable ? folder.Ini() : folder.Unwritable(), seams,
+          dialog(state, place == IniPlace::kWritable ? folder.Ini() : folder.Unwritable(), seams,
                  nullptr) {}
 
     template <class T>
@@ -119,7 +119,7 @@ public:
         if (closeBox)
             dialog.close();
         else
-            Click("BCancel");
+            Click("cancelButton");
     }
     // A settings file that could not be written: its name in the one
     // message, and the dialog still open for another try.
@@ -129,21 +129,21 @@ public:
         QVERIFY(dialog.isVisible());
     }
 
-    TSettingsFolder folder;
-    TMainState state;
-    TScriptedSeams seams;
+    SettingsFolder folder;
+    MainState state;
+    ScriptedSeams seams;
     TDialog dialog;
 };
 
 // Rows of the caption tables; an empty name stands for the window.
-struct TCaption {
+struct Caption {
     const char* name;
     const char* readable;
 };
-inline void CaptionRows(std::initializer_list<TCaption> captions) {
+inline void CaptionRows(std::initializer_list<Caption> captions) {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("readable");
-    for (const TCaption& caption : captions) {
+    for (const Caption& caption : captions) {
         QTest::newRow(*caption.name ? caption.name : "window")
             << QString::fromLatin1(caption.name) << QByteArray(caption.readable);
     }
@@ -155,7 +155,7 @@ inline void CompareCaption(const QWidget& dialog) {
     QCOMPARE(Bytes(CaptionOf(dialog, name)), Bytes(Sjis(readable.constData())));
 }
 
-// The two ways to leave a dialog without OK, for TDialogRig::Cancel.
+// The two ways to leave a dialog without OK, for DialogRig::Cancel.
 inline void CancelRows() {
     QTest::addColumn<bool>("closeBox");
     QTest::newRow("cancel button") << false;

@@ -6,8 +6,8 @@
 
 namespace scrivette::test {
 
-std::optional<QString> TScriptedSeams::OpenFileName(QWidget*, const QString& title,
-                                                    const QString& filter) {
+std::optional<QString> ScriptedSeams::OpenFileName(QWidget*, const QString& title,
+                                                   const QString& filter) {
     openTitles.append(title);
     openFilters.append(filter);
     if (openAnswers.empty()) return std::nullopt;
@@ -16,8 +16,8 @@ std::optional<QString> TScriptedSeams::OpenFileName(QWidget*, const QString& tit
     return answer;
 }
 
-std::optional<QString> TScriptedSeams::FolderName(QWidget*, const QString& title,
-                                                  const QString& startFolder) {
+std::optional<QString> ScriptedSeams::FolderName(QWidget*, const QString& title,
+                                                 const QString& startFolder) {
     folderTitles.append(title);
     folderStarts.append(startFolder);
     if (folderAnswers.empty()) return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<QString> TScriptedSeams::FolderName(QWidget*, const QString& title
     return answer;
 }
 
-std::optional<QFont> TScriptedSeams::ChooseFont(QWidget*, const QFont& initial) {
+std::optional<QFont> ScriptedSeams::ChooseFont(QWidget*, const QFont& initial) {
     fontShown = initial;
     return fontAnswer;
 }

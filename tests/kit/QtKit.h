@@ -20,7 +20,7 @@ namespace scrivette::test {
 
 // Answers every dialog from a script and keeps what the window asked and
 // every message shown. Without an answer a dialog is cancelled.
-class TScriptedSeams : public TDialogSeams {
+class ScriptedSeams : public DialogSeams {
 public:
     std::deque<std::optional<QString>> openAnswers;
     QStringList openTitles;

@@ -17,9 +17,9 @@
 namespace scrivette::test {
 
 // A window under test: its operations and the user's hands.
-class TWindowDriver {
+class WindowDriver {
 public:
-    virtual ~TWindowDriver() = default;
+    virtual ~WindowDriver() = default;
     virtual WindowOps& Window() = 0;
     // As if the user had replaced the memo's text by this one (CP932).
     virtual void TypeIntoMemo(const std::string& text) = 0;
@@ -27,7 +27,7 @@ public:
     virtual void TypeIntoOutputFile(const std::string& text) = 0;
 };
 
-struct TWindowCase {
+struct WindowCase {
     const char* name{};                        // a row name: letters only
     std::optional<std::string> typedBefore{};  // typed into the memo before the fill
     std::vector<std::string> filled{};         // the lines the memo is filled with
@@ -40,7 +40,7 @@ struct TWindowCase {
     std::string outputRead{};
 };
 
-inline void PrintTo(const TWindowCase& c, std::ostream* out) { *out << c.name; }
+inline void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 // Lines that are not valid Shift_JIS, and characters that CP932 encodes
 // twice (NEC and IBM forms of the same kanji).
@@ -51,7 +51,7 @@ inline const std::vector<std::string>& RawLines() {
     return lines;
 }
 
-inline std::vector<TWindowCase> WindowContractCases() {
+inline std::vector<WindowCase> WindowContractCases() {
     const std::string body = Sjis("本文です");
     const std::string added = Sjis("追加");
     return {
@@ -104,7 +104,7 @@ inline std::vector<TWindowCase> WindowContractCases() {
 
 // Runs the case on the window; what differs from the contract, one text for
 // each difference.
-inline std::vector<std::string> ContractMismatches(TWindowDriver& driver, const TWindowCase& c) {
+inline std::vector<std::string> ContractMismatches(WindowDriver& driver, const WindowCase& c) {
     WindowOps& window = driver.Window();
     if (c.typedBefore) driver.TypeIntoMemo(*c.typedBefore);
     LineList filled;

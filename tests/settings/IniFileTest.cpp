@@ -7,7 +7,7 @@
 #include "settings/IniFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace scrivette {
 namespace {
@@ -32,7 +32,7 @@ TEST(IniFileTest, ReadsTheSameValuesAsReadIniString) {
     };
     const fs::path file = fs::path(testing::TempDir()) / "ini-agree.INI";
     ReplaceFileAtomically(file, text);
-    const TIniFile ini(kNoFile, text);
+    const IniFile ini(kNoFile, text);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected);
@@ -61,12 +61,12 @@ TEST(IniFileTest, IntegersAndBooleans) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        const TIniFile ini(kNoFile, "[S]\r\nK="s + c.value + "\r\n");
+        const IniFile ini(kNoFile, "[S]\r\nK="s + c.value + "\r\n");
         EXPECT_EQ(ini.ReadInteger("S", "K", 7), c.integer);
         EXPECT_EQ(ini.ReadBool("S", "K", true), c.boolean);
         EXPECT_EQ(ini.ReadBool("S", "K", false), c.boolean && c.integer != 7);
     }
-    const TIniFile empty(kNoFile, "");
+    const IniFile empty(kNoFile, "");
     EXPECT_EQ(empty.ReadInteger("S", "K", 7), 7);
     EXPECT_FALSE(empty.ReadBool("S", "K", false));
 }
@@ -93,14 +93,14 @@ TEST(IniFileTest, WritingAKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TIniFile ini(kNoFile, c.before);
+        IniFile ini(kNoFile, c.before);
         ini.WriteString("S", "K", "v");
         EXPECT_EQ(ini.Text(), c.after);
     }
 }
 
 TEST(IniFileTest, WritesIntegersAndBooleansAsDigits) {
-    TIniFile ini(kNoFile, "");
+    IniFile ini(kNoFile, "");
     ini.WriteInteger("S", "I", -42);
     ini.WriteBool("S", "T", true);
     ini.WriteBool("S", "F", false);
@@ -124,12 +124,12 @@ TEST(IniFileTest, EveryValueReadsBackAsWritten) {
         "\xff\x80\x81",
     };
     {
-        TIniFile ini(file);
+        IniFile ini(file);
         for (std::size_t i = 0; i < std::size(values); ++i)
             ini.WriteString("S", "K" + std::to_string(i), values[i]);
         ini.UpdateFile();
     }
-    const TIniFile back(file);
+    const IniFile back(file);
     for (std::size_t i = 0; i < std::size(values); ++i) {
         SCOPED_TRACE(values[i]);
         const std::string key = "K" + std::to_string(i);
@@ -148,15 +148,15 @@ TEST(IniFileTest, RefusesWhatWouldBreakItsLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section + "/" + c.key + "=" + c.value);
-        TIniFile ini(kNoFile, "[S]\r\nK=old\r\n");
+        IniFile ini(kNoFile, "[S]\r\nK=old\r\n");
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), FileError);
         EXPECT_EQ(ini.Text(), "[S]\r\nK=old\r\n");
     }
 }
 
 TEST(IniFileTest, MissingFileIsEmptyAndUnreadableFileRaises) {
-    EXPECT_EQ(TIniFile(kNoFile).Text(), "");
-    EXPECT_THROW(TIniFile(fs::path(testing::TempDir())), FileError);  // a folder
+    EXPECT_EQ(IniFile(kNoFile).Text(), "");
+    EXPECT_THROW(IniFile(fs::path(testing::TempDir())), FileError);  // a folder
 }
 
 }  // namespace

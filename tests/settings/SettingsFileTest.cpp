@@ -18,7 +18,7 @@
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace scrivette {
 namespace {
@@ -58,24 +58,24 @@ TEST(SettingsFileNameTest, DefaultFontIsTheFixedPitchFace) {
     EXPECT_EQ(kDefaultFontName.size(), 13u);
 }
 
-void ExpectDefaults(const TMainState& state) {
-    EXPECT_EQ(state.FDefaultPath, "");
-    EXPECT_EQ(state.FMailMagPath, "");
-    EXPECT_EQ(state.FExtension, ".TXT");
-    EXPECT_EQ(state.FDateFormat, "YYMMDD");
-    EXPECT_EQ(state.FLineLimit, 10);
-    EXPECT_FALSE(state.FAutoSave);
-    EXPECT_FALSE(state.FHeaderDelete);
+void ExpectDefaults(const MainState& state) {
+    EXPECT_EQ(state.mailFolder, "");
+    EXPECT_EQ(state.magazineFolder, "");
+    EXPECT_EQ(state.extension, ".TXT");
+    EXPECT_EQ(state.dateFormat, "YYMMDD");
+    EXPECT_EQ(state.lineLimit, 10);
+    EXPECT_FALSE(state.autoSave);
+    EXPECT_FALSE(state.removeFrame);
     for (const LineList* column :
-         {&state.FFindStrings, &state.FFileHeaders, &state.FMailMagFlags, &state.FServiceNames,
-          &state.FHeaderLines, &state.FFooterLines, &state.FServiceStrings})
+         {&state.findStrings, &state.fileHeaders, &state.magazineFlags, &state.serviceNames,
+          &state.headerLines, &state.footerLines, &state.serviceStrings})
         EXPECT_TRUE(column->Empty());
 }
 
 TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
-    TMainState state;
-    state.FFindStrings.Add("left over");
-    const TLoadedSettings loaded = LoadSettings(ini_, state);
+    MainState state;
+    state.findStrings.Add("left over");
+    const LoadedSettings loaded = LoadSettings(ini_, state);
     ExpectDefaults(state);
     EXPECT_EQ(loaded.Font.Name, cp932::FromUtf8("ＭＳ ゴシック"));
     EXPECT_EQ(loaded.Font.Size, 9);
@@ -104,10 +104,10 @@ TEST_F(SettingsFileTest, ValueForms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         Put(c.lines);
-        TMainState state;
+        MainState state;
         LoadSettings(ini_, state);
-        EXPECT_EQ(state.FLineLimit, c.lineLimit);
-        EXPECT_EQ(state.FAutoSave, c.autoSave);
+        EXPECT_EQ(state.lineLimit, c.lineLimit);
+        EXPECT_EQ(state.autoSave, c.autoSave);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(SettingsFileTest, FontStyles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
-        TMainState state;
-        const TFontSetting font = LoadSettings(ini_, state).Font;
+        MainState state;
+        const FontSetting font = LoadSettings(ini_, state).Font;
         EXPECT_EQ(font.StyleKnown, c.known);
         EXPECT_EQ(font.Bold, c.bold);
         EXPECT_EQ(font.Italic, c.italic);
@@ -189,12 +189,12 @@ TEST(CommaListTest, HandWrittenTexts) {
 }
 
 TEST_F(SettingsFileTest, WritersWriteTheirKeysInOrder) {
-    TMainState state;
-    state.FDefaultPath = "/m/";
-    state.FExtension = ".TXT";
-    state.FDateFormat = "YYMMDD";
-    state.FLineLimit = 10;
-    state.FHeaderDelete = true;
+    MainState state;
+    state.mailFolder = "/m/";
+    state.extension = ".TXT";
+    state.dateFormat = "YYMMDD";
+    state.lineLimit = 10;
+    state.removeFrame = true;
     WriteFileSettings(ini_, state);
     WriteWindowBounds(ini_, {1, 2, 3, 4});
     EXPECT_EQ(Get(),
@@ -203,14 +203,14 @@ TEST_F(SettingsFileTest, WritersWriteTheirKeysInOrder) {
               "[Setting]\r\nAutoSave=0\r\nHeaderDelete=1\r\n\r\n"
               "[Position]\r\nTop=2\r\nLeft=1\r\nWidth=3\r\nHeight=4\r\n");
 
-    TMainState tables;
-    tables.FFindStrings = {"Weekly News", "ML-info"};
-    tables.FFileHeaders = {"news", "ml"};
-    tables.FMailMagFlags = {"true", "false"};
-    tables.FServiceNames = {"Mail A", "Mail B"};
-    tables.FHeaderLines = {"12", "8"};
-    tables.FFooterLines = {"3", "5"};
-    tables.FServiceStrings = {"Welcome to Mail A", "Mail B Inbox"};
+    MainState tables;
+    tables.findStrings = {"Weekly News", "ML-info"};
+    tables.fileHeaders = {"news", "ml"};
+    tables.magazineFlags = {"true", "false"};
+    tables.serviceNames = {"Mail A", "Mail B"};
+    tables.headerLines = {"12", "8"};
+    tables.footerLines = {"3", "5"};
+    tables.serviceStrings = {"Welcome to Mail A", "Mail B Inbox"};
     fs::remove(ini_);
     WriteFileHeaderTable(ini_, tables);
     WriteWebMailTable(ini_, tables);
@@ -232,23 +232,23 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     for (const auto& line : unknown) before += line + "\r\n";
     Put(before + "[Font]\r\nStyle=odd\r\nName=old\r\n");
 
-    TMainState state;
-    state.FDefaultPath = test::Sjis("/home/u/メール/");
-    state.FMailMagPath = "/m m/[x]/";
-    state.FExtension = ".t=t";
-    state.FDateFormat = "\"YY\"MM'DD'";
-    state.FLineLimit = -3;
-    state.FAutoSave = true;
-    state.FHeaderDelete = false;
-    state.FFindStrings = {"a", "say \"hi\"", "", "a,b c", "[Format]"};
-    state.FFileHeaders = {"ML news", "", test::Sjis("週刊"), "x=y", "\"q\""};
-    state.FMailMagFlags = {"true", "false", "true", "", "false"};
-    state.FServiceNames = {"Mail A", "=", ","};
-    state.FHeaderLines = {"12", "", "abc"};
-    state.FFooterLines = {"3", "5", " "};
-    state.FServiceStrings = {"Welcome to Mail A", "", "\"\""};
-    const TFontSetting font{std::string(texts::gui::kWindowFace), 11, true, false, true};
-    const TWindowBounds bounds{-5, 7, 640, 480};
+    MainState state;
+    state.mailFolder = test::Sjis("/home/u/メール/");
+    state.magazineFolder = "/m m/[x]/";
+    state.extension = ".t=t";
+    state.dateFormat = "\"YY\"MM'DD'";
+    state.lineLimit = -3;
+    state.autoSave = true;
+    state.removeFrame = false;
+    state.findStrings = {"a", "say \"hi\"", "", "a,b c", "[Format]"};
+    state.fileHeaders = {"ML news", "", test::Sjis("週刊"), "x=y", "\"q\""};
+    state.magazineFlags = {"true", "false", "true", "", "false"};
+    state.serviceNames = {"Mail A", "=", ","};
+    state.headerLines = {"12", "", "abc"};
+    state.footerLines = {"3", "5", " "};
+    state.serviceStrings = {"Welcome to Mail A", "", "\"\""};
+    const FontSetting font{std::string(texts::gui::kWindowFace), 11, true, false, true};
+    const WindowBounds bounds{-5, 7, 640, 480};
 
     WriteFileSettings(ini_, state);
     WriteFileHeaderTable(ini_, state);
@@ -264,22 +264,22 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
         if (next < std::size(unknown) && line == unknown[next]) ++next;
     EXPECT_EQ(next, std::size(unknown)) << Get();
 
-    TMainState back;
-    const TLoadedSettings loaded = LoadSettings(ini_, back);
-    EXPECT_EQ(back.FDefaultPath, state.FDefaultPath);
-    EXPECT_EQ(back.FMailMagPath, state.FMailMagPath);
-    EXPECT_EQ(back.FExtension, state.FExtension);
-    EXPECT_EQ(back.FDateFormat, state.FDateFormat);
-    EXPECT_EQ(back.FLineLimit, state.FLineLimit);
-    EXPECT_EQ(back.FAutoSave, state.FAutoSave);
-    EXPECT_EQ(back.FHeaderDelete, state.FHeaderDelete);
-    EXPECT_EQ(back.FFindStrings, state.FFindStrings);
-    EXPECT_EQ(back.FFileHeaders, state.FFileHeaders);
-    EXPECT_EQ(back.FMailMagFlags, state.FMailMagFlags);
-    EXPECT_EQ(back.FServiceNames, state.FServiceNames);
-    EXPECT_EQ(back.FHeaderLines, state.FHeaderLines);
-    EXPECT_EQ(back.FFooterLines, state.FFooterLines);
-    EXPECT_EQ(back.FServiceStrings, state.FServiceStrings);
+    MainState back;
+    const LoadedSettings loaded = LoadSettings(ini_, back);
+    EXPECT_EQ(back.mailFolder, state.mailFolder);
+    EXPECT_EQ(back.magazineFolder, state.magazineFolder);
+    EXPECT_EQ(back.extension, state.extension);
+    EXPECT_EQ(back.dateFormat, state.dateFormat);
+    EXPECT_EQ(back.lineLimit, state.lineLimit);
+    EXPECT_EQ(back.autoSave, state.autoSave);
+    EXPECT_EQ(back.removeFrame, state.removeFrame);
+    EXPECT_EQ(back.findStrings, state.findStrings);
+    EXPECT_EQ(back.fileHeaders, state.fileHeaders);
+    EXPECT_EQ(back.magazineFlags, state.magazineFlags);
+    EXPECT_EQ(back.serviceNames, state.serviceNames);
+    EXPECT_EQ(back.headerLines, state.headerLines);
+    EXPECT_EQ(back.footerLines, state.footerLines);
+    EXPECT_EQ(back.serviceStrings, state.serviceStrings);
     EXPECT_EQ(loaded.Font.Name, font.Name);
     EXPECT_EQ(loaded.Font.Size, font.Size);
     EXPECT_TRUE(loaded.Font.StyleKnown);
@@ -302,16 +302,16 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
 
 TEST_F(SettingsFileTest, UnreadableFileRaisesAndLeavesTheDefaults) {
     fs::create_directory(ini_);  // a folder cannot be read as a file
-    TMainState state;
-    state.FExtension = "stale";
+    MainState state;
+    state.extension = "stale";
     EXPECT_THROW(LoadSettings(ini_, state), FileError);
     ExpectDefaults(state);
 }
 
 TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
     const std::string old = "[File]\r\nExtension=.OLD\r\n[Other]\r\nX=1\r\n";
-    TMainState state;
-    state.FExtension = ".NEW";
+    MainState state;
+    state.extension = ".NEW";
     int failures = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE("ENOSPC at call " + std::to_string(n));
@@ -348,7 +348,7 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
     } else {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    TMainState state;
+    MainState state;
     try {
         WriteFileSettings(ini_, state);
         FAIL() << "no error";
@@ -364,7 +364,7 @@ TEST_F(SettingsFileTest, ReadOnlyMountRaisesAFileError) {
     Put("[File]\r\nExtension=.OLD\r\n");
     const auto passed = InReadOnlyMount(dir_, [&] {
         try {
-            WriteFileSettings(ini_, TMainState());
+            WriteFileSettings(ini_, MainState());
             return false;
         } catch (const FileError& e) {
             return std::string(e.what()).find("s.INI") != std::string::npos;
@@ -377,16 +377,16 @@ TEST_F(SettingsFileTest, ReadOnlyMountRaisesAFileError) {
 }
 
 TEST_F(SettingsFileTest, MissingFolderRaisesAFileError) {
-    TMainState state;
+    MainState state;
     EXPECT_THROW(WriteFileSettings(dir_ / "gone" / "s.INI", state), FileError);
 }
 
 TEST_F(SettingsFileTest, ValueWithALineBreakIsRefused) {
     Put("[File]\r\nExtension=.OLD\r\n");
-    TMainState state;
-    state.FFileHeaders = {"two\r\nlines"};
-    state.FFindStrings = {"x"};
-    state.FMailMagFlags = {"true"};
+    MainState state;
+    state.fileHeaders = {"two\r\nlines"};
+    state.findStrings = {"x"};
+    state.magazineFlags = {"true"};
     EXPECT_THROW(WriteFileHeaderTable(ini_, state), FileError);
     EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
 }
@@ -395,9 +395,9 @@ TEST_F(SettingsFileTest, ValueWithALineBreakIsRefused) {
 TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
     constexpr int kRounds = 60;
     std::thread files([&] {
-        TMainState state;
+        MainState state;
         for (int i = 1; i <= kRounds; ++i) {
-            state.FLineLimit = i;
+            state.lineLimit = i;
             WriteFileSettings(ini_, state);
         }
     });
@@ -406,9 +406,9 @@ TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
     });
     files.join();
     position.join();
-    TMainState state;
-    const TLoadedSettings loaded = LoadSettings(ini_, state);
-    EXPECT_EQ(state.FLineLimit, kRounds);
+    MainState state;
+    const LoadedSettings loaded = LoadSettings(ini_, state);
+    EXPECT_EQ(state.lineLimit, kRounds);
     EXPECT_EQ(loaded.Bounds.Height, kRounds);
     EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI"}));
 }
@@ -424,29 +424,29 @@ TEST_F(SettingsFileTest, LoadsDuringWritesSeeOneVersion) {
     writers.reserve(kWriters);
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&, w] {
-            TMainState state;
+            MainState state;
             for (int round = 0; loading; ++round) {
-                state.FFindStrings.Clear();
-                state.FFileHeaders.Clear();
-                state.FMailMagFlags.Clear();
+                state.findStrings.Clear();
+                state.fileHeaders.Clear();
+                state.magazineFlags.Clear();
                 for (int row = 0; row < (round % 2 ? 2 : 5); ++row) {
                     const std::string id = std::to_string(w) + "-" + std::to_string(round);
-                    state.FFindStrings.Add(id);
-                    state.FFileHeaders.Add(id);
-                    state.FMailMagFlags.Add(row == 0 ? "true" : "false");
+                    state.findStrings.Add(id);
+                    state.fileHeaders.Add(id);
+                    state.magazineFlags.Add(row == 0 ? "true" : "false");
                 }
                 WriteFileHeaderTable(ini_, state);
             }
         });
     int torn = 0;
     for (int i = 0; i < kLoads; ++i) {
-        TMainState state;
+        MainState state;
         LoadSettings(ini_, state);
-        const std::size_t rows = state.FFindStrings.Count();
-        bool whole = state.FFileHeaders.Count() == rows && state.FMailMagFlags.Count() == rows;
+        const std::size_t rows = state.findStrings.Count();
+        bool whole = state.fileHeaders.Count() == rows && state.magazineFlags.Count() == rows;
         for (std::size_t row = 0; whole && row < rows; ++row)
-            whole = state.FFindStrings[row] == state.FFindStrings[0] &&
-                    state.FFileHeaders[row] == state.FFindStrings[0];
+            whole = state.findStrings[row] == state.findStrings[0] &&
+                    state.fileHeaders[row] == state.findStrings[0];
         if (!whole) ++torn;
     }
     loading = false;
@@ -463,12 +463,12 @@ TEST_F(SettingsFileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
     for (const std::string& text : {file + format, format + file}) {
         SCOPED_TRACE(text);
         Put(bom + text);
-        TMainState state;
+        MainState state;
         LoadSettings(ini_, state);
-        EXPECT_EQ(state.FExtension, ".BOM");
-        EXPECT_EQ(state.FFindStrings, LineList({"a"}));
+        EXPECT_EQ(state.extension, ".BOM");
+        EXPECT_EQ(state.findStrings, LineList({"a"}));
     }
-    WriteFontSetting(ini_, TFontSetting());
+    WriteFontSetting(ini_, FontSetting());
     EXPECT_TRUE(Get().starts_with(bom + format + file)) << Get();
     EXPECT_EQ(Get().find(bom, 1), std::string::npos);
 }
@@ -483,14 +483,14 @@ TEST_F(SettingsFileTest, LinkedFileIsWrittenThrough) {
         SCOPED_TRACE(link.string());
         fs::remove(ini_);
         fs::create_symlink(link, ini_);
-        TMainState state;
-        state.FExtension = "." + link.filename().string() + std::to_string(link.is_absolute());
+        MainState state;
+        state.extension = "." + link.filename().string() + std::to_string(link.is_absolute());
         WriteFileSettings(ini_, state);
         EXPECT_TRUE(fs::is_symlink(ini_));
         EXPECT_NE(ReadFileBytes(target).find("[Other]\r\nX=1\r\n"), std::string::npos);
-        TMainState loaded;
+        MainState loaded;
         LoadSettings(ini_, loaded);
-        EXPECT_EQ(loaded.FExtension, state.FExtension);
+        EXPECT_EQ(loaded.extension, state.extension);
         EXPECT_EQ(Entries(), (std::set<std::string>{"real", "s.INI"}));
         EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path(), target);
     }
@@ -499,10 +499,10 @@ TEST_F(SettingsFileTest, LinkedFileIsWrittenThrough) {
 TEST(FittedBoundsTest, WindowStaysOnTheScreen) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    const TWindowBounds screen{0, 0, 1024, 768};
+    const WindowBounds screen{0, 0, 1024, 768};
     const struct {
         const char* name;
-        TWindowBounds stored, fitted;
+        WindowBounds stored, fitted;
     } cases[] = {
         {"inside", {30, 40, 500, 300}, {30, 40, 500, 300}},
         {"all max", {kMax, kMax, kMax, kMax}, {0, 0, 1024, 768}},
@@ -515,14 +515,14 @@ TEST(FittedBoundsTest, WindowStaysOnTheScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TWindowBounds got = FittedBounds(c.stored, screen);
+        const WindowBounds got = FittedBounds(c.stored, screen);
         EXPECT_EQ(got.Left, c.fitted.Left);
         EXPECT_EQ(got.Top, c.fitted.Top);
         EXPECT_EQ(got.Width, c.fitted.Width);
         EXPECT_EQ(got.Height, c.fitted.Height);
     }
-    const TWindowBounds second{1024, -200, 800, 600};  // a screen to the right, higher up
-    const TWindowBounds got = FittedBounds({1100, -100, 400, 270}, second);
+    const WindowBounds second{1024, -200, 800, 600};  // a screen to the right, higher up
+    const WindowBounds got = FittedBounds({1100, -100, 400, 270}, second);
     EXPECT_EQ(got.Left, 1100);
     EXPECT_EQ(got.Top, -100);
 }

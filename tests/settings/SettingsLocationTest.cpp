@@ -56,13 +56,13 @@ protected:
     }
 
     fs::path root_;
-    TSettingsSystem system_;
+    SettingsSystem system_;
     std::set<fs::path> writable_;
     std::map<std::string, std::string> variables_;
     std::vector<std::string> asked_;
 };
 
-struct TLookupCase {
+struct LookupCase {
     const char* name;
     bool besideCopy;   // a settings file beside the program
     bool systemCopy;   // one in <etc>/scrivette
@@ -73,7 +73,7 @@ struct TLookupCase {
     const char* seed;  // expected, below the test folder, "" none
 };
 
-const TLookupCase kLookupCases[] = {
+const LookupCase kLookupCases[] = {
     {"PortableFilePresent", true, true, true, "xdg", true, "app/scrivette.INI", ""},
     {"FolderWritable", false, false, true, "", true, "app/scrivette.INI", ""},
     {"ReadOnlyWithXdgConfigHome", false, false, false, "xdg", true, "xdg/scrivette/scrivette.INI",
@@ -93,10 +93,10 @@ const TLookupCase kLookupCases[] = {
 };
 
 class SettingsLookupTest : public SettingsLocationTest,
-                           public testing::WithParamInterface<TLookupCase> {};
+                           public testing::WithParamInterface<LookupCase> {};
 
 TEST_P(SettingsLookupTest, FindsTheFileAndItsSeed) {
-    const TLookupCase& c = GetParam();
+    const LookupCase& c = GetParam();
     if (c.besideCopy) Put(Beside(), "[File]\r\n");
     if (c.systemCopy) Put(SystemWide(), "[Format]\r\n");
     if (c.appWritable) writable_.insert(App());
@@ -106,7 +106,7 @@ TEST_P(SettingsLookupTest, FindsTheFileAndItsSeed) {
         variables_["XDG_CONFIG_HOME"] = (root_ / c.xdg).string();
     if (c.home) variables_["HOME"] = (root_ / "home").string();
 
-    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
+    const SettingsLocation location = LocateSettingsFile(Program(), system_);
     EXPECT_EQ(location.File, root_ / c.file);
     EXPECT_EQ(location.Seed, *c.seed == '\0' ? fs::path() : root_ / c.seed);
     // The portable copy needs no folder made and no environment read.
@@ -132,15 +132,15 @@ TEST_F(SettingsLocationTest, LinkedCopyCountsTheTargetsFolder) {
 TEST_F(SettingsLocationTest, TheFirstWriteMakesTheFoldersAndCopiesTheSeed) {
     Put(Beside(), "[Format]\r\nDate=YYYYMMDD\r\n");
     variables_["XDG_CONFIG_HOME"] = (root_ / "xdg").string();
-    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
+    const SettingsLocation location = LocateSettingsFile(Program(), system_);
 
     // Before any write the seed is read in the file's place.
-    TMainState state;
+    MainState state;
     LoadSettings(location, state);
-    EXPECT_EQ(state.FDateFormat, "YYYYMMDD");
+    EXPECT_EQ(state.dateFormat, "YYYYMMDD");
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
 
-    WriteWindowBounds(location, TWindowBounds{});
+    WriteWindowBounds(location, WindowBounds{});
     EXPECT_EQ(fs::status(root_ / "xdg" / "scrivette").permissions() & fs::perms::all,
               fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(location.File),
@@ -148,30 +148,30 @@ TEST_F(SettingsLocationTest, TheFirstWriteMakesTheFoldersAndCopiesTheSeed) {
               "[Position]\r\nTop=0\r\nLeft=0\r\nWidth=400\r\nHeight=270\r\n");
     // From now on the file is read, and the seed is neither read nor changed.
     Put(Beside(), "[Format]\r\nDate=DD\r\n");
-    WriteFontSetting(location, TFontSetting{});
+    WriteFontSetting(location, FontSetting{});
     LoadSettings(location, state);
-    EXPECT_EQ(state.FDateFormat, "YYYYMMDD");
+    EXPECT_EQ(state.dateFormat, "YYYYMMDD");
     EXPECT_EQ(ReadFileBytes(Beside()), "[Format]\r\nDate=DD\r\n");
 }
 
 TEST_F(SettingsLocationTest, WithoutSeedTheFirstWriteStartsAnEmptyFile) {
     variables_["HOME"] = (root_ / "home").string();
-    const TSettingsLocation location = LocateSettingsFile(Program(), system_);
-    TMainState state;
+    const SettingsLocation location = LocateSettingsFile(Program(), system_);
+    MainState state;
     LoadSettings(location, state);  // no file anywhere: the defaults
-    EXPECT_EQ(state.FExtension, ".TXT");
+    EXPECT_EQ(state.extension, ".TXT");
     WriteFileSettings(location, state);
     EXPECT_EQ(ReadFileBytes(location.File).rfind("[File]\r\nDefaultPath=\r\n", 0), 0u);
 }
 
 TEST_F(SettingsLocationTest, APlainFileIsNeverSeededNorGivenFolders) {
-    const TSettingsLocation plain(root_ / "gone" / "scrivette.INI");
-    EXPECT_THROW(WriteWindowBounds(plain, TWindowBounds{}), FileError);
+    const SettingsLocation plain(root_ / "gone" / "scrivette.INI");
+    EXPECT_THROW(WriteWindowBounds(plain, WindowBounds{}), FileError);
     EXPECT_FALSE(fs::exists(root_ / "gone"));
 }
 
 TEST(RealSettingsSystemTest, AnswersFromTheSystem) {
-    const TSettingsSystem system = RealSettingsSystem();
+    const SettingsSystem system = RealSettingsSystem();
     EXPECT_TRUE(system.FolderWritable(testing::TempDir()));
     EXPECT_FALSE(system.FolderWritable("/nonexistent-folder"));
     EXPECT_EQ(system.Variable("SCRIVETTE_SURELY_UNSET"), std::nullopt);

@@ -37,13 +37,13 @@ TEST(StrToIntTest, RefusesEverythingElseNamingTheText) {
 }
 
 TEST(EncodeDateTest, Boundaries) {
-    EXPECT_EQ(EncodeDate(2000, 2, 29), (TDate{2000, 2, 29}));
-    EXPECT_EQ(EncodeDate(1996, 2, 29), (TDate{1996, 2, 29}));
-    EXPECT_EQ(EncodeDate(1, 1, 1), (TDate{1, 1, 1}));
-    EXPECT_EQ(EncodeDate(9999, 12, 31), (TDate{9999, 12, 31}));
-    const TDate refused[] = {{1900, 2, 29}, {1999, 2, 29}, {1998, 2, 31}, {0, 1, 1},
-                             {10000, 1, 1}, {1998, 0, 1},  {1998, 13, 1}, {1998, 1, 0},
-                             {1998, 4, 31}, {1998, 1, 32}};
+    EXPECT_EQ(EncodeDate(2000, 2, 29), (CalendarDate{2000, 2, 29}));
+    EXPECT_EQ(EncodeDate(1996, 2, 29), (CalendarDate{1996, 2, 29}));
+    EXPECT_EQ(EncodeDate(1, 1, 1), (CalendarDate{1, 1, 1}));
+    EXPECT_EQ(EncodeDate(9999, 12, 31), (CalendarDate{9999, 12, 31}));
+    const CalendarDate refused[] = {{1900, 2, 29}, {1999, 2, 29}, {1998, 2, 31}, {0, 1, 1},
+                                    {10000, 1, 1}, {1998, 0, 1},  {1998, 13, 1}, {1998, 1, 0},
+                                    {1998, 4, 31}, {1998, 1, 32}};
     for (const auto& d : refused) {
         SCOPED_TRACE(testing::Message() << d.Year << "-" << d.Month << "-" << d.Day);
         EXPECT_THROW(EncodeDate(d.Year, d.Month, d.Day), ConvertError);
@@ -52,7 +52,7 @@ TEST(EncodeDateTest, Boundaries) {
 
 struct FormatCase {
     const char* pattern;
-    TDate date;
+    CalendarDate date;
     std::string expected;
 };
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/Errors.h"
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 namespace scrivette {
 namespace {
@@ -17,14 +17,14 @@ std::vector<std::string> Fields(std::string_view text) {
     return {list.begin(), list.end()};
 }
 
-TEST(Stru3Test, LeadBytesAreTheCodePage932Ranges) {
+TEST(StringsTest, LeadBytesAreTheCodePage932Ranges) {
     for (int b = 0; b < 256; ++b) {
         const bool expected = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
         EXPECT_EQ(IsLeadByte(static_cast<unsigned char>(b)), expected) << b;
     }
 }
 
-TEST(Stru3Test, Trims) {
+TEST(StringsTest, Trims) {
     const struct {
         const char* text;
         const char* left;
@@ -46,7 +46,7 @@ TEST(Stru3Test, Trims) {
     }
 }
 
-TEST(Stru3Test, SplitFields) {
+TEST(StringsTest, SplitFields) {
     using V = std::vector<std::string>;
     const struct {
         std::string text;
@@ -83,20 +83,20 @@ TEST(Stru3Test, SplitFields) {
     }
 }
 
-TEST(Stru3Test, SplitFieldsClearsTheListFirst) {
+TEST(StringsTest, SplitFieldsClearsTheListFirst) {
     LineList list{"old"};
     SplitFields("x", ' ', '"', list);
     EXPECT_EQ(list, (LineList{"x"}));
 }
 
-TEST(Stru3Test, JoinQuoted) {
+TEST(StringsTest, JoinQuoted) {
     EXPECT_EQ(JoinQuoted({}), "");
     EXPECT_EQ(JoinQuoted({"x"}), "\"x\"");
     EXPECT_EQ(JoinQuoted({"a", "b\"c", ""}), "\"a\",\"b\"\"c\",\"\"");
     EXPECT_EQ(JoinQuoted({""}), "\"\"");
 }
 
-TEST(Stru3Test, KeyLines) {
+TEST(StringsTest, KeyLines) {
     EXPECT_TRUE(IsKeyLine("Key", "Key=v"));
     EXPECT_TRUE(IsKeyLine("Key", "Key="));
     EXPECT_FALSE(IsKeyLine("Key", " Key=v"));
@@ -117,7 +117,7 @@ protected:
     // One file per test: ctest runs the tests in parallel processes.
     std::filesystem::path file_ =
         std::filesystem::path(testing::TempDir()) /
-        (std::string("stru3-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+        (std::string("strings-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
          ".INI");
     void TearDown() override { std::filesystem::remove_all(file_); }
 };

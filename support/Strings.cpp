@@ -1,4 +1,4 @@
-#include "support/stru3.h"
+#include "support/Strings.h"
 
 #include "support/FileIO.h"
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "gui/ABOUT.h"
+#include "gui/AboutDialog.h"
 #include "kit/DialogKit.h"
 #include "support/Version.h"
 
@@ -16,22 +16,22 @@ class AboutTest : public QObject {
 
 private slots:
     void layout() {
-        TFAbout about(nullptr);
+        AboutDialog about(nullptr);
         QCOMPARE(Bytes(ToCp932(about.windowTitle())), Bytes(Sjis("ﾊﾞｰｼﾞｮﾝ情報")));
         QCOMPARE(about.size(), QSize(257, 140));
-        QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "Label2")->text())),
+        QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "creditLabel")->text())),
                  Bytes(Sjis("Scrivette 0.1.0\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
         // The same version as scrivette-cli --version: the project's.
-        QVERIFY(Child<QLabel>(about, "Label2")
+        QVERIFY(Child<QLabel>(about, "creditLabel")
                     ->text()
                     .startsWith(QString("Scrivette ") + kVersion + "\n"));
-        QCOMPARE(Child<QPushButton>(about, "BOK")->text(), QString("OK"));
+        QCOMPARE(Child<QPushButton>(about, "okButton")->text(), QString("OK"));
     }
 
     // Run modally as the main window does: OK has the focus and closes it.
     void okClosesTheBox() {
-        TFAbout about(nullptr);
-        auto* ok = Child<QPushButton>(about, "BOK");
+        AboutDialog about(nullptr);
+        auto* ok = Child<QPushButton>(about, "okButton");
         bool hadFocus = false;
         QTimer::singleShot(0, &about, [&] {
             hadFocus = about.focusWidget() == ok;
@@ -44,4 +44,4 @@ private slots:
 };
 
 QTEST_MAIN(AboutTest)
-#include "AboutTest.moc"
+#include "AboutDialogTest.moc"

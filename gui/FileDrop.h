@@ -1,5 +1,5 @@
 #pragma once
-// TFileDrop: makes one window accept files dropped on it and reports each
+// FileDrop: makes one window accept files dropped on it and reports each
 // drop as one event with the number of files, their full names (CP932) and
 // the drop point in the window's client coordinates. It takes the window's
 // drag-and-drop events through an event filter: drops are handled there,
@@ -17,42 +17,42 @@ class QDropEvent;
 
 namespace scrivette {
 
-class TFileDrop;
+class FileDrop;
 
-// Files lives only until the handler returns; a handler that keeps names
+// files lives only until the handler returns; a handler that keeps names
 // copies them.
-using TFileDropEvent =
-    std::function<void(TFileDrop* Sender, int Num, const LineList& Files, int X, int Y)>;
+using FileDropHandler =
+    std::function<void(FileDrop* sender, int count, const LineList& files, int x, int y)>;
 // The application's error report, given an error raised while a drop was
 // handled.
-using TErrorReport = std::function<void(const std::exception& error)>;
+using ErrorReport = std::function<void(const std::exception& error)>;
 
 // The text of the error raised when there is no window to attach to.
-inline constexpr const char* kInvalidWindowText = "Invalidate Window Handle in FileDrop";
+inline constexpr const char* kInvalidWindowText = "Invalidate Window Handle in fileDrop_";
 // Names are cut to this many bytes.
 inline constexpr std::size_t kMaxDropName = 254;
 
-class TFileDrop : public QObject {
+class FileDrop : public QObject {
     Q_OBJECT
 public:
-    // Accepts drops once attached; does not attach yet (see Loaded).
-    explicit TFileDrop(QObject* owner);
-    ~TFileDrop() override;
+    // Accepts drops once attached; does not attach yet (see AttachToOwner).
+    explicit FileDrop(QObject* owner);
+    ~FileDrop() override;
 
     // After the owner's layout is built: with no control set, attaches to
     // the owner's own window.
-    void Loaded();
+    void AttachToOwner();
 
-    bool Accept() const { return FAccept; }
+    bool Accept() const { return accept_; }
     void SetAccept(bool accept);
-    QWidget* Control() const { return FControl; }
+    QWidget* Control() const { return control_; }
     void SetControl(QWidget* control);
-    bool Attached() const { return FHookedWnd != nullptr; }
+    bool Attached() const { return hookedWindow_ != nullptr; }
 
-    TFileDropEvent OnFileDrop;
-    TErrorReport OnError;
+    FileDropHandler onFileDrop;
+    ErrorReport onError;
 
-    // Collects the dropped names and calls OnFileDrop.
+    // Collects the dropped names and calls onFileDrop.
     virtual void HandleDrop(const QDropEvent& drop);
     virtual void AttachWindow();
     virtual void DetachWindow();
@@ -63,17 +63,17 @@ protected:
 private:
     // The attached window's event routine: true when the event was a drag or
     // drop and is handled here.
-    bool HookWndProc(QEvent* event);
+    bool FilterDragEvent(QEvent* event);
     // The control's window, else the owner's when the owner is a form.
     QWidget* ChosenWindow() const;
     // The control is being destroyed: no control, no drops; nothing else.
-    void Notification();
+    void ForgetControl();
     void ReportError(const std::exception& error) const;
 
-    bool FAccept = true;
-    QPointer<QWidget> FControl;
-    QPointer<QWidget> FHookedWnd;
-    QMetaObject::Connection FControlNotice;
+    bool accept_ = true;
+    QPointer<QWidget> control_;
+    QPointer<QWidget> hookedWindow_;
+    QMetaObject::Connection controlNotice_;
 };
 
 }  // namespace scrivette

@@ -31,23 +31,23 @@ class QDialog;
 
 namespace scrivette {
 
-class TBigMailView;
-class TDialogSeams;
-class TDuplicateIndicator;
-class TFileDrop;
-class TLossPanel;
+class BigMailView;
+class DialogSeams;
+class DuplicateIndicator;
+class FileDrop;
+class LossPanel;
 
 // The manual beside the program.
 inline constexpr const char* kManualFileName = "scrivet.html";
 
-class TMainForm : public QMainWindow, public WindowOps {
+class MainWindow : public QMainWindow, public WindowOps {
     Q_OBJECT
 public:
     // iniFile: the settings file; programFolder: where the conversion module
     // and the manual are looked up.
-    TMainForm(TDialogSeams& seams, TSettingsLocation iniFile, std::filesystem::path programFolder,
-              QWidget* parent = nullptr);
-    ~TMainForm() override;
+    MainWindow(DialogSeams& seams, SettingsLocation iniFile, std::filesystem::path programFolder,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The window operations.
     void SetTitle(const std::string& title) override;
@@ -61,26 +61,26 @@ public:
     void Yield() override;
 
     // The commands; the menu runs each inside the error report.
-    void MFOpenClick();
-    void MFSaveClick();
-    void MFExitClick();
-    void MEPasteClick();
-    void MSFileClick();
-    void MSMailMagazineClick();
-    void MSHeaderDeleteClick();
-    void MSFontClick();
-    void MSPositionClick();
-    void MHHtmlManualClick();
-    void MHAboutClick();
-    void FileDropFileDrop(TFileDrop* Sender, int Num, const LineList& Files, int X, int Y);
+    void OpenFile();
+    void SaveMail();
+    void Exit();
+    void PasteText();
+    void ShowFileSettings();
+    void ShowMagazineHeaders();
+    void ShowWebMailSettings();
+    void ChooseMemoFont();
+    void SaveWindowPosition();
+    void ShowManual();
+    void ShowAbout();
+    void DropFiles(FileDrop* sender, int count, const LineList& files, int x, int y);
 
     // True while an input or its analysis runs (the analysis's one flag):
     // the commands that change the text, the settings or the files are held
     // off.
     bool Busy() const;
-    const TMainState& State() const { return FState; }
+    const MainState& State() const { return state_; }
     // Pending events run at most this often during an analysis.
-    void SetYieldInterval(int milliseconds) { FYieldIntervalMs = milliseconds; }
+    void SetYieldInterval(int milliseconds) { yieldIntervalMs_ = milliseconds; }
 
 protected:
     bool event(QEvent* event) override;
@@ -89,15 +89,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
+    void ApplySettingsFile();
+    void ReleaseDropTarget();
     void CreateWidgets();
     void CreateMenu();
     void CreateDialogs();
     QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
-                        void (TMainForm::*handler)());
-    void ApplyMemoFont(const TFontSetting& font);
-    void ApplyBounds(const TWindowBounds& bounds);
+                        void (MainWindow::*handler)());
+    void ApplyMemoFont(const FontSetting& font);
+    void ApplyBounds(const WindowBounds& bounds);
     void FitFrameOnce();
     // Runs one input with the commands shown held off; a close asked for
     // meanwhile is carried out afterwards.
@@ -117,63 +117,63 @@ private:
     // event that started the edit (events arriving meanwhile follow it).
     void StartEditing(const QEvent& event);
 
-    TDialogSeams& FSeams;
-    TSettingsLocation FIniFile;
-    std::filesystem::path FProgramFolder;
-    TMainState FState;
-    TMailAnalysis FAnalysis;
+    DialogSeams& seams_;
+    SettingsLocation iniFile_;
+    std::filesystem::path programFolder_;
+    MainState state_;
+    MailAnalysis analysis_;
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* EOutputFile = nullptr;
-    QPlainTextEdit* MMailText = nullptr;
-    TBigMailView* MMailView = nullptr;  // in the memo's place for a big mail
-    QStatusBar* StatusBar = nullptr;
-    TDuplicateIndicator* DuplicateIndicator = nullptr;
-    TLossPanel* LossPanel = nullptr;  // the second panel: what the conversion lost
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* MFile = nullptr;
-    QAction* MFOpen = nullptr;
-    QAction* MFSave = nullptr;
-    QAction* N4 = nullptr;
-    QAction* MFExit = nullptr;
-    QMenu* MEdit = nullptr;
-    QAction* MEPaste = nullptr;
-    QMenu* MSetting = nullptr;
-    QAction* MSFile = nullptr;
-    QAction* MSMailMagazine = nullptr;
-    QAction* MSHeaderDelete = nullptr;
-    QAction* MSFont = nullptr;
-    QAction* N2 = nullptr;
-    QAction* MSPosition = nullptr;
-    QMenu* MHelp = nullptr;
-    QAction* MHHtmlManual = nullptr;
-    QAction* N3 = nullptr;
-    QAction* MHAbout = nullptr;
-    TFileDrop* FileDrop = nullptr;
+    QWidget* outputPanel_ = nullptr;
+    QLabel* outputLabel_ = nullptr;
+    QLineEdit* outputFileEdit_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    BigMailView* bigMailView_ = nullptr;  // in the memo's place for a big mail
+    QStatusBar* statusBar_ = nullptr;
+    DuplicateIndicator* duplicateIndicator_ = nullptr;
+    LossPanel* lossPanel_ = nullptr;  // the second panel: what the conversion lost
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* fileSeparator_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QAction* fileSettingsAction_ = nullptr;
+    QAction* magazineHeadersAction_ = nullptr;
+    QAction* webMailAction_ = nullptr;
+    QAction* fontAction_ = nullptr;
+    QAction* settingsSeparator_ = nullptr;
+    QAction* positionAction_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* manualAction_ = nullptr;
+    QAction* helpSeparator_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    FileDrop* fileDrop_ = nullptr;
 
-    QDialog* FAbout = nullptr;
-    QDialog* FFileSetting = nullptr;
-    QDialog* FMailMagazine = nullptr;
-    QDialog* FWebMail = nullptr;
+    QDialog* aboutDialog_ = nullptr;
+    QDialog* fileSettingsDialog_ = nullptr;
+    QDialog* magazineHeadersDialog_ = nullptr;
+    QDialog* webMailDialog_ = nullptr;
 
     // The memo gives back the filled lines byte for byte until it is edited;
     // then its lines come from the document, re-encoded.
-    LineList FMemoLines;
-    bool FMemoEdited = false;
-    mutable std::optional<LineList> FEditedLines;
-    bool FMemoFilling = false;  // the document changes are no edit
-    unsigned FFillCount = 0;
-    std::vector<std::unique_ptr<QEvent>> FPendingEdits;  // while the memo takes over
+    LineList memoLines_;
+    bool memoEdited_ = false;
+    mutable std::optional<LineList> editedLines_;
+    bool memoFilling_ = false;  // the document changes are no edit
+    unsigned fillCount_ = 0;
+    std::vector<std::unique_ptr<QEvent>> pendingEdits_;  // while the memo takes over
     // The output-file field likewise.
-    std::string FOutputBytes;
-    QString FOutputShown;
+    std::string outputBytes_;
+    QString outputShown_;
 
-    TWindowBounds FBounds;
-    bool FFramePending = false;
-    bool FClosePending = false;
-    mutable QElapsedTimer FYieldTimer;
-    int FYieldIntervalMs = 5;
+    WindowBounds bounds_;
+    bool framePending_ = false;
+    bool closePending_ = false;
+    mutable QElapsedTimer yieldTimer_;
+    int yieldIntervalMs_ = 5;
 };
 
 }  // namespace scrivette

@@ -5,86 +5,88 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "gui/fset.h"
+#include "gui/FileSettingsDialog.h"
 #include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
 
-using TFileDialog = TDialogRig<TFFileSetting>;
+using ShownDialog = DialogRig<FileSettingsDialog>;
 
 class FileSettingTest : public QObject {
     Q_OBJECT
 
 private:
     // A state as a settings file with all seven keys loads it.
-    static TMainState StoredState() {
-        TMainState state;
-        state.FDefaultPath = "/home/u/\x80mail\xfd/";  // bytes that are no CP932 character
-        state.FMailMagPath = Sjis("/home/u/表示/");
-        state.FExtension = ".TXT";
-        state.FDateFormat = "yymmdd";
-        state.FLineLimit = 37;
-        state.FAutoSave = true;
-        state.FHeaderDelete = false;
+    static MainState StoredState() {
+        MainState state;
+        state.mailFolder = "/home/u/\x80mail\xfd/";  // bytes that are no CP932 character
+        state.magazineFolder = Sjis("/home/u/表示/");
+        state.extension = ".TXT";
+        state.dateFormat = "yymmdd";
+        state.lineLimit = 37;
+        state.autoSave = true;
+        state.removeFrame = false;
         return state;
     }
-    static void ExpectSameSettings(const TMainState& a, const TMainState& b) {
-        QCOMPARE(Bytes(a.FDefaultPath), Bytes(b.FDefaultPath));
-        QCOMPARE(Bytes(a.FMailMagPath), Bytes(b.FMailMagPath));
-        QCOMPARE(Bytes(a.FExtension), Bytes(b.FExtension));
-        QCOMPARE(Bytes(a.FDateFormat), Bytes(b.FDateFormat));
-        QCOMPARE(a.FLineLimit, b.FLineLimit);
-        QCOMPARE(a.FAutoSave, b.FAutoSave);
-        QCOMPARE(a.FHeaderDelete, b.FHeaderDelete);
+    static void ExpectSameSettings(const MainState& a, const MainState& b) {
+        QCOMPARE(Bytes(a.mailFolder), Bytes(b.mailFolder));
+        QCOMPARE(Bytes(a.magazineFolder), Bytes(b.magazineFolder));
+        QCOMPARE(Bytes(a.extension), Bytes(b.extension));
+        QCOMPARE(Bytes(a.dateFormat), Bytes(b.dateFormat));
+        QCOMPARE(a.lineLimit, b.lineLimit);
+        QCOMPARE(a.autoSave, b.autoSave);
+        QCOMPARE(a.removeFrame, b.removeFrame);
     }
 
 private slots:
     void captions_data() {
         CaptionRows({{"", "ﾌｧｲﾙ設定ダイアログ"},
-                     {"Label1", "ﾒｰﾙ保存ﾌｫﾙﾀﾞ："},
-                     {"Label5", "ﾒｰﾙﾏｶﾞｼﾞﾝﾌｫﾙﾀﾞ ："},
-                     {"Label2", "ﾒｰﾙ拡張子："},
-                     {"Label3", "日付ﾌｫｰﾏｯﾄ："},
-                     {"Label4", "ﾒｰﾙ種別判断行数："},
-                     {"BMailFolder", "設定"},
-                     {"BMailMagPath", "設定"},
-                     {"CBAutoSave", "解析後自動保存"},
-                     {"CBHeaderDelete", "Web ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除"},
-                     {"BOK", "OK"},
-                     {"BCancel", "ｷｬﾝｾﾙ"}});
+                     {"mailFolderLabel", "ﾒｰﾙ保存ﾌｫﾙﾀﾞ："},
+                     {"magazineFolderLabel", "ﾒｰﾙﾏｶﾞｼﾞﾝﾌｫﾙﾀﾞ ："},
+                     {"extensionLabel", "ﾒｰﾙ拡張子："},
+                     {"dateFormatLabel", "日付ﾌｫｰﾏｯﾄ："},
+                     {"lineLimitLabel", "ﾒｰﾙ種別判断行数："},
+                     {"mailFolderButton", "設定"},
+                     {"magazineFolderButton", "設定"},
+                     {"autoSaveCheck", "解析後自動保存"},
+                     {"removeFrameCheck", "Web ﾒｰﾙﾍｯﾀﾞ/ﾌｯﾀﾞの削除"},
+                     {"okButton", "OK"},
+                     {"cancelButton", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        TFileDialog d;
+        ShownDialog d;
         CompareCaption(d.dialog);
     }
 
     void fixedLayout() {
-        TFileDialog d;
+        ShownDialog d;
         QCOMPARE(Bytes(ToCp932(d.dialog.font().family())), Bytes(Sjis("ＭＳ Ｐゴシック")));
         QCOMPARE(d.dialog.minimumSize(), QSize(338, 242));
         QCOMPARE(d.dialog.maximumSize(), QSize(338, 242));
-        QVERIFY(d.Get<QLineEdit>("EMailPath")->isReadOnly());
-        QVERIFY(d.Get<QLineEdit>("EMailMagPath")->isReadOnly());
-        QVERIFY(!d.Get<QLineEdit>("EExt")->isReadOnly());
+        QVERIFY(d.Get<QLineEdit>("mailFolderEdit")->isReadOnly());
+        QVERIFY(d.Get<QLineEdit>("magazineFolderEdit")->isReadOnly());
+        QVERIFY(!d.Get<QLineEdit>("extensionEdit")->isReadOnly());
         for (QPushButton* button : d.dialog.findChildren<QPushButton*>()) {
             QVERIFY2(!button->autoDefault() && !button->isDefault(),
                      qPrintable(button->objectName()));
         }
         // The line limit's field is the arrows' own field.
-        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->parentWidget(), d.Get<QSpinBox>("UDLineLimit"));
+        QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->parentWidget(),
+                 d.Get<QSpinBox>("lineLimitSpin"));
     }
 
     void tabOrder() {
-        TFileDialog d;
-        // ELineLimit is the arrows' own field: one stop with UDLineLimit.
-        const QStringList expected = {"BCancel",      "BOK",           "EMailPath",
-                                      "BMailFolder",  "EExt",          "EDateFormat",
-                                      "UDLineLimit",  "CBAutoSave",    "EMailMagPath",
-                                      "BMailMagPath", "CBHeaderDelete"};
+        ShownDialog d;
+        // lineLimitEdit_ is the arrows' own field: one stop with lineLimitSpin_.
+        const QStringList expected = {
+            "cancelButton",         "okButton",        "mailFolderEdit",
+            "mailFolderButton",     "extensionEdit",   "dateFormatEdit",
+            "lineLimitSpin",        "autoSaveCheck",   "magazineFolderEdit",
+            "magazineFolderButton", "removeFrameCheck"};
         QStringList chain;
-        QWidget* w = d.Get<QWidget>("BCancel");
+        QWidget* w = d.Get<QWidget>("cancelButton");
         for (int i = 0; i < 100 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
             if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
                 chain.append(w->objectName());
@@ -94,26 +96,26 @@ private slots:
 
     // Shown again after a use of the fields, the focus is back at the start.
     void opensWithTheFocusWhereTheTabOrderStarts() {
-        TFileDialog d;
+        ShownDialog d;
         for (int round = 0; round < 2; ++round) {
             d.dialog.show();
             QApplication::setActiveWindow(&d.dialog);
             QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
-            QCOMPARE(QApplication::focusWidget(), d.Get<QWidget>("BCancel"));
-            d.Get<QLineEdit>("EExt")->setFocus();
-            d.Click("BCancel");
+            QCOMPARE(QApplication::focusWidget(), d.Get<QWidget>("cancelButton"));
+            d.Get<QLineEdit>("extensionEdit")->setFocus();
+            d.Click("cancelButton");
         }
     }
 
     void showFillsControlsFromState() {
-        TFileDialog d(StoredState());
+        ShownDialog d(StoredState());
         d.dialog.show();
-        QCOMPARE(Bytes(ToCp932(d.Get<QLineEdit>("EMailMagPath")->text())),
-                 Bytes(d.state.FMailMagPath));
-        QCOMPARE(d.Get<QLineEdit>("EDateFormat")->text(), QString("yymmdd"));
-        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->text(), QString("37"));
-        QVERIFY(d.Get<QCheckBox>("CBAutoSave")->isChecked());
-        QVERIFY(!d.Get<QCheckBox>("CBHeaderDelete")->isChecked());
+        QCOMPARE(Bytes(ToCp932(d.Get<QLineEdit>("magazineFolderEdit")->text())),
+                 Bytes(d.state.magazineFolder));
+        QCOMPARE(d.Get<QLineEdit>("dateFormatEdit")->text(), QString("yymmdd"));
+        QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->text(), QString("37"));
+        QVERIFY(d.Get<QCheckBox>("autoSaveCheck")->isChecked());
+        QVERIFY(!d.Get<QCheckBox>("removeFrameCheck")->isChecked());
     }
 
     void okWithoutChangesWritesTheLoadedValues() {
@@ -129,9 +131,9 @@ private slots:
                                                  "HeaderDelete=0",
                                                  "[Font]",
                                                  "Name=Sans"};
-        TFileDialog d;
+        ShownDialog d;
         d.LoadAndShow(CrLfText(stored));
-        d.Click("BOK");
+        d.Click("okButton");
 
         QVERIFY(d.seams.errors.isEmpty());
         QVERIFY(!d.dialog.isVisible());
@@ -141,14 +143,14 @@ private slots:
     }
 
     void okWritesTheEditedControlsInOrder() {
-        TFileDialog d(StoredState());
+        ShownDialog d(StoredState());
         d.dialog.show();
-        d.Get<QLineEdit>("EExt")->setText(QString::fromUtf8(".ﾒｰﾙ"));
-        d.Get<QLineEdit>("EDateFormat")->setText(QString());
-        d.Get<QSpinBox>("UDLineLimit")->setValue(0);
-        d.Get<QCheckBox>("CBAutoSave")->setChecked(false);
-        d.Get<QCheckBox>("CBHeaderDelete")->setChecked(true);
-        d.Click("BOK");
+        d.Get<QLineEdit>("extensionEdit")->setText(QString::fromUtf8(".ﾒｰﾙ"));
+        d.Get<QLineEdit>("dateFormatEdit")->setText(QString());
+        d.Get<QSpinBox>("lineLimitSpin")->setValue(0);
+        d.Get<QCheckBox>("autoSaveCheck")->setChecked(false);
+        d.Get<QCheckBox>("removeFrameCheck")->setChecked(true);
+        d.Click("okButton");
 
         QVERIFY(d.seams.errors.isEmpty());
         std::vector<std::string> expected = {"[File]",
@@ -162,38 +164,38 @@ private slots:
                                              "AutoSave=0",
                                              "HeaderDelete=1"};
         QCOMPARE(Bytes(d.folder.Lines()), Bytes(expected));
-        QCOMPARE(Bytes(d.state.FExtension), Bytes(Sjis(".ﾒｰﾙ")));
-        QCOMPARE(Bytes(d.state.FDateFormat), QByteArray());
-        QCOMPARE(d.state.FLineLimit, 0);
-        QVERIFY(!d.state.FAutoSave);
-        QVERIFY(d.state.FHeaderDelete);
+        QCOMPARE(Bytes(d.state.extension), Bytes(Sjis(".ﾒｰﾙ")));
+        QCOMPARE(Bytes(d.state.dateFormat), QByteArray());
+        QCOMPARE(d.state.lineLimit, 0);
+        QVERIFY(!d.state.autoSave);
+        QVERIFY(d.state.removeFrame);
     }
 
     void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
-        TFileDialog d(StoredState());
+        ShownDialog d(StoredState());
         d.seams.folderAnswers.emplace_back(QString("/elsewhere"));
         d.folder.Write("[File]\r\nExtension=.TXT\r\n");
         d.dialog.show();
-        d.Click("BMailFolder");
-        d.Get<QLineEdit>("EExt")->setText("x");
-        d.Get<QSpinBox>("UDLineLimit")->setValue(200);
-        d.Get<QCheckBox>("CBHeaderDelete")->setChecked(true);
+        d.Click("mailFolderButton");
+        d.Get<QLineEdit>("extensionEdit")->setText("x");
+        d.Get<QSpinBox>("lineLimitSpin")->setValue(200);
+        d.Get<QCheckBox>("removeFrameCheck")->setChecked(true);
         d.Cancel(closeBox);
 
         QVERIFY(!d.dialog.isVisible());
         ExpectSameSettings(d.state, StoredState());
         QCOMPARE(Bytes(d.folder.Bytes()), QByteArray("[File]\r\nExtension=.TXT\r\n"));
         d.dialog.show();  // the next showing shows the stored values
-        QCOMPARE(d.Get<QLineEdit>("EMailPath")->text(), FromCp932("/home/u/\x80mail\xfd/"));
-        QCOMPARE(d.Get<QLineEdit>("EExt")->text(), QString(".TXT"));
-        QCOMPARE(d.Get<QSpinBox>("UDLineLimit")->value(), 37);
-        QVERIFY(!d.Get<QCheckBox>("CBHeaderDelete")->isChecked());
+        QCOMPARE(d.Get<QLineEdit>("mailFolderEdit")->text(), FromCp932("/home/u/\x80mail\xfd/"));
+        QCOMPARE(d.Get<QLineEdit>("extensionEdit")->text(), QString(".TXT"));
+        QCOMPARE(d.Get<QSpinBox>("lineLimitSpin")->value(), 37);
+        QVERIFY(!d.Get<QCheckBox>("removeFrameCheck")->isChecked());
     }
 
     void escapeClosesNothing() {
-        TFileDialog d;
+        ShownDialog d;
         d.dialog.show();
         QTest::keyClick(&d.dialog, Qt::Key_Escape);
         QVERIFY(d.dialog.isVisible());
@@ -207,23 +209,23 @@ private slots:
         QTest::addColumn<std::string>("expected");
         QTest::addColumn<bool>("refused");
         QTest::newRow("mail folder gets its separator")
-            << QByteArray("BMailFolder") << QByteArray("EMailPath")
+            << QByteArray("mailFolderButton") << QByteArray("mailFolderEdit")
             << std::optional<QString>("/srv/Mail") << std::string("/srv/Mail/") << false;
         QTest::newRow("magazine folder gets its separator")
-            << QByteArray("BMailMagPath") << QByteArray("EMailMagPath")
+            << QByteArray("magazineFolderButton") << QByteArray("magazineFolderEdit")
             << std::optional<QString>("/srv/Mag") << std::string("/srv/Mag/") << false;
         QTest::newRow("trail byte 0x5C is kept")
-            << QByteArray("BMailFolder") << QByteArray("EMailPath")
+            << QByteArray("mailFolderButton") << QByteArray("mailFolderEdit")
             << std::optional<QString>(QString::fromUtf8("/srv/表示"))
             << std::string("/srv/\x95\x5c\x8e\xa6/") << false;
         QTest::newRow("root keeps its one separator")
-            << QByteArray("BMailFolder") << QByteArray("EMailPath") << std::optional<QString>("/")
-            << std::string("/") << false;
+            << QByteArray("mailFolderButton") << QByteArray("mailFolderEdit")
+            << std::optional<QString>("/") << std::string("/") << false;
         QTest::newRow("cancelled picker keeps the field")
-            << QByteArray("BMailFolder") << QByteArray("EMailPath") << std::optional<QString>()
-            << std::string("/old/mail/") << false;
+            << QByteArray("mailFolderButton") << QByteArray("mailFolderEdit")
+            << std::optional<QString>() << std::string("/old/mail/") << false;
         QTest::newRow("no CP932 name is refused")
-            << QByteArray("BMailMagPath") << QByteArray("EMailMagPath")
+            << QByteArray("magazineFolderButton") << QByteArray("magazineFolderEdit")
             << std::optional<QString>(QString::fromUtf8("/srv/\xF0\x9F\x98\x80"))
             << std::string("/old/mag/") << true;
     }
@@ -233,10 +235,10 @@ private slots:
         QFETCH(std::optional<QString>, answer);
         QFETCH(std::string, expected);
         QFETCH(bool, refused);
-        TMainState state;
-        state.FDefaultPath = "/old/mail/";
-        state.FMailMagPath = "/old/mag/";
-        TFileDialog d(state);
+        MainState state;
+        state.mailFolder = "/old/mail/";
+        state.magazineFolder = "/old/mag/";
+        ShownDialog d(state);
         d.seams.folderAnswers.emplace_back(answer);
         d.dialog.show();
         d.Click(button.constData());
@@ -249,21 +251,21 @@ private slots:
         }
         // The picker starts in the field's folder, without its separator.
         QCOMPARE(d.seams.folderStarts,
-                 QStringList{button == "BMailFolder" ? "/old/mail" : "/old/mag"});
+                 QStringList{button == "mailFolderButton" ? "/old/mail" : "/old/mag"});
         const QByteArray title =
-            button == "BMailFolder" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";
+            button == "mailFolderButton" ? "ﾒｰﾙ保存ﾌｫﾙﾀﾞ指定" : "ﾒｰﾙﾏｶﾞｼﾞﾝ保存ﾌｫﾙﾀﾞ指定";
         QCOMPARE(Bytes(ToCp932(d.seams.folderTitles.value(0))), Bytes(Sjis(title.constData())));
     }
 
     void chosenFolderReachesStateAndFileByteForByte() {
-        TFileDialog d;
+        ShownDialog d;
         d.seams.folderAnswers.emplace_back(QString::fromUtf8("/srv/表示"));
         d.dialog.show();
-        d.Click("BMailFolder");
-        d.Click("BOK");
+        d.Click("mailFolderButton");
+        d.Click("okButton");
 
         const std::string expected = "/srv/\x95\x5c\x8e\xa6/";
-        QCOMPARE(Bytes(d.state.FDefaultPath), Bytes(expected));
+        QCOMPARE(Bytes(d.state.mailFolder), Bytes(expected));
         QCOMPARE(Bytes(d.folder.Lines().at(1)), Bytes("DefaultPath=" + expected));
     }
 
@@ -278,38 +280,38 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TMainState state;
-        state.FLineLimit = start;
-        TFileDialog d(state);
+        MainState state;
+        state.lineLimit = start;
+        ShownDialog d(state);
         d.dialog.show();
-        auto* upDown = d.Get<QSpinBox>("UDLineLimit");
+        auto* upDown = d.Get<QSpinBox>("lineLimitSpin");
         for (int i = 0; i < 3; ++i) QTest::keyClick(upDown, Qt::Key(key));
         QCOMPARE(upDown->value(), expected);
-        QCOMPARE(d.Get<QLineEdit>("ELineLimit")->text(), QString::number(expected));
+        QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->text(), QString::number(expected));
     }
 
     void unwritableFileShowsTheReason() {
-        TFileDialog d(StoredState(), TIniPlace::kUnwritable);
+        ShownDialog d(StoredState(), IniPlace::kUnwritable);
         d.dialog.show();
-        d.Get<QLineEdit>("EExt")->setText(".MSG");
-        d.Click("BOK");
+        d.Get<QLineEdit>("extensionEdit")->setText(".MSG");
+        d.Click("okButton");
 
         d.ExpectWriteReported();
-        QCOMPARE(Bytes(d.state.FExtension), QByteArray(".MSG"));  // the state is taken first
+        QCOMPARE(Bytes(d.state.extension), QByteArray(".MSG"));  // the state is taken first
         QVERIFY(!std::filesystem::exists(d.folder.Unwritable()));
     }
 
     // Every failing step of the write shows a message and leaves the old file.
     void failedWriteLeavesTheOldFile() {
         const std::string old = "[File]\r\nExtension=.TXT\r\n[Font]\r\nName=Sans\r\n";
-        TFileDialog d(StoredState());
+        ShownDialog d(StoredState());
         d.dialog.show();
         int failures = 0;
         for (int n = 1; n < 100; ++n) {
             d.folder.Write(old);
             d.seams.errors.clear();
             io_fault::FailNthCall(n, EIO);
-            d.Click("BOK");
+            d.Click("okButton");
             io_fault::Reset();
             if (d.seams.errors.isEmpty()) break;
             ++failures;
@@ -323,4 +325,4 @@ private slots:
 };
 
 QTEST_MAIN(FileSettingTest)
-#include "FileSettingTest.moc"
+#include "FileSettingsDialogTest.moc"

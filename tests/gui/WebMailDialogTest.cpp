@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "gui/WEBMAIL.h"
+#include "gui/WebMailDialog.h"
 #include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
@@ -15,43 +15,44 @@ using namespace scrivette::test;
 
 namespace {
 
-TMainState OneRow() {
-    TMainState state;
-    state.FServiceNames = {"Mail B"};
-    state.FHeaderLines = {"8"};
-    state.FFooterLines = {"5"};
-    state.FServiceStrings = {"Mail B Inbox"};
+MainState OneRow() {
+    MainState state;
+    state.serviceNames = {"Mail B"};
+    state.headerLines = {"8"};
+    state.footerLines = {"5"};
+    state.serviceStrings = {"Mail B Inbox"};
     return state;
 }
 
 // The dialog shown on a state with one stored service, or none.
-class TShownDialog : public TDialogRig<TFWebMail> {
+class ShownDialog : public DialogRig<WebMailDialog> {
 public:
-    enum TTable { kOneRow, kEmpty };
-    explicit TShownDialog(TTable table = kOneRow, TIniPlace place = TIniPlace::kWritable)
-        : TDialogRig(table == kOneRow ? OneRow() : TMainState(), place) {
+    enum StartTable { kOneRow, kEmpty };
+    explicit ShownDialog(StartTable table = kOneRow, IniPlace place = IniPlace::kWritable)
+        : DialogRig(table == kOneRow ? OneRow() : MainState(), place) {
         dialog.show();
     }
     void Add(const QString& name, int header, int footer, const QString& string) {
-        Get<QLineEdit>("EWebMailName")->setText(name);
-        Get<QSpinBox>("UDHeaderLine")->setValue(header);
-        Get<QSpinBox>("UDFooterLine")->setValue(footer);
-        Get<QLineEdit>("EWebMailString")->setText(string);
-        Click("BAdd");
+        Get<QLineEdit>("serviceNameEdit")->setText(name);
+        Get<QSpinBox>("headerLinesSpin")->setValue(header);
+        Get<QSpinBox>("footerLinesSpin")->setValue(footer);
+        Get<QLineEdit>("serviceStringEdit")->setText(string);
+        Click("addButton");
     }
     void Select(int row) {
-        Get<QComboBox>("CBWebMailName")->setCurrentIndex(row);
-        dialog.CBWebMailNameChange();
+        Get<QComboBox>("serviceNameCombo")->setCurrentIndex(row);
+        dialog.ServiceChosen();
     }
     QStringList Shown() const {
-        return {Get<QLineEdit>("EDHeaderLine")->text(), Get<QLineEdit>("EDFooterLine")->text(),
-                Get<QLineEdit>("EDWebMailString")->text()};
+        return {Get<QLineEdit>("shownHeaderLinesEdit")->text(),
+                Get<QLineEdit>("shownFooterLinesEdit")->text(),
+                Get<QLineEdit>("shownServiceStringEdit")->text()};
     }
-    QStringList Entries() const { return TDialogRig::Entries("CBWebMailName"); }
+    QStringList Entries() const { return DialogRig::Entries("serviceNameCombo"); }
     bool StateIsStored() const {
-        return state.FServiceNames == LineList{"Mail B"} && state.FHeaderLines == LineList{"8"} &&
-               state.FFooterLines == LineList{"5"} &&
-               state.FServiceStrings == LineList{"Mail B Inbox"};
+        return state.serviceNames == LineList{"Mail B"} && state.headerLines == LineList{"8"} &&
+               state.footerLines == LineList{"5"} &&
+               state.serviceStrings == LineList{"Mail B Inbox"};
     }
 };
 
@@ -65,36 +66,37 @@ class WebMailTest : public QObject {
 private slots:
     void captions_data() {
         CaptionRows({{"", "Webﾒｰﾙ ﾍｯﾀﾞ/ﾌｯﾀ設定"},
-                     {"Label1", "Webﾒｰﾙｻｰﾋﾞｽ名"},
-                     {"Label2", "ﾍｯﾀﾞ行数"},
-                     {"Label3", "ﾌｯﾀ行数"},
-                     {"Label4", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
-                     {"BAdd", "追加"},
-                     {"Label5", "Webﾒｰﾙｻｰﾋﾞｽ名"},
-                     {"Label6", "ﾍｯﾀﾞ行数"},
-                     {"Label7", "ﾌｯﾀ行数"},
-                     {"Label8", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
-                     {"BDelete", "削除"},
-                     {"BOK", "OK"},
-                     {"BCancel", "ｷｬﾝｾﾙ"}});
+                     {"addNameLabel", "Webﾒｰﾙｻｰﾋﾞｽ名"},
+                     {"addHeaderLinesLabel", "ﾍｯﾀﾞ行数"},
+                     {"addFooterLinesLabel", "ﾌｯﾀ行数"},
+                     {"addServiceStringLabel", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
+                     {"addButton", "追加"},
+                     {"deleteNameLabel", "Webﾒｰﾙｻｰﾋﾞｽ名"},
+                     {"deleteHeaderLinesLabel", "ﾍｯﾀﾞ行数"},
+                     {"deleteFooterLinesLabel", "ﾌｯﾀ行数"},
+                     {"deleteServiceStringLabel", "Webﾒｰﾙｻｰﾋﾞｽ判断文字列"},
+                     {"deleteButton", "削除"},
+                     {"okButton", "OK"},
+                     {"cancelButton", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        TShownDialog d;
+        ShownDialog d;
         CompareCaption(d.dialog);
     }
 
     void pagesAndReadOnlyFields() {
-        TShownDialog d;
-        auto* pages = d.Get<QTabWidget>("PageControl1");
+        ShownDialog d;
+        auto* pages = d.Get<QTabWidget>("pages");
         QCOMPARE(Bytes(ToCp932(pages->tabText(0))), Bytes(Sjis("追加")));
         QCOMPARE(Bytes(ToCp932(pages->tabText(1))), Bytes(Sjis("削除")));
-        QCOMPARE(pages->currentWidget(), d.Get<QWidget>("TabSheet1"));
-        for (const char* name : {"EDHeaderLine", "EDFooterLine", "EDWebMailString"}) {
+        QCOMPARE(pages->currentWidget(), d.Get<QWidget>("addPage"));
+        for (const char* name :
+             {"shownHeaderLinesEdit", "shownFooterLinesEdit", "shownServiceStringEdit"}) {
             QVERIFY2(d.Get<QLineEdit>(name)->isReadOnly(), name);
             QVERIFY2(!d.Get<QLineEdit>(name)->isEnabled(), name);
         }
-        QCOMPARE(d.Get<QLineEdit>("EHeaderLine")->text(), QString("0"));
-        QCOMPARE(d.Get<QLineEdit>("EFooterLine")->text(), QString("0"));
+        QCOMPARE(d.Get<QLineEdit>("headerLinesEdit")->text(), QString("0"));
+        QCOMPARE(d.Get<QLineEdit>("footerLinesEdit")->text(), QString("0"));
     }
 
     void addedRowIsWrittenAndReadBack_data() {
@@ -108,9 +110,9 @@ private slots:
     void addedRowIsWrittenAndReadBack() {
         QFETCH(QString, string);
         QFETCH(QByteArray, stored);
-        TShownDialog d(TShownDialog::kEmpty);
+        ShownDialog d(ShownDialog::kEmpty);
         d.Add("Mail A", 12, 3, string);
-        d.Click("BOK");
+        d.Click("okButton");
 
         QVERIFY(d.seams.errors.isEmpty());
         QVERIFY(!d.dialog.isVisible());
@@ -118,36 +120,36 @@ private slots:
                                             "FooterLine=3", stored};
         QCOMPARE(Bytes(d.folder.Lines()), expected);
         const LineList row = {ToCp932(string)};
-        QVERIFY(d.state.FServiceNames == LineList{"Mail A"});
-        QVERIFY(d.state.FHeaderLines == LineList{"12"});
-        QVERIFY(d.state.FFooterLines == LineList{"3"});
-        QVERIFY(d.state.FServiceStrings == row);
-        TMainState loaded;  // the next start
+        QVERIFY(d.state.serviceNames == LineList{"Mail A"});
+        QVERIFY(d.state.headerLines == LineList{"12"});
+        QVERIFY(d.state.footerLines == LineList{"3"});
+        QVERIFY(d.state.serviceStrings == row);
+        MainState loaded;  // the next start
         LoadSettings(d.folder.Ini(), loaded);
-        QVERIFY(loaded.FServiceStrings == row);
-        QVERIFY(loaded.FServiceNames == LineList{"Mail A"});
+        QVERIFY(loaded.serviceStrings == row);
+        QVERIFY(loaded.serviceNames == LineList{"Mail A"});
     }
 
     void okWithoutChangesWritesTheLoadedTable() {
         const std::vector<std::string> stored = {
             "[WebMail]", "ServiceName=\"Mail A\",\"Mail B\"", "HeaderLine=12,8", "FooterLine=3,5",
             "ServiceString=\"Welcome to Mail A\",\"Mail B Inbox\""};
-        TDialogRig<TFWebMail> d;
+        DialogRig<WebMailDialog> d;
         d.LoadAndShow(CrLfText(stored));
-        d.Click("BOK");
+        d.Click("okButton");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(Bytes(d.folder.Lines()), Bytes(stored));
     }
 
     void addResetsTheAddPage() {
-        TShownDialog d;
+        ShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
-        QVERIFY(d.Get<QLineEdit>("EWebMailName")->text().isEmpty());
-        QVERIFY(d.Get<QLineEdit>("EWebMailString")->text().isEmpty());
-        QCOMPARE(d.Get<QLineEdit>("EHeaderLine")->text(), QString("0"));
-        QCOMPARE(d.Get<QLineEdit>("EFooterLine")->text(), QString("0"));
+        QVERIFY(d.Get<QLineEdit>("serviceNameEdit")->text().isEmpty());
+        QVERIFY(d.Get<QLineEdit>("serviceStringEdit")->text().isEmpty());
+        QCOMPARE(d.Get<QLineEdit>("headerLinesEdit")->text(), QString("0"));
+        QCOMPARE(d.Get<QLineEdit>("footerLinesEdit")->text(), QString("0"));
         QCOMPARE(d.Entries(), (QStringList{"Mail B", "Mail A"}));
-        QCOMPARE(d.Get<QComboBox>("CBWebMailName")->currentIndex(), -1);
+        QCOMPARE(d.Get<QComboBox>("serviceNameCombo")->currentIndex(), -1);
     }
 
     void arrowsStopAtTheirEnds_data() {
@@ -156,20 +158,20 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("expected");
         QTest::newRow("header up stops at 100")
-            << QByteArray("UDHeaderLine") << 99 << int(Qt::Key_Up) << 100;
+            << QByteArray("headerLinesSpin") << 99 << int(Qt::Key_Up) << 100;
         QTest::newRow("header down stops at 0")
-            << QByteArray("UDHeaderLine") << 1 << int(Qt::Key_Down) << 0;
+            << QByteArray("headerLinesSpin") << 1 << int(Qt::Key_Down) << 0;
         QTest::newRow("footer up stops at 100")
-            << QByteArray("UDFooterLine") << 99 << int(Qt::Key_Up) << 100;
+            << QByteArray("footerLinesSpin") << 99 << int(Qt::Key_Up) << 100;
         QTest::newRow("footer down stops at 0")
-            << QByteArray("UDFooterLine") << 1 << int(Qt::Key_Down) << 0;
+            << QByteArray("footerLinesSpin") << 1 << int(Qt::Key_Down) << 0;
     }
     void arrowsStopAtTheirEnds() {
         QFETCH(QByteArray, upDown);
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TShownDialog d;
+        ShownDialog d;
         auto* box = d.Get<QSpinBox>(upDown.constData());
         box->setValue(start);
         for (int i = 0; i < 3; ++i) QTest::keyClick(box, Qt::Key(key));
@@ -177,7 +179,7 @@ private slots:
     }
 
     void selectingShowsTheRow() {
-        TShownDialog d;
+        ShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
         d.Select(1);
         QCOMPARE(d.Shown(), (QStringList{"12", "3", "Welcome"}));
@@ -186,45 +188,45 @@ private slots:
     }
 
     void typingInTheNameBoxSelectsNoRow() {
-        TShownDialog d;
+        ShownDialog d;
         d.Select(0);
-        auto* box = d.Get<QComboBox>("CBWebMailName");
+        auto* box = d.Get<QComboBox>("serviceNameCombo");
         QTest::keyClicks(box->lineEdit(), "x");
         QCOMPARE(box->currentIndex(), -1);
         QCOMPARE(box->currentText(), QString("Mail Bx"));
         QCOMPARE(d.Shown(), kNothingShown);
         QCOMPARE(box->count(), 1);  // typed text never becomes a row
-        d.Click("BDelete");
+        d.Click("deleteButton");
         QCOMPARE(d.seams.errors.size(), 1);
     }
 
     void deleteRemovesTheRow() {
-        TShownDialog d;
+        ShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
         d.Select(0);
-        d.Click("BDelete");
+        d.Click("deleteButton");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(d.Entries(), QStringList{"Mail A"});
-        QCOMPARE(d.Get<QComboBox>("CBWebMailName")->currentIndex(), -1);
+        QCOMPARE(d.Get<QComboBox>("serviceNameCombo")->currentIndex(), -1);
         QCOMPARE(d.Shown(), kNothingShown);
-        d.Click("BOK");
-        QVERIFY(d.state.FServiceNames == LineList{"Mail A"});
-        QVERIFY(d.state.FHeaderLines == LineList{"12"});
-        QVERIFY(d.state.FFooterLines == LineList{"3"});
-        QVERIFY(d.state.FServiceStrings == LineList{"Welcome"});
+        d.Click("okButton");
+        QVERIFY(d.state.serviceNames == LineList{"Mail A"});
+        QVERIFY(d.state.headerLines == LineList{"12"});
+        QVERIFY(d.state.footerLines == LineList{"3"});
+        QVERIFY(d.state.serviceStrings == LineList{"Welcome"});
     }
 
     void deleteWithoutSelectionIsRefused_data() { NoSelectionRows(); }
     void deleteWithoutSelectionIsRefused() {
         QFETCH(bool, afterADeletion);
-        TShownDialog d;
+        ShownDialog d;
         d.Add("Mail A", 12, 3, "Welcome");
         if (afterADeletion) {
             d.Select(0);
-            d.Click("BDelete");
+            d.Click("deleteButton");
         }
         const QStringList before = d.Entries();
-        d.Click("BDelete");
+        d.Click("deleteButton");
         QCOMPARE(d.seams.errors.size(), 1);
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.Entries(), before);
@@ -233,11 +235,11 @@ private slots:
     void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
-        TShownDialog d;
+        ShownDialog d;
         d.folder.Write("[WebMail]\r\nHeaderLine=8\r\n");
         d.Add("Mail A", 12, 3, "Welcome");
         d.Select(0);
-        d.Click("BDelete");
+        d.Click("deleteButton");
         d.Cancel(closeBox);
 
         QVERIFY(!d.dialog.isVisible());
@@ -250,28 +252,28 @@ private slots:
     // Showing renews the copies and the list only: the fields keep what
     // they showed when the dialog was closed.
     void showingKeepsTheFields() {
-        TShownDialog d;
+        ShownDialog d;
         d.Select(0);
-        d.Get<QLineEdit>("EWebMailName")->setText("half typed");
-        d.Get<QSpinBox>("UDHeaderLine")->setValue(7);
-        d.Click("BCancel");
+        d.Get<QLineEdit>("serviceNameEdit")->setText("half typed");
+        d.Get<QSpinBox>("headerLinesSpin")->setValue(7);
+        d.Click("cancelButton");
         d.dialog.show();
-        QCOMPARE(d.Get<QLineEdit>("EWebMailName")->text(), QString("half typed"));
-        QCOMPARE(d.Get<QSpinBox>("UDHeaderLine")->value(), 7);
+        QCOMPARE(d.Get<QLineEdit>("serviceNameEdit")->text(), QString("half typed"));
+        QCOMPARE(d.Get<QSpinBox>("headerLinesSpin")->value(), 7);
         QCOMPARE(d.Shown(), (QStringList{"8", "5", "Mail B Inbox"}));
-        QCOMPARE(d.Get<QComboBox>("CBWebMailName")->currentIndex(), -1);
+        QCOMPARE(d.Get<QComboBox>("serviceNameCombo")->currentIndex(), -1);
     }
 
     // The file is written before the state: a file that cannot be written
     // leaves the state as it was, and the dialog open.
     void unwritableFileShowsTheReason() {
-        TShownDialog d(TShownDialog::kOneRow, TIniPlace::kUnwritable);
+        ShownDialog d(ShownDialog::kOneRow, IniPlace::kUnwritable);
         d.Add("Mail A", 12, 3, "Welcome");
-        d.Click("BOK");
+        d.Click("okButton");
         d.ExpectWriteReported();
         QVERIFY(d.StateIsStored());
     }
 };
 
 QTEST_MAIN(WebMailTest)
-#include "WebMailTest.moc"
+#include "WebMailDialogTest.moc"

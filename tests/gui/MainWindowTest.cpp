@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/MAIN.h"
+#include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "kit/QtKit.h"
 #include "kit/WindowContract.h"
@@ -69,13 +69,13 @@ std::vector<std::string> SectionLines(const std::filesystem::path& ini,
 }
 
 // One window with its own folder, settings file and scripted dialogs.
-struct TWindow {
+struct BenchWindow {
     TempFolder folder;
-    TScriptedSeams seams;
-    std::unique_ptr<TMainForm> form;
+    ScriptedSeams seams;
+    std::unique_ptr<MainWindow> form;
 
-    TMainForm& Start() {
-        form = std::make_unique<TMainForm>(seams, folder.Ini(), folder.Path());
+    MainWindow& Start() {
+        form = std::make_unique<MainWindow>(seams, folder.Ini(), folder.Path());
         return *form;
     }
     void ShowActive() {
@@ -83,9 +83,9 @@ struct TWindow {
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("MMailText"); }
-    QLineEdit* Output() const { return form->findChild<QLineEdit*>("EOutputFile"); }
-    QString Status() const { return form->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+    QPlainTextEdit* Memo() const { return form->findChild<QPlainTextEdit*>("memo"); }
+    QLineEdit* Output() const { return form->findChild<QLineEdit*>("outputFileEdit"); }
+    QString Status() const { return form->findChild<QStatusBar*>("statusBar")->currentMessage(); }
     QStringList MemoLines() const { return Memo()->toPlainText().split('\n'); }
     QAction* Action(const char* name) const { return form->findChild<QAction*>(name); }
     void Trigger(const char* name) {
@@ -108,7 +108,7 @@ void SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setTe
 
 }  // namespace
 
-class TMainFormTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -166,7 +166,7 @@ private slots:
     void outputTipShowsTheSavePath();
 };
 
-void TMainFormTest::cleanup() {
+void MainWindowTest::cleanup() {
     QGuiApplication::clipboard()->clear();
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().begin(),
@@ -174,9 +174,9 @@ void TMainFormTest::cleanup() {
                          [](QWidget* w) { return w->isVisible(); }));
 }
 
-void TMainFormTest::startsWithoutSettingsFile() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::startsWithoutSettingsFile() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
     QCOMPARE(w.Status(), QString());
     QCOMPARE(w.Memo()->toPlainText(), QString());
@@ -184,13 +184,13 @@ void TMainFormTest::startsWithoutSettingsFile() {
     QCOMPARE(form.MemoLineCount(), std::size_t{0});
     QCOMPARE(form.MemoText(), std::string());
 
-    const TMainState& state = form.State();
-    QCOMPARE(state.FExtension, std::string(".TXT"));
-    QCOMPARE(state.FDateFormat, std::string("YYMMDD"));
-    QCOMPARE(state.FLineLimit, 10);
-    QVERIFY(state.FDefaultPath.empty() && state.FMailMagPath.empty());
-    QVERIFY(!state.FAutoSave && !state.FHeaderDelete);
-    QVERIFY(state.FFindStrings.Empty() && state.FServiceNames.Empty());
+    const MainState& state = form.State();
+    QCOMPARE(state.extension, std::string(".TXT"));
+    QCOMPARE(state.dateFormat, std::string("YYMMDD"));
+    QCOMPARE(state.lineLimit, 10);
+    QVERIFY(state.mailFolder.empty() && state.magazineFolder.empty());
+    QVERIFY(!state.autoSave && !state.removeFrame);
+    QVERIFY(state.findStrings.Empty() && state.serviceNames.Empty());
 
     QCOMPARE(form.pos(), QPoint(0, 0));
     QCOMPARE(form.size(), QSize(400, 270));
@@ -200,11 +200,11 @@ void TMainFormTest::startsWithoutSettingsFile() {
 
     QCOMPARE(form.font().family(), U("ＭＳ Ｐゴシック"));
     QCOMPARE(form.font().pointSize(), 9);
-    QCOMPARE(form.findChild<QWidget*>("Panel1")->height(), 33);
-    QCOMPARE(form.findChild<QLabel*>("Label1")->pos(), QPoint(8, 10));
-    QCOMPARE(form.findChild<QLabel*>("Label1")->text(), U("出力ﾌｧｲﾙ名"));
+    QCOMPARE(form.findChild<QWidget*>("outputPanel")->height(), 33);
+    QCOMPARE(form.findChild<QLabel*>("outputLabel")->pos(), QPoint(8, 10));
+    QCOMPARE(form.findChild<QLabel*>("outputLabel")->text(), U("出力ﾌｧｲﾙ名"));
     QCOMPARE(w.Output()->geometry(), QRect(80, 6, 121, 20));
-    QCOMPARE(form.findChild<QStatusBar*>("StatusBar")->height(), 19);
+    QCOMPARE(form.findChild<QStatusBar*>("statusBar")->height(), 19);
     QCOMPARE(w.Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(!w.Memo()->isReadOnly() && !w.Output()->isReadOnly());
@@ -216,14 +216,15 @@ void TMainFormTest::startsWithoutSettingsFile() {
         QVERIFY(!dialog->isVisible());
         dialogs.append(dialog->metaObject()->className());
     }
-    QCOMPARE(dialogs, (QStringList{"scrivette::TFAbout", "scrivette::TFFileSetting",
-                                   "scrivette::TFMailMagazine", "scrivette::TFWebMail"}));
+    QCOMPARE(dialogs,
+             (QStringList{"scrivette::AboutDialog", "scrivette::FileSettingsDialog",
+                          "scrivette::MagazineHeadersDialog", "scrivette::WebMailDialog"}));
 }
 
-void TMainFormTest::missingStoredFaceIsStoodInFor() {
+void MainWindowTest::missingStoredFaceIsStoodInFor() {
     if (QFontDatabase::hasFamily(U("ＭＳ ゴシック")))
         QSKIP("the stored default face is installed on this machine");
-    TWindow w;
+    BenchWindow w;
     w.Start();
     // An installed fixed-pitch Japanese face, or the system's fixed-pitch
     // one, stands in.
@@ -234,14 +235,14 @@ void TMainFormTest::missingStoredFaceIsStoodInFor() {
     QCOMPARE(memoFont.pointSize(), 9);
 }
 
-void TMainFormTest::startsWithSettingsFile() {
-    TWindow w;
+void MainWindowTest::startsWithSettingsFile() {
+    BenchWindow w;
     w.folder.WriteIni({"[File]", "Extension=.eml", "[Format]", "LineLimit=5", "[Font]",
                        "Name=DejaVu Sans", "Size=14", "Style=Italic", "[Position]", "Left=30",
                        "Top=40", "Width=500", "Height=300"});
-    TMainForm& form = w.Start();
-    QCOMPARE(form.State().FExtension, std::string(".eml"));
-    QCOMPARE(form.State().FLineLimit, 5);
+    MainWindow& form = w.Start();
+    QCOMPARE(form.State().extension, std::string(".eml"));
+    QCOMPARE(form.State().lineLimit, 5);
     const QFont memoFont = w.Memo()->font();
     QCOMPARE(memoFont.family(), QString("DejaVu Sans"));
     QCOMPARE(memoFont.pointSize(), 14);
@@ -254,19 +255,19 @@ void TMainFormTest::startsWithSettingsFile() {
     QTRY_COMPARE(form.frameGeometry(), QRect(30, 40, 500, 300));
 }
 
-void TMainFormTest::startsWhenSettingsCannotBeRead() {
-    TWindow w;
+void MainWindowTest::startsWhenSettingsCannotBeRead() {
+    BenchWindow w;
     std::filesystem::create_directory(w.folder.Ini());  // a folder where the file should be
-    TMainForm& form = w.Start();
+    MainWindow& form = w.Start();
     QCOMPARE(w.seams.errors.size(), 1);
-    QCOMPARE(form.State().FExtension, std::string(".TXT"));
-    QCOMPARE(form.State().FLineLimit, 10);
+    QCOMPARE(form.State().extension, std::string(".TXT"));
+    QCOMPARE(form.State().lineLimit, 10);
     QCOMPARE(form.size(), QSize(400, 270));
     QCOMPARE(w.Memo()->font().pointSize(), 9);
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
 }
 
-void TMainFormTest::handEditedPositionStaysOnTheScreen_data() {
+void MainWindowTest::handEditedPositionStaysOnTheScreen_data() {
     QTest::addColumn<QString>("value");
     QTest::newRow("all max") << "2147483647";
     QTest::newRow("all min") << "-2147483648";
@@ -275,13 +276,13 @@ void TMainFormTest::handEditedPositionStaysOnTheScreen_data() {
 
 // Whatever a hand-edited file holds, the window fits the screen's available
 // area, and the file keeps its values until the position command runs.
-void TMainFormTest::handEditedPositionStaysOnTheScreen() {
+void MainWindowTest::handEditedPositionStaysOnTheScreen() {
     QFETCH(QString, value);
     const std::string v = value.toStdString();
-    TWindow w;
+    BenchWindow w;
     w.folder.WriteIni({"[Position]", "Left=" + v, "Top=" + v, "Width=" + v, "Height=" + v});
     const std::string stored = ReadBytes(w.folder.Ini());
-    TMainForm& form = w.Start();
+    MainWindow& form = w.Start();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect area = form.screen()->availableGeometry();
@@ -295,51 +296,51 @@ void TMainFormTest::handEditedPositionStaysOnTheScreen() {
     form.close();
 }
 
-void TMainFormTest::menuCaptions_data() {
+void MainWindowTest::menuCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     const char* const rows[][2] = {
-        {"MFile", "ﾌｧｲﾙ(&F)"},
-        {"MFOpen", "開く(&O)..."},
-        {"MFSave", "保存(&S)"},
-        {"MFExit", "終了(&X)"},
-        {"MEdit", "編集(&E)"},
-        {"MEPaste", "貼り付け(&P)"},
-        {"MSetting", "設定(&S)"},
-        {"MSFile", "ﾌｧｲﾙ設定(&F)..."},
-        {"MSMailMagazine", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."},
-        {"MSHeaderDelete", "Webﾒｰﾙ設定(&W)..."},
-        {"MSFont", "ﾌｫﾝﾄ設定(&T)..."},
-        {"MSPosition", "位置保存(&P)"},
-        {"MHelp", "ﾍﾙﾌﾟ(&H)"},
-        {"MHHtmlManual", "HTMLﾏﾆｭｱﾙ(&M)"},
-        {"MHAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
+        {"fileMenu", "ﾌｧｲﾙ(&F)"},
+        {"openAction", "開く(&O)..."},
+        {"saveAction", "保存(&S)"},
+        {"exitAction", "終了(&X)"},
+        {"editMenu", "編集(&E)"},
+        {"pasteAction", "貼り付け(&P)"},
+        {"settingsMenu", "設定(&S)"},
+        {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)..."},
+        {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."},
+        {"webMailAction", "Webﾒｰﾙ設定(&W)..."},
+        {"fontAction", "ﾌｫﾝﾄ設定(&T)..."},
+        {"positionAction", "位置保存(&P)"},
+        {"helpMenu", "ﾍﾙﾌﾟ(&H)"},
+        {"manualAction", "HTMLﾏﾆｭｱﾙ(&M)"},
+        {"aboutAction", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
     };
     for (const auto& row : rows) QTest::newRow(row[0]) << QString(row[0]) << U(row[1]);
 }
 
-void TMainFormTest::menuCaptions() {
+void MainWindowTest::menuCaptions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    TWindow w;
-    TMainForm& form = w.Start();
+    BenchWindow w;
+    MainWindow& form = w.Start();
     QAction* action = form.findChild<QAction*>(name);
     if (auto* menu = form.findChild<QMenu*>(name)) action = menu->menuAction();
     QVERIFY(action != nullptr);
     QCOMPARE(action->text(), caption);
     // Only the paste command has a shortcut key.
-    QCOMPARE(action->shortcut(), name == "MEPaste" ? QKeySequence("Ctrl+V") : QKeySequence());
+    QCOMPARE(action->shortcut(), name == "pasteAction" ? QKeySequence("Ctrl+V") : QKeySequence());
 }
 
-void TMainFormTest::pasteKeyRunsThePasteCommand_data() {
+void MainWindowTest::pasteKeyRunsThePasteCommand_data() {
     QTest::addColumn<QString>("focus");
-    QTest::newRow("memo") << QString("MMailText");
-    QTest::newRow("output-file field") << QString("EOutputFile");
+    QTest::newRow("memo") << QString("memo");
+    QTest::newRow("output-file field") << QString("outputFileEdit");
 }
 
-void TMainFormTest::pasteKeyRunsThePasteCommand() {
+void MainWindowTest::pasteKeyRunsThePasteCommand() {
     QFETCH(QString, focus);
-    TWindow w;
+    BenchWindow w;
     w.Start();
     w.ShowActive();
     w.Memo()->setPlainText("an old mail");
@@ -354,42 +355,42 @@ void TMainFormTest::pasteKeyRunsThePasteCommand() {
     QCOMPARE(w.Status(), QString());
 }
 
-void TMainFormTest::pasteWithoutTextChangesNothing() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::pasteWithoutTextChangesNothing() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.SetStatus(Sjis("保存完了"));
     form.SetTitle("Scrivette [a.txt]");
     w.Memo()->setPlainText("kept");
     auto* picture = new QMimeData;
     picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(picture);
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(w.Status(), U("保存完了"));
     QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
     QCOMPARE(w.Memo()->toPlainText(), QString("kept"));
     QVERIFY(w.seams.errors.isEmpty());
 }
 
-void TMainFormTest::pasteOfBlankLinesFails() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::pasteOfBlankLinesFails() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.SetTitle("Scrivette [a.txt]");
     SetClipboardText("  \n\t\n");
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(w.Status(), U("処理できませんでした"));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
     QVERIFY(w.seams.errors.isEmpty());
     QVERIFY(!form.Busy());
 }
 
-void TMainFormTest::opensTheChosenFile() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::opensTheChosenFile() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     std::filesystem::create_directory(w.folder.Path() / "in");
     const auto file = w.folder.Path() / "in" / "mail one.txt";
     WriteBytes(file, Sjis(kMail));
     w.seams.openAnswers.emplace_back(QPath(file));
-    w.Trigger("MFOpen");
+    w.Trigger("openAction");
     QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
     QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;全てのﾌｧｲﾙ (*.*)")});
     QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
@@ -398,26 +399,26 @@ void TMainFormTest::opensTheChosenFile() {
     QCOMPARE(w.Status(), QString());
 }
 
-void TMainFormTest::openCancelledChangesNothing() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::openCancelledChangesNothing() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.SetStatus("before");
-    w.Trigger("MFOpen");  // no answer scripted: the user cancels
+    w.Trigger("openAction");  // no answer scripted: the user cancels
     QCOMPARE(w.seams.openTitles.size(), 1);
     QCOMPARE(w.Status(), QString("before"));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
     QCOMPARE(w.Memo()->toPlainText(), QString());
 }
 
-void TMainFormTest::openUnreadableFileIsReported() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::openUnreadableFileIsReported() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     const auto good = w.folder.Path() / "good.txt";
     WriteBytes(good, Sjis(kMail));
     w.seams.openAnswers.emplace_back(QPath(good));
     w.seams.openAnswers.emplace_back(QPath(w.folder.Path() / "missing.txt"));
-    w.Trigger("MFOpen");
-    w.Trigger("MFOpen");
+    w.Trigger("openAction");
+    w.Trigger("openAction");
     QCOMPARE(w.seams.errors.size(), 1);
     QVERIFY2(w.seams.errors[0].contains("missing.txt"), qPrintable(w.seams.errors[0]));
     QCOMPARE(w.Status(), U("解析中"));
@@ -426,12 +427,12 @@ void TMainFormTest::openUnreadableFileIsReported() {
     QCOMPARE(w.Output()->text(), QString(kProposedName));
     // The window goes on: the next command works.
     QVERIFY(!form.Busy());
-    QVERIFY(w.Action("MFOpen")->isEnabled());
+    QVERIFY(w.Action("openAction")->isEnabled());
 }
 
-void TMainFormTest::dropReadsOnlyTheFirstFile() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::dropReadsOnlyTheFirstFile() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     const auto a = w.folder.Path() / "a.txt";
     WriteBytes(a, Sjis(kMail));
     WriteBytes(w.folder.Path() / "b.txt", "Date: 1 Feb 2001\n");
@@ -446,9 +447,9 @@ void TMainFormTest::dropReadsOnlyTheFirstFile() {
     QVERIFY(DragEnterAccepted(&form, *data));  // accepting again afterwards
 }
 
-void TMainFormTest::dropUnreadableFileIsReported() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::dropUnreadableFileIsReported() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     QVERIFY(Drop(&form, *FileUrls({w.folder.Path()})));  // a folder
     QCOMPARE(w.seams.errors.size(), 1);
     QCOMPARE(w.Status(), U("解析中"));
@@ -463,14 +464,14 @@ void TMainFormTest::dropUnreadableFileIsReported() {
     QCOMPARE(w.MemoLines(), kCleanedMail);
 }
 
-void TMainFormTest::savesOnceNeverReplaces() {
-    TWindow w;
+void MainWindowTest::savesOnceNeverReplaces() {
+    BenchWindow w;
     w.WriteSettings();
     w.Start();
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(w.Output()->text(), QString(kProposedName));
-    w.Trigger("MFSave");
+    w.Trigger("saveAction");
     QCOMPARE(w.Status(), U("保存完了"));
     const auto saved = w.MailFolder() / "980105.TXT";
     const std::string content = w.form->MemoText();
@@ -478,17 +479,17 @@ void TMainFormTest::savesOnceNeverReplaces() {
     QVERIFY(content.ends_with("\r\n"));
 
     w.Memo()->setPlainText("changed");
-    w.Trigger("MFSave");
+    w.Trigger("saveAction");
     QCOMPARE(w.Status(), U("既にファイルが存在しています"));
     QCOMPARE(ReadBytes(saved), content);
 }
 
-void TMainFormTest::autoSavesAfterPaste() {
-    TWindow w;
+void MainWindowTest::autoSavesAfterPaste() {
+    BenchWindow w;
     w.WriteSettings({"[Setting]", "AutoSave=1"});
     w.Start();
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(w.Status(), U("保存完了"));
     QCOMPARE(ReadBytes(w.MailFolder() / "980105.TXT"), w.form->MemoText());
 }
@@ -500,7 +501,7 @@ std::string AnalysedMail() {
     return text;
 }
 
-void TMainFormTest::duplicateIndicatorNamesTheSameFile_data() {
+void MainWindowTest::duplicateIndicatorNamesTheSameFile_data() {
     QTest::addColumn<QStringList>("same");   // files of mail/ holding the analysed text
     QTest::addColumn<QStringList>("other");  // files holding another text
     QTest::addColumn<QString>("shown");      // the indicator's text, empty when hidden
@@ -514,48 +515,48 @@ void TMainFormTest::duplicateIndicatorNamesTheSameFile_data() {
     QTest::newRow("no file of the name") << QStringList{} << QStringList{} << QString();
 }
 
-void TMainFormTest::duplicateIndicatorNamesTheSameFile() {
+void MainWindowTest::duplicateIndicatorNamesTheSameFile() {
     QFETCH(QStringList, same);
     QFETCH(QStringList, other);
     QFETCH(QString, shown);
-    TWindow w;
+    BenchWindow w;
     w.WriteSettings();
     for (const QString& file : same)
         WriteBytes(w.MailFolder() / file.toStdString(), AnalysedMail());
     for (const QString& file : other) WriteBytes(w.MailFolder() / file.toStdString(), "other\r\n");
     w.Start();
-    auto* indicator = w.form->findChild<QLabel*>("DuplicateIndicator");
+    auto* indicator = w.form->findChild<QLabel*>("duplicateIndicator");
     QVERIFY(indicator != nullptr);
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(indicator->isVisibleTo(w.form.get()), !shown.isEmpty());
     if (!shown.isEmpty()) QCOMPARE(indicator->text(), shown);
     QCOMPARE(w.Status(), QString());  // the status line's text is the analysis's own
 
     // The next mail, of another name, hides it again.
     SetClipboardText(U("Date: 6 Jan 1998\nanother\n"));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QVERIFY(!indicator->isVisibleTo(w.form.get()));
 }
 
 // With automatic saving the mail is saved as always; the indicator tells
 // the user it was stored already.
-void TMainFormTest::duplicateIndicatorLeavesTheAutomaticSave() {
-    TWindow w;
+void MainWindowTest::duplicateIndicatorLeavesTheAutomaticSave() {
+    BenchWindow w;
     w.WriteSettings({"[Setting]", "AutoSave=1"});
     WriteBytes(w.MailFolder() / "980105.TXT", AnalysedMail());
     w.Start();
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QCOMPARE(w.Status(), U("保存完了"));
     QCOMPARE(ReadBytes(w.MailFolder() / "980105A.TXT"), AnalysedMail());
-    QCOMPARE(w.form->findChild<QLabel*>("DuplicateIndicator")->text(), U("同じ内容: 980105.TXT"));
+    QCOMPARE(w.form->findChild<QLabel*>("duplicateIndicator")->text(), U("同じ内容: 980105.TXT"));
 }
 
 // An .eml file is a mail message: MIME decoded, named from its Date: header
 // (not from the Received: line above it).
-void TMainFormTest::opensAnEmlFileAsAMessage() {
-    TWindow w;
+void MainWindowTest::opensAnEmlFileAsAMessage() {
+    BenchWindow w;
     w.Start();
     const auto file = w.folder.Path() / "mail.eml";
     WriteBytes(file,
@@ -565,21 +566,21 @@ void TMainFormTest::opensAnEmlFileAsAMessage() {
                "Content-Transfer-Encoding: base64\r\n\r\n" +
                    std::string("Ym9keSB0ZXh0Cg==\r\n"));
     w.seams.openAnswers.emplace_back(QPath(file));
-    w.Trigger("MFOpen");
+    w.Trigger("openAction");
     QCOMPARE(w.form->windowTitle(), QString("Scrivette [mail.eml]"));
     QCOMPARE(w.Output()->text(), QString(kProposedName));
     QVERIFY(w.MemoLines().contains("Subject: Hello"));
     QVERIFY(w.MemoLines().contains("body text"));
 }
 
-void TMainFormTest::saveFailureIsReported() {
-    TWindow w;
+void MainWindowTest::saveFailureIsReported() {
+    BenchWindow w;
     w.folder.WriteIni({"[File]", "DefaultPath=" + (w.folder.Path() / "missing").string() + "/"});
-    TMainForm& form = w.Start();
+    MainWindow& form = w.Start();
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     form.SetStatus("before");
-    w.Trigger("MFSave");
+    w.Trigger("saveAction");
     QCOMPARE(w.seams.errors.size(), 1);
     QCOMPARE(w.Status(), QString("before"));
     QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
@@ -590,31 +591,31 @@ const std::vector<std::string>& kRawLines = RawLines();
 std::string Joined(const std::vector<std::string>& lines) { return CrLfText(lines); }
 }  // namespace
 
-void TMainFormTest::uneditedMemoSavesItsBytes() {
-    TWindow w;
+void MainWindowTest::uneditedMemoSavesItsBytes() {
+    BenchWindow w;
     w.WriteSettings();
-    TMainForm& form = w.Start();
+    MainWindow& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
     w.seams.openAnswers.emplace_back(QPath(raw));
-    w.Trigger("MFOpen");
+    w.Trigger("openAction");
     QCOMPARE(form.MemoLineCount(), kRawLines.size());
     for (std::size_t i = 0; i < kRawLines.size(); ++i) QCOMPARE(form.MemoLine(i), kRawLines[i]);
     // A font change is no edit.
     w.Memo()->setFont(QFont("DejaVu Sans", 15));
     w.Output()->setText("raw");
-    w.Trigger("MFSave");
+    w.Trigger("saveAction");
     QCOMPARE(w.Status(), U("保存完了"));
     QCOMPARE(ReadBytes(w.MailFolder() / "raw.TXT"), Joined(kRawLines));
 }
 
-void TMainFormTest::editedMemoIsReencoded() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::editedMemoIsReencoded() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     const auto raw = w.folder.Path() / "raw.txt";
     WriteBytes(raw, Joined(kRawLines));
     w.seams.openAnswers.emplace_back(QPath(raw));
-    w.Trigger("MFOpen");
+    w.Trigger("openAction");
     w.Memo()->moveCursor(QTextCursor::End);
     w.Memo()->insertPlainText(U("X\n追加"));
     QCOMPARE(form.MemoLineCount(), kRawLines.size() + 1);
@@ -626,23 +627,23 @@ void TMainFormTest::editedMemoIsReencoded() {
     QVERIFY_THROWS_EXCEPTION(std::exception, form.MemoLine(5));
 }
 
-void TMainFormTest::menuShowsItsDialog_data() {
+void MainWindowTest::menuShowsItsDialog_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("file settings") << "MSFile"
-                                   << "scrivette::TFFileSetting";
-    QTest::newRow("file headers") << "MSMailMagazine"
-                                  << "scrivette::TFMailMagazine";
-    QTest::newRow("web mail") << "MSHeaderDelete"
-                              << "scrivette::TFWebMail";
-    QTest::newRow("about") << "MHAbout"
-                           << "scrivette::TFAbout";
+    QTest::newRow("file settings") << "fileSettingsAction"
+                                   << "scrivette::FileSettingsDialog";
+    QTest::newRow("file headers") << "magazineHeadersAction"
+                                  << "scrivette::MagazineHeadersDialog";
+    QTest::newRow("web mail") << "webMailAction"
+                              << "scrivette::WebMailDialog";
+    QTest::newRow("about") << "aboutAction"
+                           << "scrivette::AboutDialog";
 }
 
-void TMainFormTest::menuShowsItsDialog() {
+void MainWindowTest::menuShowsItsDialog() {
     QFETCH(QString, command);
     QFETCH(QString, dialog);
-    TWindow w;
+    BenchWindow w;
     w.Start();
     QString shown;
     QTimer::singleShot(0, [&] {
@@ -656,10 +657,10 @@ void TMainFormTest::menuShowsItsDialog() {
     QVERIFY(!std::filesystem::exists(w.folder.Ini()));  // closed without OK: nothing written
 }
 
-void TMainFormTest::commandsHeldOffDuringAnalysis() {
-    TWindow w;
+void MainWindowTest::commandsHeldOffDuringAnalysis() {
+    BenchWindow w;
     w.WriteSettings();
-    TMainForm& form = w.Start();
+    MainWindow& form = w.Start();
     form.SetYieldInterval(0);
     const auto other = w.folder.Path() / "other.txt";
     WriteBytes(other, "Date: 1 Feb 2001\n");
@@ -670,21 +671,22 @@ void TMainFormTest::commandsHeldOffDuringAnalysis() {
     QTimer::singleShot(0, &form, [&] {
         ranInside = true;
         QVERIFY(form.Busy());
-        for (const char* name : {"MFOpen", "MFSave", "MEPaste", "MSFile", "MSMailMagazine",
-                                 "MSHeaderDelete", "MSFont", "MSPosition"})
+        for (const char* name :
+             {"openAction", "saveAction", "pasteAction", "fileSettingsAction",
+              "magazineHeadersAction", "webMailAction", "fontAction", "positionAction"})
             QVERIFY2(!w.Action(name)->isEnabled(), name);
         QVERIFY(!DragEnterAccepted(&form, *data));
         QVERIFY(!Drop(&form, *data));
         SetClipboardText("Date: 1 Mar 2002\n");
         QTest::keyClick(w.Output(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(w.Output()->text(), QString());  // the field does not paste either
-        form.MEPasteClick();
-        form.MFOpenClick();
-        form.MFSaveClick();
-        form.MSFontClick();
+        form.PasteText();
+        form.OpenFile();
+        form.SaveMail();
+        form.ChooseMemoFont();
     });
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
 
     QVERIFY(ranInside);
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
@@ -694,36 +696,36 @@ void TMainFormTest::commandsHeldOffDuringAnalysis() {
     QVERIFY(!w.seams.fontShown.has_value());
     QVERIFY(std::filesystem::is_empty(w.MailFolder()));
     QVERIFY(!form.Busy());
-    QVERIFY(w.Action("MEPaste")->isEnabled());
+    QVERIFY(w.Action("pasteAction")->isEnabled());
     QVERIFY(DragEnterAccepted(&form, *data));
 }
 
-void TMainFormTest::closeWaitsForTheAnalysis() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::closeWaitsForTheAnalysis() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.SetYieldInterval(0);
     form.show();
     bool closedInside = true;
     QTimer::singleShot(0, &form, [&] { closedInside = form.close(); });
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     QVERIFY(!closedInside);
     QCOMPARE(w.MemoLines(), kCleanedMail);  // the analysis ran to its end
     QCOMPARE(w.Output()->text(), QString(kProposedName));
     QTRY_VERIFY(!form.isVisible());
 }
 
-void TMainFormTest::exitClosesWithoutWriting() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::exitClosesWithoutWriting() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.show();
     w.Memo()->setPlainText("unsaved");
-    w.Trigger("MFExit");
+    w.Trigger("exitAction");
     QVERIFY(!form.isVisible());
     QVERIFY(std::filesystem::is_empty(w.folder.Path()));
 }
 
-void TMainFormTest::fontKeys_data() {
+void MainWindowTest::fontKeys_data() {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     QTest::addColumn<QString>("style");
@@ -733,11 +735,11 @@ void TMainFormTest::fontKeys_data() {
     QTest::newRow("plain") << false << false << "Regular";
 }
 
-void TMainFormTest::fontKeys() {
+void MainWindowTest::fontKeys() {
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     QFETCH(QString, style);
-    TWindow w;
+    BenchWindow w;
     w.Start();
     const QFont before = w.Memo()->font();
     QFont chosen("DejaVu Sans", 12);
@@ -745,7 +747,7 @@ void TMainFormTest::fontKeys() {
     chosen.setItalic(italic);
     chosen.setUnderline(true);  // not kept
     w.seams.fontAnswer = chosen;
-    w.Trigger("MSFont");
+    w.Trigger("fontAction");
     QCOMPARE(*w.seams.fontShown, before);
     QCOMPARE(w.Memo()->font().family(), QString("DejaVu Sans"));
     QVERIFY(!w.Memo()->font().underline());
@@ -763,24 +765,24 @@ void TMainFormTest::fontKeys() {
     QCOMPARE(after.italic(), italic);
 }
 
-void TMainFormTest::fontCancelledWritesNothing() {
-    TWindow w;
+void MainWindowTest::fontCancelledWritesNothing() {
+    BenchWindow w;
     w.Start();
     const QFont before = w.Memo()->font();
-    w.Trigger("MSFont");
+    w.Trigger("fontAction");
     QVERIFY(w.seams.fontShown.has_value());
     QCOMPARE(w.Memo()->font(), before);
     QVERIFY(!std::filesystem::exists(w.folder.Ini()));
 }
 
-void TMainFormTest::positionKeys() {
-    TWindow w;
-    TMainForm& form = w.Start();
+void MainWindowTest::positionKeys() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
     form.show();
     form.move(30, 40);
     form.resize(500, 300);
     QTRY_COMPARE(form.pos(), QPoint(30, 40));
-    w.Trigger("MSPosition");
+    w.Trigger("positionAction");
     const QRect frame = form.frameGeometry();
     QCOMPARE(
         SectionLines(w.folder.Ini(), "Position"),
@@ -790,19 +792,19 @@ void TMainFormTest::positionKeys() {
     QCOMPARE(form.pos(), QPoint(30, 40));  // the window does not move
 }
 
-void TMainFormTest::unwritableSettingsAreReported_data() {
+void MainWindowTest::unwritableSettingsAreReported_data() {
     QTest::addColumn<QString>("command");
-    QTest::newRow("font") << "MSFont";
-    QTest::newRow("position") << "MSPosition";
+    QTest::newRow("font") << "fontAction";
+    QTest::newRow("position") << "positionAction";
 }
 
-void TMainFormTest::unwritableSettingsAreReported() {
+void MainWindowTest::unwritableSettingsAreReported() {
     QFETCH(QString, command);
     TempFolder folder;
-    TScriptedSeams seams;
+    ScriptedSeams seams;
     seams.fontAnswer = QFont("DejaVu Sans", 11);
     const auto ini = folder.Path() / "gone" / "scrivette.INI";  // its folder does not exist
-    TMainForm form(seams, ini, folder.Path());
+    MainWindow form(seams, ini, folder.Path());
     QVERIFY(seams.errors.isEmpty());  // a missing file is no error
     form.findChild<QAction*>(command)->trigger();
     QCOMPARE(seams.errors.size(), 1);
@@ -810,22 +812,22 @@ void TMainFormTest::unwritableSettingsAreReported() {
     QVERIFY(!std::filesystem::exists(folder.Path() / "gone"));
 }
 
-void TMainFormTest::manualFromTheProgramFolder_data() {
+void MainWindowTest::manualFromTheProgramFolder_data() {
     QTest::addColumn<bool>("present");
     QTest::newRow("beside the program") << true;
     QTest::newRow("missing, though in the current folder") << false;
 }
 
-void TMainFormTest::manualFromTheProgramFolder() {
+void MainWindowTest::manualFromTheProgramFolder() {
     QFETCH(bool, present);
-    TWindow w;
+    BenchWindow w;
     TempFolder current;
     WriteBytes(current.Path() / "scrivet.html", "<html></html>");
     if (present) WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
     const QString before = QDir::currentPath();
     QDir::setCurrent(QPath(current.Path()));
     w.Start();
-    w.Trigger("MHHtmlManual");
+    w.Trigger("manualAction");
     QDir::setCurrent(before);
     const QString manual = QPath(w.folder.Path() / "scrivet.html");
     const QList<QUrl> expected = present ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{};
@@ -837,19 +839,19 @@ void TMainFormTest::manualFromTheProgramFolder() {
     QCOMPARE(w.seams.errors, errors);
 }
 
-void TMainFormTest::manualWithoutViewerIsReported() {
-    TWindow w;
+void MainWindowTest::manualWithoutViewerIsReported() {
+    BenchWindow w;
     WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
     w.seams.documentsFail = true;
     w.Start();
-    w.Trigger("MHHtmlManual");
+    w.Trigger("manualAction");
     QCOMPARE(w.seams.errors, QStringList{U("マニュアルを開くプログラムが見つかりません。"
                                            "次のファイルをブラウザで開いてください: ") +
                                          QPath(w.folder.Path() / "scrivet.html")});
 }
 
-void TMainFormTest::memoMenuPasteRunsThePasteCommand() {
-    TWindow w;
+void MainWindowTest::memoMenuPasteRunsThePasteCommand() {
+    BenchWindow w;
     w.Start();
     w.ShowActive();
     SetClipboardText(U(kMail));
@@ -870,7 +872,7 @@ void TMainFormTest::memoMenuPasteRunsThePasteCommand() {
     w.form->close();
 }
 
-void TMainFormTest::outputTipShowsTheSavePath_data() {
+void MainWindowTest::outputTipShowsTheSavePath_data() {
     QTest::addColumn<bool>("magazine");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");  // below the test folder
@@ -882,22 +884,22 @@ void TMainFormTest::outputTipShowsTheSavePath_data() {
                              << "";
 }
 
-void TMainFormTest::outputTipShowsTheSavePath() {
+void MainWindowTest::outputTipShowsTheSavePath() {
     QFETCH(bool, magazine);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    TWindow w;
+    BenchWindow w;
     std::filesystem::create_directory(w.folder.Path() / "mag");
     w.WriteSettings({"MailMagPath=" + (w.folder.Path() / "mag").string() + "/", "[Format]",
                      std::string("FindString=\"") + (magazine ? "someone" : "nobody") + "\"",
                      "FileHeader=news", "MailMagazine=true"});
     w.Start();
     SetClipboardText(U(kMail));
-    w.Trigger("MEPaste");
+    w.Trigger("pasteAction");
     if (!typed.isNull()) w.Output()->setText(typed);
     const QString tip = expected.isEmpty() ? QString() : QPath(w.folder.Path()) + "/" + expected;
     QCOMPARE(w.Output()->toolTip(), tip);
 }
 
-QTEST_MAIN(TMainFormTest)
-#include "MainFormTest.moc"
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,4 +1,4 @@
-#include "gui/NewCtrls.h"
+#include "gui/FileDrop.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -32,66 +32,66 @@ std::string DropName(const QUrl& url) {
 
 }  // namespace
 
-TFileDrop::TFileDrop(QObject* owner) : QObject(owner) {}
+FileDrop::FileDrop(QObject* owner) : QObject(owner) {}
 
-TFileDrop::~TFileDrop() { DetachWindow(); }
+FileDrop::~FileDrop() { DetachWindow(); }
 
-void TFileDrop::Loaded() {
-    if (!FControl) SetControl(nullptr);
+void FileDrop::AttachToOwner() {
+    if (!control_) SetControl(nullptr);
 }
 
-void TFileDrop::SetAccept(bool accept) {
-    if (accept == FAccept) return;
-    FAccept = accept;
-    if (FHookedWnd) FHookedWnd->setAcceptDrops(accept);
+void FileDrop::SetAccept(bool accept) {
+    if (accept == accept_) return;
+    accept_ = accept;
+    if (hookedWindow_) hookedWindow_->setAcceptDrops(accept);
 }
 
-void TFileDrop::SetControl(QWidget* control) {
+void FileDrop::SetControl(QWidget* control) {
     DetachWindow();
-    disconnect(FControlNotice);
-    FControl = control;
+    disconnect(controlNotice_);
+    control_ = control;
     if (control != nullptr)
-        FControlNotice = connect(control, &QObject::destroyed, this, [this] { Notification(); });
+        controlNotice_ = connect(control, &QObject::destroyed, this, [this] { ForgetControl(); });
     AttachWindow();
 }
 
-QWidget* TFileDrop::ChosenWindow() const {
-    if (FControl) return FControl;
+QWidget* FileDrop::ChosenWindow() const {
+    if (control_) return control_;
     auto* form = qobject_cast<QWidget*>(parent());
     return form != nullptr && form->isWindow() ? form : nullptr;
 }
 
-void TFileDrop::AttachWindow() {
+void FileDrop::AttachWindow() {
     QWidget* window = ChosenWindow();
     if (window == nullptr) throw Error(kInvalidWindowText);
-    FHookedWnd = window;
+    hookedWindow_ = window;
     window->installEventFilter(this);
-    window->setAcceptDrops(FAccept);
+    window->setAcceptDrops(accept_);
 }
 
-void TFileDrop::DetachWindow() {
+void FileDrop::DetachWindow() {
     // Removing a filter disturbs no one else's, so the attached window is
     // always released; its drop acceptance is left as it was.
-    if (FHookedWnd) FHookedWnd->removeEventFilter(this);
-    FHookedWnd = nullptr;
+    if (hookedWindow_) hookedWindow_->removeEventFilter(this);
+    hookedWindow_ = nullptr;
 }
 
-void TFileDrop::Notification() {
-    FControl = nullptr;
-    FAccept = false;
+void FileDrop::ForgetControl() {
+    control_ = nullptr;
+    accept_ = false;
 }
 
-bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FHookedWnd && HookWndProc(event)) return true;
+bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hookedWindow_ && FilterDragEvent(event)) return true;
     return QObject::eventFilter(watched, event);
 }
 
-bool TFileDrop::HookWndProc(QEvent* event) {
+bool FileDrop::FilterDragEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (FAccept && HasLocalFiles(drag->mimeData()))
+            if (accept_ && HasLocalFiles(drag->mimeData()))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
@@ -99,7 +99,7 @@ bool TFileDrop::HookWndProc(QEvent* event) {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (!FAccept || !HasLocalFiles(drop->mimeData())) {
+            if (!accept_ || !HasLocalFiles(drop->mimeData())) {
                 drop->ignore();
                 return true;
             }
@@ -116,18 +116,18 @@ bool TFileDrop::HookWndProc(QEvent* event) {
     }
 }
 
-void TFileDrop::HandleDrop(const QDropEvent& drop) {
-    if (!OnFileDrop) return;
+void FileDrop::HandleDrop(const QDropEvent& drop) {
+    if (!onFileDrop) return;
     LineList files;
     for (const QUrl& url : drop.mimeData()->urls())
         if (url.isLocalFile()) files.Add(DropName(url));
     const QPoint point = drop.position().toPoint();
-    OnFileDrop(this, static_cast<int>(files.Count()), files, point.x(), point.y());
+    onFileDrop(this, static_cast<int>(files.Count()), files, point.x(), point.y());
 }
 
-void TFileDrop::ReportError(const std::exception& error) const {
-    if (OnError)
-        OnError(error);
+void FileDrop::ReportError(const std::exception& error) const {
+    if (onError)
+        onError(error);
     else
         qWarning("%s", error.what());
 }

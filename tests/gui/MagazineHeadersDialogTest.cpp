@@ -8,7 +8,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
-#include "gui/MMHDR.h"
+#include "gui/MagazineHeadersDialog.h"
 #include "kit/DialogKit.h"
 #include "settings/SettingsFile.h"
 
@@ -17,46 +17,46 @@ using namespace scrivette::test;
 
 namespace {
 
-struct TRow {
+struct TableRow {
     const char* title;  // readable
     const char* header;
     bool mailMag;
 };
 
-TMainState TwoRows() {
-    TMainState state;
-    state.FFindStrings = {"Weekly News", Sjis("表示")};
-    state.FFileHeaders = {"news", "hyo"};
-    state.FMailMagFlags = {"true", "false"};
+MainState TwoRows() {
+    MainState state;
+    state.findStrings = {"Weekly News", Sjis("表示")};
+    state.fileHeaders = {"news", "hyo"};
+    state.magazineFlags = {"true", "false"};
     return state;
 }
 
 // The dialog with its controls, shown on a state that has two rows.
-class TShownDialog : public TDialogRig<TFMailMagazine> {
+class ShownDialog : public DialogRig<MagazineHeadersDialog> {
 public:
-    enum TTable { kTwoRows, kEmpty };
-    explicit TShownDialog(TTable table = kTwoRows, TIniPlace place = TIniPlace::kWritable)
-        : TDialogRig(table == kTwoRows ? TwoRows() : TMainState(), place) {
+    enum StartTable { kTwoRows, kEmpty };
+    explicit ShownDialog(StartTable table = kTwoRows, IniPlace place = IniPlace::kWritable)
+        : DialogRig(table == kTwoRows ? TwoRows() : MainState(), place) {
         dialog.show();
     }
-    void Add(const TRow& row) {
-        Get<QLineEdit>("EMailTitle")->setText(QString::fromUtf8(row.title));
-        Get<QLineEdit>("EAddHeader")->setText(QString::fromUtf8(row.header));
-        Get<QCheckBox>("CBAddMailMag")->setChecked(row.mailMag);
-        Click("BAdd");
+    void Add(const TableRow& row) {
+        Get<QLineEdit>("findStringEdit")->setText(QString::fromUtf8(row.title));
+        Get<QLineEdit>("addHeaderEdit")->setText(QString::fromUtf8(row.header));
+        Get<QCheckBox>("addMagazineCheck")->setChecked(row.mailMag);
+        Click("addButton");
     }
     void Select(int row) {
-        Get<QComboBox>("CBMailTitle")->setCurrentIndex(row);
-        dialog.CBMailTitleChange();
+        Get<QComboBox>("findStringCombo")->setCurrentIndex(row);
+        dialog.FindStringChosen();
     }
-    QStringList Entries() const { return TDialogRig::Entries("CBMailTitle"); }
+    QStringList Entries() const { return DialogRig::Entries("findStringCombo"); }
 };
 
 const LineList kStoredTitles = {"Weekly News", Sjis("表示")};
 
 }  // namespace
 
-Q_DECLARE_METATYPE(std::vector<TRow>)
+Q_DECLARE_METATYPE(std::vector<TableRow>)
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
 class MailMagazineTest : public QObject {
@@ -65,31 +65,31 @@ class MailMagazineTest : public QObject {
 private slots:
     void captions_data() {
         CaptionRows({{"", "ﾌｧｲﾙﾍｯﾀﾞ設定"},
-                     {"Label1", "識別文字列："},
-                     {"Label2", "ﾌｧｲﾙﾍｯﾀﾞ："},
-                     {"CBAddMailMag", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
-                     {"BAdd", "追加"},
-                     {"Label3", "識別文字列："},
-                     {"Label4", "ﾌｧｲﾙﾍｯﾀﾞ："},
-                     {"CBDelMailMag", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
-                     {"BDelete", "削除"},
-                     {"BOK", "OK"},
-                     {"BCancel", "ｷｬﾝｾﾙ"}});
+                     {"addFindStringLabel", "識別文字列："},
+                     {"addHeaderLabel", "ﾌｧｲﾙﾍｯﾀﾞ："},
+                     {"addMagazineCheck", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
+                     {"addButton", "追加"},
+                     {"deleteFindStringLabel", "識別文字列："},
+                     {"deleteHeaderLabel", "ﾌｧｲﾙﾍｯﾀﾞ："},
+                     {"deleteMagazineCheck", "ﾒｰﾙﾏｶﾞｼﾞﾝ"},
+                     {"deleteButton", "削除"},
+                     {"okButton", "OK"},
+                     {"cancelButton", "ｷｬﾝｾﾙ"}});
     }
     void captions() {
-        TShownDialog d;
+        ShownDialog d;
         CompareCaption(d.dialog);
     }
 
     void pagesAndReadOnlyControls() {
-        TShownDialog d;
-        auto* pages = d.Get<QTabWidget>("PCMailMagazine");
+        ShownDialog d;
+        auto* pages = d.Get<QTabWidget>("pages");
         QCOMPARE(Bytes(ToCp932(pages->tabText(0))), Bytes(Sjis("追加")));
         QCOMPARE(Bytes(ToCp932(pages->tabText(1))), Bytes(Sjis("削除")));
-        QCOMPARE(pages->currentWidget(), d.Get<QWidget>("TSDelete"));  // first showing
-        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->isReadOnly());
-        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isEnabled());
-        QVERIFY(!d.Get<QComboBox>("CBMailTitle")->isEditable());
+        QCOMPARE(pages->currentWidget(), d.Get<QWidget>("deletePage"));  // first showing
+        QVERIFY(d.Get<QLineEdit>("deleteHeaderEdit")->isReadOnly());
+        QVERIFY(!d.Get<QCheckBox>("deleteMagazineCheck")->isEnabled());
+        QVERIFY(!d.Get<QComboBox>("findStringCombo")->isEditable());
         pages->setCurrentIndex(0);
         d.dialog.hide();
         d.dialog.show();
@@ -97,73 +97,73 @@ private slots:
     }
 
     void showingListsTheRowsWithNoneSelected() {
-        TShownDialog d;
+        ShownDialog d;
         QCOMPARE(d.Entries(), (QStringList{"Weekly News", QString::fromUtf8("表示")}));
-        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
-        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
+        QCOMPARE(d.Get<QComboBox>("findStringCombo")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("deleteHeaderEdit")->text().isEmpty());
     }
 
     void addedRowsAreWritten_data() {
-        QTest::addColumn<std::vector<TRow>>("rows");
+        QTest::addColumn<std::vector<TableRow>>("rows");
         QTest::addColumn<std::vector<std::string>>("expected");
         QTest::newRow("two rows, one a mail magazine")
-            << std::vector<TRow>{{"Weekly News", "news", true}, {"ML-info", "ml", false}}
+            << std::vector<TableRow>{{"Weekly News", "news", true}, {"ML-info", "ml", false}}
             << std::vector<std::string>{"[Format]", "FindString=\"Weekly News\",\"ML-info\"",
                                         "FileHeader=news,ml", "MailMagazine=true,false"};
         QTest::newRow("a row with empty fields")
-            << std::vector<TRow>{{"", "", false}}
+            << std::vector<TableRow>{{"", "", false}}
             << std::vector<std::string>{"[Format]", "FindString=\"\"", "FileHeader=\"\"",
                                         "MailMagazine=false"};
         QTest::newRow("double-byte texts keep every byte")
-            << std::vector<TRow>{{"表示 \"号外\"", "週刊", true}}
+            << std::vector<TableRow>{{"表示 \"号外\"", "週刊", true}}
             << std::vector<std::string>{"[Format]", Sjis("FindString=\"表示 \"\"号外\"\"\""),
                                         Sjis("FileHeader=週刊"), "MailMagazine=true"};
         QTest::newRow("a duplicate is kept")
-            << std::vector<TRow>{{"x", "a", false}, {"x", "b", true}}
+            << std::vector<TableRow>{{"x", "a", false}, {"x", "b", true}}
             << std::vector<std::string>{"[Format]", "FindString=\"x\",\"x\"", "FileHeader=a,b",
                                         "MailMagazine=false,true"};
     }
     void addedRowsAreWritten() {
-        QFETCH(std::vector<TRow>, rows);
+        QFETCH(std::vector<TableRow>, rows);
         QFETCH(std::vector<std::string>, expected);
-        TShownDialog d(TShownDialog::kEmpty);
-        for (const TRow& row : rows) d.Add(row);
-        d.Click("BOK");
+        ShownDialog d(ShownDialog::kEmpty);
+        for (const TableRow& row : rows) d.Add(row);
+        d.Click("okButton");
 
         QVERIFY(d.seams.errors.isEmpty());
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(Bytes(d.folder.Lines()), Bytes(expected));
-        QCOMPARE(d.state.FFindStrings.Count(), rows.size());
-        QCOMPARE(d.state.FFileHeaders.Count(), rows.size());
-        QCOMPARE(d.state.FMailMagFlags.Count(), rows.size());
+        QCOMPARE(d.state.findStrings.Count(), rows.size());
+        QCOMPARE(d.state.fileHeaders.Count(), rows.size());
+        QCOMPARE(d.state.magazineFlags.Count(), rows.size());
         // and they read back as the same rows
-        TMainState loaded;
+        MainState loaded;
         LoadSettings(d.folder.Ini(), loaded);
-        QVERIFY(loaded.FFindStrings == d.state.FFindStrings);
-        QVERIFY(loaded.FFileHeaders == d.state.FFileHeaders);
-        QVERIFY(loaded.FMailMagFlags == d.state.FMailMagFlags);
+        QVERIFY(loaded.findStrings == d.state.findStrings);
+        QVERIFY(loaded.fileHeaders == d.state.fileHeaders);
+        QVERIFY(loaded.magazineFlags == d.state.magazineFlags);
     }
 
     void addEmptiesTheAddPageAndSelectsNoRow() {
-        TShownDialog d;
+        ShownDialog d;
         d.Select(0);
         d.Add({"ML-info", "ml", true});
-        QVERIFY(d.Get<QLineEdit>("EMailTitle")->text().isEmpty());
-        QVERIFY(d.Get<QLineEdit>("EAddHeader")->text().isEmpty());
-        QVERIFY(!d.Get<QCheckBox>("CBAddMailMag")->isChecked());
+        QVERIFY(d.Get<QLineEdit>("findStringEdit")->text().isEmpty());
+        QVERIFY(d.Get<QLineEdit>("addHeaderEdit")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("addMagazineCheck")->isChecked());
         QCOMPARE(d.Entries().last(), QString("ML-info"));
-        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
-        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
-        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
+        QCOMPARE(d.Get<QComboBox>("findStringCombo")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("deleteHeaderEdit")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("deleteMagazineCheck")->isChecked());
     }
 
     void okWithoutChangesWritesTheLoadedTable() {
         const std::vector<std::string> stored = {
             "[Format]", "Date=YYMMDD", "FindString=\"a\",\"say \"\"hi\"\"\",\"\"",
             "FileHeader=news,,\"ML news\"", "MailMagazine=false,true,true"};
-        TDialogRig<TFMailMagazine> d;
+        DialogRig<MagazineHeadersDialog> d;
         d.LoadAndShow(CrLfText(stored));
-        d.Click("BOK");
+        d.Click("okButton");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(Bytes(d.folder.Lines()), Bytes(stored));
     }
@@ -180,85 +180,85 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, header);
         QFETCH(bool, mailMag);
-        TShownDialog d;
+        ShownDialog d;
         d.Select(0);
         d.Select(row);
-        QCOMPARE(d.Get<QLineEdit>("EDeleteHeader")->text(), header);
-        QCOMPARE(d.Get<QCheckBox>("CBDelMailMag")->isChecked(), mailMag);
+        QCOMPARE(d.Get<QLineEdit>("deleteHeaderEdit")->text(), header);
+        QCOMPARE(d.Get<QCheckBox>("deleteMagazineCheck")->isChecked(), mailMag);
     }
 
     void deleteRemovesTheRowFromEveryColumn() {
-        TShownDialog d;
+        ShownDialog d;
         d.Select(0);
-        d.Click("BDelete");
+        d.Click("deleteButton");
         QVERIFY(d.seams.errors.isEmpty());
         QCOMPARE(d.Entries(), QStringList{QString::fromUtf8("表示")});
-        QCOMPARE(d.Get<QComboBox>("CBMailTitle")->currentIndex(), -1);
-        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
-        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
-        d.Click("BOK");
-        QVERIFY(d.state.FFindStrings == LineList{Sjis("表示")});
-        QVERIFY(d.state.FFileHeaders == LineList{"hyo"});
-        QVERIFY(d.state.FMailMagFlags == LineList{"false"});
+        QCOMPARE(d.Get<QComboBox>("findStringCombo")->currentIndex(), -1);
+        QVERIFY(d.Get<QLineEdit>("deleteHeaderEdit")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("deleteMagazineCheck")->isChecked());
+        d.Click("okButton");
+        QVERIFY(d.state.findStrings == LineList{Sjis("表示")});
+        QVERIFY(d.state.fileHeaders == LineList{"hyo"});
+        QVERIFY(d.state.magazineFlags == LineList{"false"});
     }
 
     // Columns of unequal length come only from a hand-edited file; a row
     // missing in a column shows empty and its deletion leaves the others whole.
     void shortColumnsFromAHandEditedFile() {
-        TDialogRig<TFMailMagazine> d;
+        DialogRig<MagazineHeadersDialog> d;
         d.LoadAndShow(
             "[Format]\r\nFindString=\"a\",\"b\",\"c\"\r\nFileHeader=ha\r\n"
             "MailMagazine=true,false\r\n");
-        auto* box = d.Get<QComboBox>("CBMailTitle");
+        auto* box = d.Get<QComboBox>("findStringCombo");
         box->setCurrentIndex(2);
-        d.dialog.CBMailTitleChange();
-        QVERIFY(d.Get<QLineEdit>("EDeleteHeader")->text().isEmpty());
-        QVERIFY(!d.Get<QCheckBox>("CBDelMailMag")->isChecked());
-        d.Click("BDelete");
+        d.dialog.FindStringChosen();
+        QVERIFY(d.Get<QLineEdit>("deleteHeaderEdit")->text().isEmpty());
+        QVERIFY(!d.Get<QCheckBox>("deleteMagazineCheck")->isChecked());
+        d.Click("deleteButton");
         box->setCurrentIndex(1);
-        d.dialog.CBMailTitleChange();
-        d.Click("BDelete");
+        d.dialog.FindStringChosen();
+        d.Click("deleteButton");
         QVERIFY(d.seams.errors.isEmpty());
-        d.Click("BOK");
-        QVERIFY(d.state.FFindStrings == LineList{"a"});
-        QVERIFY(d.state.FFileHeaders == LineList{"ha"});
-        QVERIFY(d.state.FMailMagFlags == LineList{"true"});
+        d.Click("okButton");
+        QVERIFY(d.state.findStrings == LineList{"a"});
+        QVERIFY(d.state.fileHeaders == LineList{"ha"});
+        QVERIFY(d.state.magazineFlags == LineList{"true"});
     }
 
     void deleteWithoutSelectionIsRefused_data() { NoSelectionRows(); }
     void deleteWithoutSelectionIsRefused() {
         QFETCH(bool, afterADeletion);
-        TShownDialog d;
+        ShownDialog d;
         if (afterADeletion) {
             d.Select(1);
-            d.Click("BDelete");
+            d.Click("deleteButton");
         }
         const QStringList before = d.Entries();
-        d.Click("BDelete");
+        d.Click("deleteButton");
 
         QCOMPARE(d.seams.errors.size(), 1);
         QCOMPARE(Bytes(ToCp932(d.seams.errors[0])),
                  Bytes(Sjis("行が選択されていません (リストのインデックス -1 は範囲外です)")));
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.Entries(), before);
-        d.Click("BOK");  // the copies are still whole
-        QCOMPARE(d.state.FFindStrings.Count(), std::size_t(before.size()));
-        QCOMPARE(d.state.FMailMagFlags.Count(), std::size_t(before.size()));
+        d.Click("okButton");  // the copies are still whole
+        QCOMPARE(d.state.findStrings.Count(), std::size_t(before.size()));
+        QCOMPARE(d.state.magazineFlags.Count(), std::size_t(before.size()));
     }
 
     void cancelChangesNothing_data() { CancelRows(); }
     void cancelChangesNothing() {
         QFETCH(bool, closeBox);
-        TShownDialog d;
+        ShownDialog d;
         d.folder.Write("[Format]\r\nFileHeader=news,hyo\r\n");
         d.Add({"ML-info", "ml", true});
         d.Select(0);
-        d.Click("BDelete");
+        d.Click("deleteButton");
         d.Cancel(closeBox);
 
         QVERIFY(!d.dialog.isVisible());
-        QVERIFY(d.state.FFindStrings == kStoredTitles);
-        QVERIFY((d.state.FMailMagFlags == LineList{"true", "false"}));
+        QVERIFY(d.state.findStrings == kStoredTitles);
+        QVERIFY((d.state.magazineFlags == LineList{"true", "false"}));
         QCOMPARE(Bytes(d.folder.Bytes()), QByteArray("[Format]\r\nFileHeader=news,hyo\r\n"));
         d.dialog.show();
         QCOMPARE(d.Entries(), (QStringList{"Weekly News", QString::fromUtf8("表示")}));
@@ -267,39 +267,39 @@ private slots:
     // The state takes the table first; the file that cannot be written is
     // reported and the dialog stays open.
     void unwritableFileShowsTheReason() {
-        TShownDialog d(TShownDialog::kTwoRows, TIniPlace::kUnwritable);
+        ShownDialog d(ShownDialog::kTwoRows, IniPlace::kUnwritable);
         d.Add({"ML-info", "ml", false});
-        d.Click("BOK");
+        d.Click("okButton");
         d.ExpectWriteReported();
-        QCOMPARE(d.state.FFindStrings.Count(), std::size_t(3));
+        QCOMPARE(d.state.findStrings.Count(), std::size_t(3));
     }
 
     // A row added with its box checked sends the next analysed mail to the
     // mail-magazine folder.
     void checkedRowSendsTheNextMailToTheMagazineFolder() {
-        TShownDialog d;
+        ShownDialog d;
         const std::filesystem::path mail = d.folder.Path() / "mail";
         const std::filesystem::path mag = d.folder.Path() / "mag";
         std::filesystem::create_directories(mail);
         std::filesystem::create_directories(mag);
-        d.state.FDefaultPath = mail.string() + "/";
-        d.state.FMailMagPath = mag.string() + "/";
-        d.state.FExtension = ".TXT";
-        d.state.FDateFormat = "yymmdd";
-        d.state.FLineLimit = 10;
-        d.state.FAutoSave = true;
+        d.state.mailFolder = mail.string() + "/";
+        d.state.magazineFolder = mag.string() + "/";
+        d.state.extension = ".TXT";
+        d.state.dateFormat = "yymmdd";
+        d.state.lineLimit = 10;
+        d.state.autoSave = true;
         d.Add({"Tech Letter", "tech", true});
-        d.Click("BOK");
+        d.Click("okButton");
         QVERIFY(d.seams.errors.isEmpty());
 
         HeadlessWindow window;
-        TMailAnalysis analysis(d.state, window, d.folder.Path() / "no-module.so");
+        MailAnalysis analysis(d.state, window, d.folder.Path() / "no-module.so");
         analysis.InputText("From: Tech Letter\r\nDate: 5 Jan 2026\r\n\r\nHello\r\n");
-        QVERIFY(d.state.FIsMailMag);
+        QVERIFY(d.state.isMailMagazine);
         QVERIFY(std::filesystem::exists(mag / "tech260105.TXT"));
         QVERIFY(std::filesystem::is_empty(mail));
     }
 };
 
 QTEST_MAIN(MailMagazineTest)
-#include "MailMagazineTest.moc"
+#include "MagazineHeadersDialogTest.moc"

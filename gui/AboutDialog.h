@@ -7,17 +7,17 @@ class QPushButton;
 
 namespace scrivette {
 
-class TFAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAbout(QWidget* parent);
+    explicit AboutDialog(QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* Label2 = nullptr;
-    QPushButton* BOK = nullptr;
+    QLabel* creditLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
 };
 
 }  // namespace scrivette

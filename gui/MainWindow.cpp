@@ -1,0 +1,638 @@
+#include "gui/MainWindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "analysis/Texts.h"
+#include "gui/AboutDialog.h"
+#include "gui/BigMailView.h"
+#include "gui/DuplicateIndicator.h"
+#include "gui/FileDrop.h"
+#include "gui/FileSettingsDialog.h"
+#include "gui/LossPanel.h"
+#include "gui/MagazineHeadersDialog.h"
+#include "gui/QtText.h"
+#include "gui/Seams.h"
+#include "gui/Startup.h"
+#include "gui/WebMailDialog.h"
+#include "support/FileNames.h"
+
+namespace scrivette {
+
+namespace {
+
+// The fixed texts, CP932.
+using namespace texts::mainwindow;
+using texts::gui::kWindowFace;
+
+// The memo is filled in pieces of about this many characters.
+constexpr qsizetype kFillPieceChars = 32 * 1024;
+// A mail of this many lines or bytes is shown in the big-mail view first:
+// the memo's document costs about 3 us a line to fill, the view nothing.
+constexpr std::size_t kBigMailLines = 20000;
+constexpr std::size_t kBigMailBytes = 1 << 20;
+
+bool IsBigMail(const LineList& lines) {
+    if (lines.Count() >= kBigMailLines) return true;
+    std::size_t bytes = 0;
+    for (std::string_view line : lines)
+        if ((bytes += line.size() + 1) >= kBigMailBytes) return true;
+    return false;
+}
+// The clipboard's text is encoded in pieces of this many characters.
+constexpr qsizetype kEncodePieceChars = 512 * 1024;
+
+// Japanese fixed-pitch faces, looked up when the stored face is missing.
+constexpr const char* kFixedJapaneseFaces[] = {"Noto Sans Mono CJK JP", "Source Han Code JP",
+                                               "VL Gothic", "IPAGothic", "TakaoGothic"};
+
+QString FixedJapaneseFamily() {
+    for (const char* face : kFixedJapaneseFaces)
+        if (QFontDatabase::hasFamily(QString::fromLatin1(face))) return QString::fromLatin1(face);
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+FontSetting FontSettingOf(const QFont& font) {
+    FontSetting setting;
+    setting.Name = ToCp932(font.family());
+    setting.Size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    setting.Bold = font.bold();
+    setting.Italic = font.italic();
+    return setting;
+}
+
+bool IsPasteKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_V && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The memo's own context menu, whose paste runs the paste command: the
+// text goes through the analysis, not raw into the memo.
+void ShowMemoMenu(QPlainTextEdit& memo, QAction& paste, const QContextMenuEvent& event) {
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu(event.pos()));
+    if (QAction* own = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        QObject::disconnect(own, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(own, &QAction::triggered, &paste, &QAction::trigger);
+        own->setEnabled(own->isEnabled() && paste.isEnabled());
+    }
+    menu->exec(event.globalPos());
+}
+
+std::filesystem::path LocalPath(const QString& name) {
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(DialogSeams& seams, SettingsLocation iniFile,
+                       std::filesystem::path programFolder, QWidget* parent)
+    : QMainWindow(parent),
+      seams_(seams),
+      iniFile_(std::move(iniFile)),
+      programFolder_(std::move(programFolder)),
+      analysis_(state_, *this, programFolder_ / kModuleFileName) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(FromCp932(texts::kTitle));
+    setFont(QFont(FromCp932(kWindowFace), 9));
+    CreateWidgets();
+    CreateMenu();
+
+    fileDrop_ = new FileDrop(this);
+    fileDrop_->setObjectName(QStringLiteral("fileDrop"));
+    fileDrop_->onFileDrop = [this](FileDrop* sender, int num, const LineList& files, int x, int y) {
+        DropFiles(sender, num, files, x, y);
+    };
+    fileDrop_->onError = [this](const std::exception& error) { ReportError(seams_, this, error); };
+
+    ApplySettingsFile();
+    fileDrop_->AttachToOwner();
+    CreateDialogs();
+}
+
+MainWindow::~MainWindow() { ReleaseDropTarget(); }
+
+void MainWindow::ApplySettingsFile() {
+    // A settings file that cannot be read is reported, and the window
+    // starts with the defaults.
+    LoadedSettings loaded;
+    RunCommand(seams_, this, [&] { loaded = LoadSettings(iniFile_, state_); });
+    ApplyMemoFont(loaded.Font);
+    ApplyBounds(loaded.Bounds);
+}
+
+void MainWindow::ReleaseDropTarget() {
+    // The drop component lets go of the window while the window is whole.
+    delete fileDrop_;
+    fileDrop_ = nullptr;
+}
+
+void MainWindow::CreateWidgets() {
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    outputPanel_ = new QWidget(client);
+    outputPanel_->setObjectName(QStringLiteral("outputPanel"));
+    outputPanel_->setFixedHeight(33);
+    outputLabel_ = new QLabel(FromCp932(kOutputLabel), outputPanel_);
+    outputLabel_->setObjectName(QStringLiteral("outputLabel"));
+    outputLabel_->move(8, 10);
+    outputLabel_->adjustSize();
+    outputFileEdit_ = new QLineEdit(outputPanel_);
+    outputFileEdit_->setObjectName(QStringLiteral("outputFileEdit"));
+    outputFileEdit_->setGeometry(80, 6, 121, 20);
+    outputFileEdit_->setAcceptDrops(false);  // dropped files go to the window
+    outputFileEdit_->installEventFilter(this);
+    connect(outputFileEdit_, &QLineEdit::textChanged, this, &MainWindow::UpdateSaveTip);
+    layout->addWidget(outputPanel_);
+
+    memo_ = new QPlainTextEdit(client);
+    memo_->setObjectName(QStringLiteral("memo"));
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo_->setAcceptDrops(false);
+    memo_->viewport()->setAcceptDrops(false);
+    memo_->installEventFilter(this);
+    connect(memo_->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (memoFilling_) return;
+        memoEdited_ = true;
+        editedLines_.reset();
+    });
+    layout->addWidget(memo_, 1);
+    bigMailView_ = new BigMailView(client);
+    bigMailView_->setObjectName(QStringLiteral("bigMailView"));
+    bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bigMailView_->hide();
+    bigMailView_->OnStartEdit = [this](const QEvent& event) { StartEditing(event); };
+    layout->addWidget(bigMailView_, 1);
+    setCentralWidget(client);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setFixedHeight(19);
+    statusBar_->setSizeGripEnabled(false);
+    setStatusBar(statusBar_);
+    duplicateIndicator_ = new DuplicateIndicator(statusBar_);
+    statusBar_->addPermanentWidget(duplicateIndicator_);
+    lossPanel_ = new LossPanel(statusBar_);
+    statusBar_->addPermanentWidget(lossPanel_);
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, const char* name, std::string_view caption,
+                                void (MainWindow::*handler)()) {
+    QAction* action = menu->addAction(FromCp932(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand(seams_, this, [this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void MainWindow::CreateMenu() {
+    menuBar_ = menuBar();
+    menuBar_->setObjectName(QStringLiteral("menuBar"));
+    const auto addMenu = [this](const char* name, std::string_view caption) {
+        QMenu* menu = menuBar_->addMenu(FromCp932(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    const auto addSeparator = [](QMenu* menu, const char* name) {
+        QAction* separator = menu->addSeparator();
+        separator->setObjectName(QString::fromLatin1(name));
+        return separator;
+    };
+
+    fileMenu_ = addMenu("fileMenu", kFileMenu);
+    openAction_ = AddCommand(fileMenu_, "openAction", kOpenCommand, &MainWindow::OpenFile);
+    saveAction_ = AddCommand(fileMenu_, "saveAction", kSaveCommand, &MainWindow::SaveMail);
+    fileSeparator_ = addSeparator(fileMenu_, "fileSeparator");
+    exitAction_ = AddCommand(fileMenu_, "exitAction", kExitCommand, &MainWindow::Exit);
+
+    editMenu_ = addMenu("editMenu", kEditMenu);
+    pasteAction_ = AddCommand(editMenu_, "pasteAction", kPasteCommand, &MainWindow::PasteText);
+    pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    addAction(pasteAction_);  // the window's own shortcut, wherever the focus is
+
+    settingsMenu_ = addMenu("settingsMenu", kSettingsMenu);
+    fileSettingsAction_ = AddCommand(settingsMenu_, "fileSettingsAction", kFileSettingsCommand,
+                                     &MainWindow::ShowFileSettings);
+    magazineHeadersAction_ = AddCommand(settingsMenu_, "magazineHeadersAction",
+                                        kMagazineHeadersCommand, &MainWindow::ShowMagazineHeaders);
+    webMailAction_ = AddCommand(settingsMenu_, "webMailAction", kWebMailCommand,
+                                &MainWindow::ShowWebMailSettings);
+    fontAction_ =
+        AddCommand(settingsMenu_, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
+    settingsSeparator_ = addSeparator(settingsMenu_, "settingsSeparator");
+    positionAction_ = AddCommand(settingsMenu_, "positionAction", kPositionCommand,
+                                 &MainWindow::SaveWindowPosition);
+
+    helpMenu_ = addMenu("helpMenu", kHelpMenu);
+    manualAction_ = AddCommand(helpMenu_, "manualAction", kManualCommand, &MainWindow::ShowManual);
+    helpSeparator_ = addSeparator(helpMenu_, "helpSeparator");
+    aboutAction_ = AddCommand(helpMenu_, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
+}
+
+void MainWindow::CreateDialogs() {
+    aboutDialog_ = new AboutDialog(this);
+    fileSettingsDialog_ = new FileSettingsDialog(state_, iniFile_, seams_, this);
+    magazineHeadersDialog_ = new MagazineHeadersDialog(state_, iniFile_, seams_, this);
+    webMailDialog_ = new WebMailDialog(state_, iniFile_, seams_, this);
+}
+
+void MainWindow::ApplyMemoFont(const FontSetting& stored) {
+    QFont font = memo_->font();
+    const QString face = FromCp932(stored.Name);
+    font.setFamily(QFontDatabase::hasFamily(face) ? face : FixedJapaneseFamily());
+    if (stored.Size > 0) font.setPointSize(stored.Size);
+    if (stored.StyleKnown) {
+        font.setBold(stored.Bold);
+        font.setItalic(stored.Italic);
+    }
+    memo_->setFont(font);
+}
+
+namespace {
+
+// The available area of the screen the stored bounds are centred on, or of
+// the primary screen when they are on none.
+WindowBounds AvailableArea(const WindowBounds& stored) {
+    const auto centre = [](int64_t start, int64_t extent) {
+        return static_cast<int>(std::clamp<int64_t>(start + extent / 2, INT_MIN, INT_MAX));
+    };
+    const QPoint point(centre(stored.Left, stored.Width), centre(stored.Top, stored.Height));
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0, stored.Width, stored.Height};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+}  // namespace
+
+void MainWindow::ApplyBounds(const WindowBounds& stored) {
+    // A hand-edited file may hold any size: the window is kept on a screen.
+    bounds_ = FittedBounds(stored, AvailableArea(stored));
+    framePending_ = true;
+    move(bounds_.Left, bounds_.Top);
+    resize(bounds_.Width, bounds_.Height);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FitFrameOnce();
+}
+
+void MainWindow::FitFrameOnce() {
+    // The stored size is the outer one. The desktop tells the frame only
+    // once the window is shown, at times a little later: the first time it
+    // is known, the inner size is made to fit.
+    if (!framePending_ || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) return;
+    framePending_ = false;
+    resize(std::max(1, bounds_.Width - frame.width()),
+           std::max(1, bounds_.Height - frame.height()));
+}
+
+// ---- The window operations ----
+
+void MainWindow::SetTitle(const std::string& title) {
+    // "[*]" in a title is Qt's placeholder; doubled it shows as itself.
+    QString text = FromCp932(title);
+    text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(text);
+}
+
+void MainWindow::SetStatus(const std::string& text) {
+    if (text.empty())
+        statusBar_->clearMessage();
+    else
+        statusBar_->showMessage(FromCp932(text));
+}
+
+void MainWindow::FillMemo(LineList lines) {
+    // A big mail shows at once in the view, which paints only what is in
+    // sight; the memo takes its place when the user starts to edit. Else
+    // the memo is filled piece by piece with yields between, so that a long
+    // mail does not stop the window; nothing of it goes on the undo stack.
+    memoLines_ = std::move(lines);
+    memoEdited_ = false;
+    editedLines_.reset();
+    pendingEdits_.clear();
+    ++fillCount_;
+    const bool big = IsBigMail(memoLines_);
+    bigMailView_->SetLines(big ? &memoLines_ : nullptr);
+    if (big) {
+        const bool focused = memo_->hasFocus();
+        bigMailView_->show();
+        memo_->hide();
+        if (focused) bigMailView_->setFocus();
+        memoFilling_ = true;
+        memo_->clear();
+        memoFilling_ = false;
+        return;
+    }
+    const bool viewFocused = bigMailView_->hasFocus();
+    bigMailView_->hide();
+    memo_->show();
+    if (viewFocused) memo_->setFocus();
+    if (FillDocument()) memo_->moveCursor(QTextCursor::Start);
+}
+
+bool MainWindow::FillDocument() {
+    const unsigned fill = fillCount_;
+    QTextDocument* document = memo_->document();
+    document->setUndoRedoEnabled(false);
+    memoFilling_ = true;
+    memo_->clear();
+    QTextCursor end(document);
+    QString piece;
+    bool first = true;
+    for (std::string_view line : memoLines_) {
+        if (!std::exchange(first, false)) piece += QLatin1Char('\n');
+        piece += FromCp932(line);
+        if (piece.size() >= kFillPieceChars) {
+            end.insertText(piece);
+            piece.clear();
+            memoFilling_ = false;
+            Yield();
+            if (fill != fillCount_) {  // a new mail came meanwhile
+                document->setUndoRedoEnabled(true);
+                return false;
+            }
+            memoFilling_ = true;
+        }
+    }
+    end.insertText(piece);
+    memoFilling_ = false;
+    document->setUndoRedoEnabled(true);
+    return true;
+}
+
+void MainWindow::StartEditing(const QEvent& event) {
+    if (Busy()) return;
+    pendingEdits_.emplace_back(event.clone());
+    if (pendingEdits_.size() > 1) return;  // the memo is being filled already
+    // The view stays in sight while the memo is filled; the caret, the
+    // scroll position and the focus go over when it is whole.
+    if (!FillDocument()) return;
+    const BigMailView::CaretPlace caret = bigMailView_->Caret();
+    const QTextBlock block = memo_->document()->findBlockByNumber(static_cast<int>(caret.line));
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() +
+                       static_cast<int>(std::min<qsizetype>(caret.column, block.length() - 1)));
+    const bool focused = bigMailView_->hasFocus();
+    const auto firstLine = static_cast<int>(bigMailView_->FirstVisibleLine());
+    memo_->show();
+    bigMailView_->hide();
+    bigMailView_->SetLines(nullptr);
+    memo_->setTextCursor(cursor);
+    memo_->verticalScrollBar()->setValue(firstLine);
+    if (focused) memo_->setFocus();
+    for (const auto& edit : std::exchange(pendingEdits_, {}))
+        QCoreApplication::sendEvent(memo_, edit.get());
+}
+
+const LineList& MainWindow::EditedLines() const {
+    if (editedLines_) return *editedLines_;
+    LineList lines;
+    const QTextDocument* document = memo_->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        // A soft line break (Shift+Enter) breaks the line as well.
+        for (const QString& part : block.text().split(QChar::LineSeparator))
+            lines.Add(ToCp932(part));
+    }
+    // The document always has a last block; when it is empty it is the end
+    // of the text, not a line.
+    if (!lines.Empty() && lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
+    editedLines_ = std::move(lines);
+    return *editedLines_;
+}
+
+std::size_t MainWindow::MemoLineCount() const {
+    return memoEdited_ ? EditedLines().Count() : memoLines_.Count();
+}
+
+std::string MainWindow::MemoLine(std::size_t i) const {
+    return std::string(memoEdited_ ? EditedLines().At(i) : memoLines_.At(i));
+}
+
+std::string MainWindow::MemoText() const {
+    if (memoEdited_) return EditedLines().Text();
+    // The automatic save of a big mail: the window goes on while it is
+    // joined (the commands are held off meanwhile).
+    if (Busy())
+        return memoLines_.Text([this] {
+            QCoreApplication::processEvents();
+            yieldTimer_.start();
+        });
+    return memoLines_.Text();
+}
+
+std::string MainWindow::OutputFile() const {
+    const QString shown = outputFileEdit_->text();
+    return shown == outputShown_ ? outputBytes_ : ToCp932(shown);
+}
+
+void MainWindow::SetOutputFile(const std::string& name) {
+    outputBytes_ = name;
+    outputShown_ = FromCp932(name);
+    outputFileEdit_->setText(outputShown_);
+    UpdateSaveTip();  // the classification may have changed the folder only
+}
+
+void MainWindow::UpdateSaveTip() {
+    const std::string name = OutputFile();
+    if (name.empty()) {
+        outputFileEdit_->setToolTip(QString());
+        return;
+    }
+    const QString path = FromCp932(SaveFileName(state_, name));
+    outputFileEdit_->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::Yield() {
+    if (yieldTimer_.isValid() && yieldTimer_.elapsed() < yieldIntervalMs_) return;
+    QCoreApplication::processEvents();
+    yieldTimer_.start();
+}
+
+// ---- Busy ----
+
+bool MainWindow::Busy() const { return analysis_.Busy(); }
+
+void MainWindow::ShowBusy(bool busy) {
+    for (QAction* action : {openAction_, saveAction_, pasteAction_, fileSettingsAction_,
+                            magazineHeadersAction_, webMailAction_, fontAction_, positionAction_})
+        action->setEnabled(!busy);
+    memo_->setReadOnly(busy);
+    if (fileDrop_ != nullptr) fileDrop_->SetAccept(!busy);
+    if (busy) {
+        yieldTimer_.start();
+    } else if (std::exchange(closePending_, false)) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::RunInput(const std::function<void()>& input) {
+    if (Busy()) return;
+    ShowBusy(true);
+    try {
+        input();
+        duplicateIndicator_->Update(analysis_.Series(), [this] { return MemoText(); });
+        lossPanel_->Show(analysis_.LastLoss());
+    } catch (...) {
+        ShowBusy(false);
+        throw;
+    }
+    ShowBusy(false);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // The status line reports the last command; hovering the menu must not
+    // wipe it.
+    if (event->type() == QEvent::StatusTip) return true;
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrameOnce();
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+V is the paste command also in the memo and the output-file field:
+    // their own paste must not take the key, also not while the command is
+    // held off.
+    const bool keyEvent =
+        event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (watched == memo_ && event->type() == QEvent::ContextMenu) {
+        ShowMemoMenu(*memo_, *pasteAction_, *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    if (watched == memo_ && event->type() == QEvent::FontChange)
+        bigMailView_->setFont(memo_->font());  // the view shows the memo's font
+    if ((watched == memo_ || watched == outputFileEdit_) && keyEvent &&
+        IsPasteKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (Busy()) {
+        closePending_ = true;  // carried out when the analysis has ended
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Commands ----
+
+void MainWindow::OpenFile() {
+    if (Busy()) return;
+    const std::optional<QString> name =
+        seams_.OpenFileName(this, FromCp932(kOpenTitle),
+                            FromCp932(kTextFilter) + QStringLiteral(";;") + FromCp932(kAllFilter));
+    if (!name) return;
+    RunInput([&] { analysis_.InputFile(LocalPath(*name)); });
+}
+
+void MainWindow::PasteText() {
+    if (Busy()) return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) return;
+    const QString text = data->text();
+    RunInput([&] {
+        cp932::LossCounts loss;
+        analysis_.InputPastedText([&] { return EncodeYielding(text, loss); }, loss);
+    });
+}
+
+std::string MainWindow::EncodeYielding(const QString& text, cp932::LossCounts& loss) {
+    std::string bytes;
+    // Room for two bytes a character: the text is not copied as it grows.
+    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kEncodePieceChars, text.size() - at);
+        if (text[at + n - 1].isHighSurrogate() && at + n < text.size()) ++n;  // keep pairs whole
+        AppendPasted(bytes, text.mid(at, n), loss);
+        at += n;
+        Yield();
+    }
+    return bytes;
+}
+
+void MainWindow::DropFiles(FileDrop*, int, const LineList& files, int, int) {
+    const std::string first(files.At(0));
+    RunInput([&] { analysis_.InputFile(NativePath(first)); });
+}
+
+void MainWindow::SaveMail() {
+    if (Busy()) return;
+    analysis_.SaveMail();
+}
+
+void MainWindow::Exit() { close(); }
+
+void MainWindow::ShowDialog(QDialog* dialog) {
+    if (Busy() || dialog == nullptr) return;
+    dialog->exec();
+    UpdateSaveTip();
+}
+
+void MainWindow::ShowFileSettings() { ShowDialog(fileSettingsDialog_); }
+void MainWindow::ShowMagazineHeaders() { ShowDialog(magazineHeadersDialog_); }
+void MainWindow::ShowWebMailSettings() { ShowDialog(webMailDialog_); }
+
+void MainWindow::ChooseMemoFont() {
+    if (Busy()) return;
+    std::optional<QFont> chosen = seams_.ChooseFont(this, QFont(memo_->font()));
+    if (!chosen) return;
+    // Only the face, the size, bold and italic are kept.
+    chosen->setUnderline(false);
+    chosen->setStrikeOut(false);
+    memo_->setFont(*chosen);
+    WriteFontSetting(iniFile_, FontSettingOf(*chosen));
+}
+
+void MainWindow::SaveWindowPosition() {
+    if (Busy()) return;
+    const QRect frame = frameGeometry();
+    WriteWindowBounds(iniFile_, {frame.x(), frame.y(), frame.width(), frame.height()});
+}
+
+void MainWindow::ShowManual() { OpenManual(seams_, this, programFolder_); }
+
+void MainWindow::ShowAbout() {
+    if (aboutDialog_ != nullptr) aboutDialog_->exec();
+}
+
+}  // namespace scrivette

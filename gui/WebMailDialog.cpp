@@ -1,0 +1,184 @@
+#include "gui/WebMailDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "gui/QtText.h"
+#include "gui/Seams.h"
+#include "settings/SettingsFile.h"
+#include "support/Runtime.h"
+#include "texts/Cp932Texts.h"
+
+namespace scrivette {
+
+namespace {
+
+using namespace texts::gui;
+using namespace texts::webmail;
+constexpr int kMaxLines = 100;
+
+QLineEdit* AddDisplay(QWidget* parent, const char* name, const QRect& geometry) {
+    QLineEdit* edit = AddEdit(parent, name, geometry);
+    edit->setReadOnly(true);
+    edit->setEnabled(false);
+    return edit;
+}
+
+}  // namespace
+
+WebMailDialog::WebMailDialog(MainState& state, SettingsLocation iniFile, DialogSeams& seams,
+                             QWidget* parent)
+    : SettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
+    setObjectName(QStringLiteral("webMailDialog"));
+    CreatePanel();
+    pages_ = AddPageControl(this, "pages", {0, 0, 378, 168});
+    pages_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
+    CreateAddPage();
+    CreateDeletePage();
+    SetTabOrder();
+    pages_->setCurrentWidget(addPage_);
+
+    OnClick(addButton_, seams_, this, [this] { AddClicked(); });
+    OnClick(deleteButton_, seams_, this, [this] { DeleteClicked(); });
+    OnClick(okButton_, seams_, this, [this] { OkClicked(); });
+    OnClick(cancelButton_, seams_, this, [this] { CancelClicked(); });
+    connect(serviceNameCombo_, &QComboBox::activated, this,
+            [this] { RunCommand(seams_, this, [this] { ServiceChosen(); }); });
+    connect(serviceNameCombo_->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { RunCommand(seams_, this, [this] { NameTyped(); }); });
+}
+
+void WebMailDialog::CreatePanel() {
+    buttonPanel_ = AddPanel(this, "buttonPanel", {0, 168, 378, 37});
+    okButton_ = AddButton(buttonPanel_, "okButton", kOK, {208, 6, 75, 25});
+    cancelButton_ = AddButton(buttonPanel_, "cancelButton", kCancel, {296, 6, 75, 25});
+}
+
+void WebMailDialog::CreateAddPage() {
+    addPage_ = AddPage(pages_, "addPage", kAddTab);
+    addNameLabel_ = AddLabel(addPage_, "addNameLabel", kNameLabel, 8, 20);
+    serviceNameEdit_ = AddEdit(addPage_, "serviceNameEdit", {104, 16, 161, 20});
+    addHeaderLinesLabel_ = AddLabel(addPage_, "addHeaderLinesLabel", kHeaderLabel, 8, 52);
+    headerLinesSpin_ =
+        AddUpDown(addPage_, "headerLinesSpin", "headerLinesEdit", kMaxLines, {64, 48, 56, 20});
+    headerLinesEdit_ = EditOf(headerLinesSpin_);
+    addFooterLinesLabel_ = AddLabel(addPage_, "addFooterLinesLabel", kFooterLabel, 160, 52);
+    footerLinesSpin_ =
+        AddUpDown(addPage_, "footerLinesSpin", "footerLinesEdit", kMaxLines, {208, 48, 56, 20});
+    footerLinesEdit_ = EditOf(footerLinesSpin_);
+    addServiceStringLabel_ = AddLabel(addPage_, "addServiceStringLabel", kStringLabel, 16, 88);
+    serviceStringEdit_ = AddEdit(addPage_, "serviceStringEdit", {32, 104, 233, 20});
+    addButton_ = AddButton(addPage_, "addButton", kAddTab, {288, 104, 75, 25});
+}
+
+void WebMailDialog::CreateDeletePage() {
+    deletePage_ = AddPage(pages_, "deletePage", kDeleteTab);
+    deleteNameLabel_ = AddLabel(deletePage_, "deleteNameLabel", kNameLabel, 8, 20);
+    serviceNameCombo_ = AddComboBox(deletePage_, "serviceNameCombo", {104, 16, 161, 20});
+    serviceNameCombo_->setEditable(true);
+    serviceNameCombo_->setInsertPolicy(QComboBox::NoInsert);  // typed text is never a row
+    serviceNameCombo_->setCompleter(nullptr);
+    deleteHeaderLinesLabel_ = AddLabel(deletePage_, "deleteHeaderLinesLabel", kHeaderLabel, 8, 52);
+    shownHeaderLinesEdit_ = AddDisplay(deletePage_, "shownHeaderLinesEdit", {64, 48, 41, 20});
+    deleteFooterLinesLabel_ =
+        AddLabel(deletePage_, "deleteFooterLinesLabel", kFooterLabel, 160, 52);
+    shownFooterLinesEdit_ = AddDisplay(deletePage_, "shownFooterLinesEdit", {208, 48, 41, 20});
+    deleteServiceStringLabel_ =
+        AddLabel(deletePage_, "deleteServiceStringLabel", kStringLabel, 16, 88);
+    shownServiceStringEdit_ = AddDisplay(deletePage_, "shownServiceStringEdit", {32, 104, 233, 20});
+    deleteButton_ = AddButton(deletePage_, "deleteButton", kDeleteTab, {288, 104, 75, 25});
+}
+
+// The edit fields and the arrows of the counts are one stop each here.
+void WebMailDialog::SetTabOrder() {
+    ChainTabOrder({okButton_, cancelButton_, pages_, serviceNameEdit_, headerLinesSpin_,
+                   footerLinesSpin_, serviceStringEdit_, addButton_, shownHeaderLinesEdit_,
+                   shownFooterLinesEdit_, shownServiceStringEdit_, serviceNameCombo_,
+                   deleteButton_});
+}
+
+// Only the copies and the name box are renewed; the fields of both pages
+// keep what they showed when the dialog was last closed.
+void WebMailDialog::FillControls() {
+    serviceNames_.Assign(state_.serviceNames);
+    headerCounts_.Assign(state_.headerLines);
+    footerCounts_.Assign(state_.footerLines);
+    serviceStrings_.Assign(state_.serviceStrings);
+    FillEntries(*serviceNameCombo_, serviceNames_);
+}
+
+void WebMailDialog::AddClicked() {
+    serviceNames_.Add(ToCp932(serviceNameEdit_->text()));
+    headerCounts_.Add(IntToStr(headerLinesSpin_->value()));
+    footerCounts_.Add(IntToStr(footerLinesSpin_->value()));
+    serviceStrings_.Add(ToCp932(serviceStringEdit_->text()));
+    FillEntries(*serviceNameCombo_, serviceNames_);
+    ShowNoRow();
+    serviceNameEdit_->clear();
+    headerLinesSpin_->setValue(0);
+    footerLinesSpin_->setValue(0);
+    serviceStringEdit_->clear();
+}
+
+void WebMailDialog::ServiceChosen() {
+    const int row = serviceNameCombo_->currentIndex();
+    if (row < 0) {
+        ShowNoRow();
+        return;
+    }
+    const auto i = static_cast<std::size_t>(row);
+    shownHeaderLinesEdit_->setText(FromCp932(EntryOrEmpty(headerCounts_, i)));
+    shownFooterLinesEdit_->setText(FromCp932(EntryOrEmpty(footerCounts_, i)));
+    shownServiceStringEdit_->setText(FromCp932(EntryOrEmpty(serviceStrings_, i)));
+}
+
+void WebMailDialog::NameTyped() {
+    QLineEdit* typing = serviceNameCombo_->lineEdit();
+    const QString text = typing->text();
+    const int cursor = typing->cursorPosition();
+    serviceNameCombo_->setCurrentIndex(-1);  // this also empties the typing area
+    typing->setText(text);
+    typing->setCursorPosition(cursor);
+    ServiceChosen();
+}
+
+void WebMailDialog::DeleteClicked() {
+    const std::size_t i = SelectedRow(*serviceNameCombo_);  // refused before any copy changes
+    serviceNames_.Delete(i);
+    DeleteIfPresent(headerCounts_, i);
+    DeleteIfPresent(footerCounts_, i);
+    DeleteIfPresent(serviceStrings_, i);
+    FillEntries(*serviceNameCombo_, serviceNames_);
+    ShowNoRow();
+}
+
+// The file is written before the state changes: a file that cannot be
+// written leaves the state as it was and the dialog open.
+void WebMailDialog::OkClicked() {
+    MainState table;
+    table.serviceNames.Assign(serviceNames_);
+    table.headerLines.Assign(headerCounts_);
+    table.footerLines.Assign(footerCounts_);
+    table.serviceStrings.Assign(serviceStrings_);
+    WriteWebMailTable(iniFile_, table);
+    state_.serviceNames.Assign(serviceNames_);
+    state_.headerLines.Assign(headerCounts_);
+    state_.footerLines.Assign(footerCounts_);
+    state_.serviceStrings.Assign(serviceStrings_);
+    accept();
+}
+
+void WebMailDialog::CancelClicked() { reject(); }
+
+void WebMailDialog::ShowNoRow() {
+    shownHeaderLinesEdit_->clear();
+    shownFooterLinesEdit_->clear();
+    shownServiceStringEdit_->clear();
+}
+
+}  // namespace scrivette
