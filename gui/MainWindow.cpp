@@ -40,6 +40,7 @@
 #include "gui/FileSettingsDialog.h"
 #include "gui/LossPanel.h"
 #include "gui/MagazineHeadersDialog.h"
+#include "gui/MemoModel.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "gui/Startup.h"
@@ -183,10 +184,9 @@ void MainWindow::CreateWidgets() {
     memo_->setAcceptDrops(false);
     memo_->viewport()->setAcceptDrops(false);
     memo_->installEventFilter(this);
+    memoModel_ = std::make_unique<MemoModel>(*memo_->document());
     connect(memo_->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (memoFilling_) return;
-        memoEdited_ = true;
-        editedLines_.reset();
+        if (!memoFilling_) memoModel_->NoteEdit();
     });
     layout->addWidget(memo_, 1);
     bigMailView_ = new BigMailView(client);
@@ -344,13 +344,12 @@ void MainWindow::FillMemo(LineList lines) {
     // sight; the memo takes its place when the user starts to edit. Else
     // the memo is filled piece by piece with yields between, so that a long
     // mail does not stop the window; nothing of it goes on the undo stack.
-    memoLines_ = std::move(lines);
-    memoEdited_ = false;
-    editedLines_.reset();
+    memoModel_->Fill(std::move(lines));
     pendingEdits_.clear();
     ++fillCount_;
-    const bool big = IsBigMail(memoLines_);
-    bigMailView_->SetLines(big ? &memoLines_ : nullptr);
+    const LineList& filled = memoModel_->FilledLines();
+    const bool big = IsBigMail(filled);
+    bigMailView_->SetLines(big ? &filled : nullptr);
     if (big) {
         const bool focused = memo_->hasFocus();
         bigMailView_->show();
@@ -377,7 +376,7 @@ bool MainWindow::FillDocument() {
     QTextCursor end(document);
     QString piece;
     bool first = true;
-    for (std::string_view line : memoLines_) {
+    for (std::string_view line : memoModel_->FilledLines()) {
         if (!std::exchange(first, false)) piece += QLatin1Char('\n');
         piece += FromCp932(line);
         if (piece.size() >= kFillPieceChars) {
@@ -422,40 +421,19 @@ void MainWindow::StartEditing(const QEvent& event) {
         QCoreApplication::sendEvent(memo_, edit.get());
 }
 
-const LineList& MainWindow::EditedLines() const {
-    if (editedLines_) return *editedLines_;
-    LineList lines;
-    const QTextDocument* document = memo_->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        // A soft line break (Shift+Enter) breaks the line as well.
-        for (const QString& part : block.text().split(QChar::LineSeparator))
-            lines.Add(ToCp932(part));
-    }
-    // The document always has a last block; when it is empty it is the end
-    // of the text, not a line.
-    if (!lines.Empty() && lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
-    editedLines_ = std::move(lines);
-    return *editedLines_;
-}
+std::size_t MainWindow::MemoLineCount() const { return memoModel_->LineCount(); }
 
-std::size_t MainWindow::MemoLineCount() const {
-    return memoEdited_ ? EditedLines().Count() : memoLines_.Count();
-}
-
-std::string MainWindow::MemoLine(std::size_t i) const {
-    return std::string(memoEdited_ ? EditedLines().At(i) : memoLines_.At(i));
-}
+std::string MainWindow::MemoLine(std::size_t i) const { return std::string(memoModel_->Line(i)); }
 
 std::string MainWindow::MemoText() const {
-    if (memoEdited_) return EditedLines().Text();
     // The automatic save of a big mail: the window goes on while it is
     // joined (the commands are held off meanwhile).
-    if (Busy())
-        return memoLines_.Text([this] {
+    if (Busy() && !memoModel_->Edited())
+        return memoModel_->Text([this] {
             QCoreApplication::processEvents();
             yieldTimer_.start();
         });
-    return memoLines_.Text();
+    return memoModel_->Text();
 }
 
 std::string MainWindow::OutputFile() const {

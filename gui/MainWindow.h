@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +35,7 @@ class DialogSeams;
 class DuplicateIndicator;
 class FileDrop;
 class LossPanel;
+class MemoModel;
 
 // The manual beside the program.
 inline constexpr const char* kManualFileName = "scrivet.html";
@@ -109,7 +109,6 @@ private:
     // The text's CP932 form, made piece by piece with yields between; what
     // has no CP932 form is counted in loss.
     std::string EncodeYielding(const QString& text, cp932::LossCounts& loss);
-    const LineList& EditedLines() const;
     // The memo filled with the memo's lines piece by piece, yielding; false
     // when another fill began meanwhile.
     bool FillDocument();
@@ -157,12 +156,8 @@ private:
     QDialog* magazineHeadersDialog_ = nullptr;
     QDialog* webMailDialog_ = nullptr;
 
-    // The memo gives back the filled lines byte for byte until it is edited;
-    // then its lines come from the document, re-encoded.
-    LineList memoLines_;
-    bool memoEdited_ = false;
-    mutable std::optional<LineList> editedLines_;
-    bool memoFilling_ = false;  // the document changes are no edit
+    std::unique_ptr<MemoModel> memoModel_;  // the memo's text, as filled or as edited
+    bool memoFilling_ = false;              // the document changes are no edit
     unsigned fillCount_ = 0;
     std::vector<std::unique_ptr<QEvent>> pendingEdits_;  // while the memo takes over
     // The output-file field likewise.
