@@ -71,9 +71,9 @@ void FileSettingsDialog::CreateControls() {
     dateFormatLabel_ = AddLabel(this, "dateFormatLabel", kDateFormatLabel, 16, 120);
     dateFormatEdit_ = AddEdit(this, "dateFormatEdit", {96, 116, 121, 20});
     lineLimitLabel_ = AddLabel(this, "lineLimitLabel", kLineLimitLabel, 16, 152);
-    lineLimitSpin_ = AddUpDown(this, "lineLimitSpin", "lineLimitEdit", 255, {120, 148, 56, 20});
+    lineLimitSpin_ = AddSpinBox(this, "lineLimitSpin", "lineLimitEdit", 255, {120, 148, 56, 20});
     lineLimitSpin_->setValue(10);
-    lineLimitEdit_ = EditOf(lineLimitSpin_);
+    lineLimitEdit_ = EditFieldOf(lineLimitSpin_);
     removeFrameCheck_ = AddCheckBox(this, "removeFrameCheck", kHeaderDelete, {16, 182, 153, 17});
     okButton_ = AddButton(this, "okButton", kOK, {168, 208, 75, 25});
     cancelButton_ = AddButton(this, "cancelButton", kCancel, {256, 208, 75, 25});

@@ -27,7 +27,7 @@ MagazineHeadersDialog::MagazineHeadersDialog(MainState& state, SettingsLocation 
                                              DialogSeams& seams, QWidget* parent)
     : SettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 309, 180) {
     setObjectName(QStringLiteral("magazineHeadersDialog"));
-    pages_ = AddPageControl(this, "pages", {0, 0, 309, 139});
+    pages_ = AddTabWidget(this, "pages", {0, 0, 309, 139});
     CreateAddPage();
     CreateDeletePage();
     CreatePanel();
@@ -45,7 +45,7 @@ MagazineHeadersDialog::MagazineHeadersDialog(MainState& state, SettingsLocation 
 }
 
 void MagazineHeadersDialog::CreateAddPage() {
-    addPage_ = AddPage(pages_, "addPage", kAddTab);
+    addPage_ = AddTab(pages_, "addPage", kAddTab);
     addFindStringLabel_ = AddLabel(addPage_, "addFindStringLabel", kTitleLabel, 8, 16);
     findStringEdit_ = AddEdit(addPage_, "findStringEdit", {80, 12, 209, 20});
     addHeaderLabel_ = AddLabel(addPage_, "addHeaderLabel", kHeaderLabel, 8, 56);
@@ -55,7 +55,7 @@ void MagazineHeadersDialog::CreateAddPage() {
 }
 
 void MagazineHeadersDialog::CreateDeletePage() {
-    deletePage_ = AddPage(pages_, "deletePage", kDeleteTab);
+    deletePage_ = AddTab(pages_, "deletePage", kDeleteTab);
     deleteFindStringLabel_ = AddLabel(deletePage_, "deleteFindStringLabel", kTitleLabel, 8, 16);
     findStringCombo_ = AddComboBox(deletePage_, "findStringCombo", {80, 12, 209, 20});
     deleteHeaderLabel_ = AddLabel(deletePage_, "deleteHeaderLabel", kHeaderLabel, 8, 56);

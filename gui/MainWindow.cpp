@@ -193,7 +193,7 @@ void MainWindow::CreateWidgets() {
     bigMailView_->setObjectName(QStringLiteral("bigMailView"));
     bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bigMailView_->hide();
-    bigMailView_->OnStartEdit = [this](const QEvent& event) { StartEditing(event); };
+    bigMailView_->onStartEdit = [this](const QEvent& event) { StartEditing(event); };
     layout->addWidget(bigMailView_, 1);
     setCentralWidget(client);
 

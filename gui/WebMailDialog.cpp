@@ -36,7 +36,7 @@ WebMailDialog::WebMailDialog(MainState& state, SettingsLocation iniFile, DialogS
     : SettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
     setObjectName(QStringLiteral("webMailDialog"));
     CreatePanel();
-    pages_ = AddPageControl(this, "pages", {0, 0, 378, 168});
+    pages_ = AddTabWidget(this, "pages", {0, 0, 378, 168});
     pages_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
     CreateAddPage();
     CreateDeletePage();
@@ -60,24 +60,24 @@ void WebMailDialog::CreatePanel() {
 }
 
 void WebMailDialog::CreateAddPage() {
-    addPage_ = AddPage(pages_, "addPage", kAddTab);
+    addPage_ = AddTab(pages_, "addPage", kAddTab);
     addNameLabel_ = AddLabel(addPage_, "addNameLabel", kNameLabel, 8, 20);
     serviceNameEdit_ = AddEdit(addPage_, "serviceNameEdit", {104, 16, 161, 20});
     addHeaderLinesLabel_ = AddLabel(addPage_, "addHeaderLinesLabel", kHeaderLabel, 8, 52);
     headerLinesSpin_ =
-        AddUpDown(addPage_, "headerLinesSpin", "headerLinesEdit", kMaxLines, {64, 48, 56, 20});
-    headerLinesEdit_ = EditOf(headerLinesSpin_);
+        AddSpinBox(addPage_, "headerLinesSpin", "headerLinesEdit", kMaxLines, {64, 48, 56, 20});
+    headerLinesEdit_ = EditFieldOf(headerLinesSpin_);
     addFooterLinesLabel_ = AddLabel(addPage_, "addFooterLinesLabel", kFooterLabel, 160, 52);
     footerLinesSpin_ =
-        AddUpDown(addPage_, "footerLinesSpin", "footerLinesEdit", kMaxLines, {208, 48, 56, 20});
-    footerLinesEdit_ = EditOf(footerLinesSpin_);
+        AddSpinBox(addPage_, "footerLinesSpin", "footerLinesEdit", kMaxLines, {208, 48, 56, 20});
+    footerLinesEdit_ = EditFieldOf(footerLinesSpin_);
     addServiceStringLabel_ = AddLabel(addPage_, "addServiceStringLabel", kStringLabel, 16, 88);
     serviceStringEdit_ = AddEdit(addPage_, "serviceStringEdit", {32, 104, 233, 20});
     addButton_ = AddButton(addPage_, "addButton", kAddTab, {288, 104, 75, 25});
 }
 
 void WebMailDialog::CreateDeletePage() {
-    deletePage_ = AddPage(pages_, "deletePage", kDeleteTab);
+    deletePage_ = AddTab(pages_, "deletePage", kDeleteTab);
     deleteNameLabel_ = AddLabel(deletePage_, "deleteNameLabel", kNameLabel, 8, 20);
     serviceNameCombo_ = AddComboBox(deletePage_, "serviceNameCombo", {104, 16, 161, 20});
     serviceNameCombo_->setEditable(true);

@@ -284,9 +284,9 @@ private slots:
         state.lineLimit = start;
         ShownDialog d(state);
         d.dialog.show();
-        auto* upDown = d.Get<QSpinBox>("lineLimitSpin");
-        for (int i = 0; i < 3; ++i) QTest::keyClick(upDown, Qt::Key(key));
-        QCOMPARE(upDown->value(), expected);
+        auto* spinBox = d.Get<QSpinBox>("lineLimitSpin");
+        for (int i = 0; i < 3; ++i) QTest::keyClick(spinBox, Qt::Key(key));
+        QCOMPARE(spinBox->value(), expected);
         QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->text(), QString::number(expected));
     }
 
