@@ -84,10 +84,10 @@ QString FixedJapaneseFamily() {
 
 FontSetting FontSettingOf(const QFont& font) {
     FontSetting setting;
-    setting.Name = ToCp932(font.family());
-    setting.Size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    setting.Bold = font.bold();
-    setting.Italic = font.italic();
+    setting.name = ToCp932(font.family());
+    setting.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    setting.bold = font.bold();
+    setting.italic = font.italic();
     return setting;
 }
 
@@ -145,8 +145,8 @@ void MainWindow::ApplySettingsFile() {
     // starts with the defaults.
     LoadedSettings loaded;
     RunCommand(seams_, this, [&] { loaded = LoadSettings(iniFile_, state_); });
-    ApplyMemoFont(loaded.Font);
-    ApplyBounds(loaded.Bounds);
+    ApplyMemoFont(loaded.font);
+    ApplyBounds(loaded.bounds);
 }
 
 void MainWindow::ReleaseDropTarget() {
@@ -270,12 +270,12 @@ void MainWindow::CreateDialogs() {
 
 void MainWindow::ApplyMemoFont(const FontSetting& stored) {
     QFont font = memo_->font();
-    const QString face = FromCp932(stored.Name);
+    const QString face = FromCp932(stored.name);
     font.setFamily(QFontDatabase::hasFamily(face) ? face : FixedJapaneseFamily());
-    if (stored.Size > 0) font.setPointSize(stored.Size);
-    if (stored.StyleKnown) {
-        font.setBold(stored.Bold);
-        font.setItalic(stored.Italic);
+    if (stored.size > 0) font.setPointSize(stored.size);
+    if (stored.styleKnown) {
+        font.setBold(stored.bold);
+        font.setItalic(stored.italic);
     }
     memo_->setFont(font);
 }
@@ -288,10 +288,10 @@ WindowBounds AvailableArea(const WindowBounds& stored) {
     const auto centre = [](int64_t start, int64_t extent) {
         return static_cast<int>(std::clamp<int64_t>(start + extent / 2, INT_MIN, INT_MAX));
     };
-    const QPoint point(centre(stored.Left, stored.Width), centre(stored.Top, stored.Height));
+    const QPoint point(centre(stored.left, stored.width), centre(stored.top, stored.height));
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return {0, 0, stored.Width, stored.Height};
+    if (!screen) return {0, 0, stored.width, stored.height};
     const QRect area = screen->availableGeometry();
     return {area.x(), area.y(), area.width(), area.height()};
 }
@@ -302,8 +302,8 @@ void MainWindow::ApplyBounds(const WindowBounds& stored) {
     // A hand-edited file may hold any size: the window is kept on a screen.
     bounds_ = FittedBounds(stored, AvailableArea(stored));
     framePending_ = true;
-    move(bounds_.Left, bounds_.Top);
-    resize(bounds_.Width, bounds_.Height);
+    move(bounds_.left, bounds_.top);
+    resize(bounds_.width, bounds_.height);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -319,8 +319,8 @@ void MainWindow::FitFrameOnce() {
     const QSize frame = frameGeometry().size() - size();
     if (frame.isNull()) return;
     framePending_ = false;
-    resize(std::max(1, bounds_.Width - frame.width()),
-           std::max(1, bounds_.Height - frame.height()));
+    resize(std::max(1, bounds_.width - frame.width()),
+           std::max(1, bounds_.height - frame.height()));
 }
 
 // ---- The window operations ----

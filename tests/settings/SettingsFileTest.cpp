@@ -77,15 +77,15 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
     state.findStrings.Add("left over");
     const LoadedSettings loaded = LoadSettings(ini_, state);
     ExpectDefaults(state);
-    EXPECT_EQ(loaded.Font.Name, cp932::FromUtf8("ＭＳ ゴシック"));
-    EXPECT_EQ(loaded.Font.Size, 9);
-    EXPECT_TRUE(loaded.Font.StyleKnown);
-    EXPECT_FALSE(loaded.Font.Bold);
-    EXPECT_FALSE(loaded.Font.Italic);
-    EXPECT_EQ(loaded.Bounds.Left, 0);
-    EXPECT_EQ(loaded.Bounds.Top, 0);
-    EXPECT_EQ(loaded.Bounds.Width, 400);
-    EXPECT_EQ(loaded.Bounds.Height, 270);
+    EXPECT_EQ(loaded.font.name, cp932::FromUtf8("ＭＳ ゴシック"));
+    EXPECT_EQ(loaded.font.size, 9);
+    EXPECT_TRUE(loaded.font.styleKnown);
+    EXPECT_FALSE(loaded.font.bold);
+    EXPECT_FALSE(loaded.font.italic);
+    EXPECT_EQ(loaded.bounds.left, 0);
+    EXPECT_EQ(loaded.bounds.top, 0);
+    EXPECT_EQ(loaded.bounds.width, 400);
+    EXPECT_EQ(loaded.bounds.height, 270);
 }
 
 TEST_F(SettingsFileTest, ValueForms) {
@@ -125,10 +125,10 @@ TEST_F(SettingsFileTest, FontStyles) {
         SCOPED_TRACE(c.style);
         Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
         MainState state;
-        const FontSetting font = LoadSettings(ini_, state).Font;
-        EXPECT_EQ(font.StyleKnown, c.known);
-        EXPECT_EQ(font.Bold, c.bold);
-        EXPECT_EQ(font.Italic, c.italic);
+        const FontSetting font = LoadSettings(ini_, state).font;
+        EXPECT_EQ(font.styleKnown, c.known);
+        EXPECT_EQ(font.bold, c.bold);
+        EXPECT_EQ(font.italic, c.italic);
     }
 }
 
@@ -280,15 +280,15 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     EXPECT_EQ(back.headerLines, state.headerLines);
     EXPECT_EQ(back.footerLines, state.footerLines);
     EXPECT_EQ(back.serviceStrings, state.serviceStrings);
-    EXPECT_EQ(loaded.Font.Name, font.Name);
-    EXPECT_EQ(loaded.Font.Size, font.Size);
-    EXPECT_TRUE(loaded.Font.StyleKnown);
-    EXPECT_FALSE(loaded.Font.Bold);
-    EXPECT_TRUE(loaded.Font.Italic);
-    EXPECT_EQ(loaded.Bounds.Left, bounds.Left);
-    EXPECT_EQ(loaded.Bounds.Top, bounds.Top);
-    EXPECT_EQ(loaded.Bounds.Width, bounds.Width);
-    EXPECT_EQ(loaded.Bounds.Height, bounds.Height);
+    EXPECT_EQ(loaded.font.name, font.name);
+    EXPECT_EQ(loaded.font.size, font.size);
+    EXPECT_TRUE(loaded.font.styleKnown);
+    EXPECT_FALSE(loaded.font.bold);
+    EXPECT_TRUE(loaded.font.italic);
+    EXPECT_EQ(loaded.bounds.left, bounds.left);
+    EXPECT_EQ(loaded.bounds.top, bounds.top);
+    EXPECT_EQ(loaded.bounds.width, bounds.width);
+    EXPECT_EQ(loaded.bounds.height, bounds.height);
 
     // Writing the same values again changes nothing.
     const std::string written = Get();
@@ -409,7 +409,7 @@ TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
     MainState state;
     const LoadedSettings loaded = LoadSettings(ini_, state);
     EXPECT_EQ(state.lineLimit, kRounds);
-    EXPECT_EQ(loaded.Bounds.Height, kRounds);
+    EXPECT_EQ(loaded.bounds.height, kRounds);
     EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI"}));
 }
 
@@ -516,15 +516,15 @@ TEST(FittedBoundsTest, WindowStaysOnTheScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowBounds got = FittedBounds(c.stored, screen);
-        EXPECT_EQ(got.Left, c.fitted.Left);
-        EXPECT_EQ(got.Top, c.fitted.Top);
-        EXPECT_EQ(got.Width, c.fitted.Width);
-        EXPECT_EQ(got.Height, c.fitted.Height);
+        EXPECT_EQ(got.left, c.fitted.left);
+        EXPECT_EQ(got.top, c.fitted.top);
+        EXPECT_EQ(got.width, c.fitted.width);
+        EXPECT_EQ(got.height, c.fitted.height);
     }
     const WindowBounds second{1024, -200, 800, 600};  // a screen to the right, higher up
     const WindowBounds got = FittedBounds({1100, -100, 400, 270}, second);
-    EXPECT_EQ(got.Left, 1100);
-    EXPECT_EQ(got.Top, -100);
+    EXPECT_EQ(got.left, 1100);
+    EXPECT_EQ(got.top, -100);
 }
 
 }  // namespace
