@@ -1,12 +1,12 @@
 // The conversion module as the analysis uses it: loaded by path, option 109,
 // an output buffer of exactly twice the input's length.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/LoadedModule.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Convert.h"
 #include "nkf32/nkf32.h"
@@ -36,28 +36,20 @@ std::string CallEntries(SetOptionFn* setOption, ConvertFn* convert, const std::s
     return std::string(buffer.data(), length);
 }
 
-class Module {
+// The built module, loaded by its path as the analysis loads it.
+class Module : public test::LoadedModule {
 public:
-    Module() : handle_(::dlopen(NKF32_MODULE, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() {
-        if (handle_) ::dlclose(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
+    Module() : LoadedModule(test::ModuleBesideTest(NKF32_MODULE_NAME)) {}
 
-    void* Entry(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
     std::string Convert(const std::string& in) const {
-        auto* setOption = reinterpret_cast<SetOptionFn*>(Entry("SetNkfOption"));
-        auto* convert = reinterpret_cast<ConvertFn*>(Entry("NkfConvert"));
+        auto* setOption = Entry<SetOptionFn>("SetNkfOption");
+        auto* convert = Entry<ConvertFn>("NkfConvert");
         if (!setOption || !convert) {
-            ADD_FAILURE() << "module or entries missing: " << NKF32_MODULE;
+            ADD_FAILURE() << "module or entries missing: " << File() << " " << Error();
             return {};
         }
         return CallEntries(setOption, convert, in);
     }
-
-private:
-    void* handle_;
 };
 
 // Through the loaded module, and through the entries linked in directly.
