@@ -14,6 +14,7 @@
 
 #include "../support/ReadOnlyMount.h"
 #include "codec/Cp932.h"
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
@@ -312,32 +313,29 @@ TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
     const std::string old = "[File]\r\nExtension=.OLD\r\n[Other]\r\nX=1\r\n";
     MainState state;
     state.extension = ".NEW";
-    int failures = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("ENOSPC at call " + std::to_string(n));
-        ASSERT_LT(n, 100);
-        Put(old);
-        io_fault::FailNthCall(n, ENOSPC);
-        bool failed = false;
-        try {
-            WriteFileSettings(ini_, state);
-        } catch (const FileError& e) {
-            failed = true;
-            EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
-        }
-        const bool pastTheLastCall = io_fault::Pending();
-        io_fault::Reset();
-        if (failed) {
-            ++failures;
-            EXPECT_EQ(Get(), old);
-        } else {
-            EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
-            EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
-        }
-        EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
-        if (!failed && pastTheLastCall) break;
-    }
-    EXPECT_GE(failures, 5);  // lock, read, temporary, write, flush, rename
+    const auto loop = test::RunFaultLoop(
+        {test::kNoSpace}, {.minFailures = 5},  // lock, read, temporary, write, flush, rename
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
+            Put(old);
+            run.Arm();
+            bool failed = false;
+            try {
+                WriteFileSettings(ini_, state);
+            } catch (const FileError& e) {
+                failed = true;
+                EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
+            }
+            run.Disarm(failed);
+            if (failed) {
+                EXPECT_EQ(Get(), old);
+            } else {
+                EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
+                EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
+            }
+            EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {

@@ -11,8 +11,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ReadOnlyMount.h"
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -22,15 +24,8 @@ namespace scrivette {
 namespace {
 
 // The failures injected into every counted call in turn.
-const struct {
-    const char* name;
-    int first;
-    int second;  // -1: no second fault
-} kFaults[] = {
-    {"ENOSPC", ENOSPC, -1},
-    {"EIO", EIO, -1},
-    {"short write, then ENOSPC", 0, ENOSPC},
-};
+const std::vector<test::FaultKind> kFaults = {test::kNoSpace, test::kIoError,
+                                              test::kShortWriteThenNoSpace};
 
 namespace fs = std::filesystem;
 
@@ -137,14 +132,11 @@ TEST_P(CreateNewFileTest, MissingFolderRaisesNamingTheFile) {
 // creates the whole file or raises and leaves the folder empty.
 TEST_P(CreateNewFileTest, AnyFailureLeavesNothingBehind) {
     const std::string content(200000, 'x');
-    for (const auto& fault : kFaults) {
-        int failures = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
-            ASSERT_LT(n, 100);
-            const int offset = ChooseWay();
-            io_fault::FailNthCall(offset + n, fault.first);
-            if (fault.second >= 0) io_fault::FailNthCall(offset + n + 1, fault.second);
+    const auto loop = test::RunFaultLoop(
+        kFaults, {.minFailures = 3},  // open, write, flush at least
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
+            run.Arm(ChooseWay());
             bool failed = false;
             try {
                 EXPECT_EQ(CreateNewFile(dir_ / "mail.TXT", content), CreateResult::Created);
@@ -152,20 +144,16 @@ TEST_P(CreateNewFileTest, AnyFailureLeavesNothingBehind) {
                 failed = true;
                 EXPECT_NE(std::string(e.what()).find("mail.TXT"), std::string::npos);
             }
-            const bool pastTheLastCall = io_fault::Pending();
-            io_fault::Reset();
+            run.Disarm(failed);
             if (failed) {
-                ++failures;
                 EXPECT_EQ(Entries(), std::set<std::string>{});
-                continue;
+                return;
             }
             EXPECT_EQ(ReadFileBytes(dir_ / "mail.TXT"), content);
             EXPECT_EQ(Entries(), std::set<std::string>{"mail.TXT"});
             fs::remove(dir_ / "mail.TXT");
-            if (pastTheLastCall) break;
-        }
-        EXPECT_GE(failures, 3) << fault.name;  // open, write, flush at least
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
@@ -204,14 +192,12 @@ TEST_F(FileIOTest, ReplaceUnderFaultsKeepsTheOldFile) {
     const auto file = dir_ / "s.INI";
     const std::string old = "[File]\r\nExtension=.TXT\r\n";
     const std::string next(100000, 'n');
-    for (const auto& fault : kFaults) {
-        int failures = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
-            ASSERT_LT(n, 100);
+    const auto loop = test::RunFaultLoop(
+        kFaults, {.minFailures = 4},  // open, mode, write, flush, rename
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
             Put(file, old);
-            io_fault::FailNthCall(n, fault.first);
-            if (fault.second >= 0) io_fault::FailNthCall(n + 1, fault.second);
+            run.Arm();
             bool failed = false;
             try {
                 ReplaceFileAtomically(file, next);
@@ -219,15 +205,11 @@ TEST_F(FileIOTest, ReplaceUnderFaultsKeepsTheOldFile) {
                 failed = true;
                 EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos);
             }
-            const bool pastTheLastCall = io_fault::Pending();
-            io_fault::Reset();
+            run.Disarm(failed);
             EXPECT_EQ(ReadFileBytes(file), failed ? old : next);
             EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
-            failures += failed;
-            if (!failed && pastTheLastCall) break;
-        }
-        EXPECT_GE(failures, 4) << fault.name;  // open, mode, write, flush, rename
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(FileIOTest, ReplaceInAReadOnlyFolderRaises) {
