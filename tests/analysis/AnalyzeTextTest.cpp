@@ -37,6 +37,8 @@ struct CleanCase {
     std::vector<std::string> out;
 };
 
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
 class CleanUpTest : public AnalysisTest, public ::testing::WithParamInterface<CleanCase> {};
 
 TEST_P(CleanUpTest, Lines) {

@@ -8,6 +8,29 @@
 #include "analysis/Texts.h"
 #include "support/Errors.h"
 
+namespace scrivette {
+
+// A failing row shows the date and the style it holds, not their bytes.
+void PrintTo(const CalendarDate& date, std::ostream* os) {
+    *os << date.Year << '-' << date.Month << '-' << date.Day;
+}
+void PrintTo(DateLineStyle style, std::ostream* os) {
+    switch (style) {
+        case DateLineStyle::kNone:
+            *os << "kNone";
+            return;
+        case DateLineStyle::kJapanese:
+            *os << "kJapanese";
+            return;
+        case DateLineStyle::kEnglish:
+            *os << "kEnglish";
+            return;
+    }
+    *os << "DateLineStyle(" << static_cast<int>(style) << ")";
+}
+
+}  // namespace scrivette
+
 namespace scrivette::test {
 namespace {
 
@@ -70,6 +93,8 @@ struct ParseCase {
     CalendarDate date;  // when it does not fail
     Fails fails = Fails::No;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
 

@@ -12,6 +12,41 @@
 #include "nkf32/nkf32.h"
 
 namespace scrivette::nkf {
+
+// A failing row of the detection shows the coding by its name.
+void PrintTo(Coding coding, std::ostream* os) {
+    switch (coding) {
+        case Coding::ShiftJis:
+            *os << "ShiftJis";
+            return;
+        case Coding::EucJp:
+            *os << "EucJp";
+            return;
+        case Coding::Iso2022Jp:
+            *os << "Iso2022Jp";
+            return;
+        case Coding::Utf8:
+            *os << "Utf8";
+            return;
+        case Coding::Ascii:
+            *os << "Ascii";
+            return;
+        case Coding::Latin1:
+            *os << "Latin1";
+            return;
+        case Coding::Windows1252:
+            *os << "Windows1252";
+            return;
+        case Coding::Koi8R:
+            *os << "Koi8R";
+            return;
+        case Coding::Gb2312:
+            *os << "Gb2312";
+            return;
+    }
+    *os << "Coding(" << static_cast<int>(coding) << ")";
+}
+
 namespace {
 
 constexpr std::size_t kGuard = 64;

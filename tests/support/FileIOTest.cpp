@@ -90,6 +90,9 @@ TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
 // system has none (simulated by refusing the unnamed file).
 enum class Way { Unnamed, TemporaryName };
 
+const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
+
 class CreateNewFileTest : public FileIOTest, public testing::WithParamInterface<Way> {
 protected:
     // Faults planned after this are counted from the creation's first call.
@@ -169,9 +172,7 @@ TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest, testing::Values(Way::Unnamed, Way::TemporaryName),
-                         [](const auto& info) {
-                             return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
-                         });
+                         [](const auto& info) { return WayName(info.param); });
 
 TEST_F(FileIOTest, ReplaceWritesANewFileOrReplacesTheOldOneKeepingItsMode) {
     const auto file = dir_ / "s.INI";

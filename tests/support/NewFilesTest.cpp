@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 enum class Way { Unnamed, TemporaryName };
 
+const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
+
 class NewFilesFixture : public testing::Test {
 protected:
     void TearDown() override { io_fault::Reset(); }
@@ -148,9 +151,7 @@ TEST_P(NewFilesTest, AFileWhoseSyncFailsIsNotNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewFilesTest, testing::Values(Way::Unnamed, Way::TemporaryName),
-                         [](const auto& info) {
-                             return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
-                         });
+                         [](const auto& info) { return WayName(info.param); });
 
 }  // namespace
 }  // namespace scrivette
