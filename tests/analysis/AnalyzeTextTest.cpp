@@ -188,7 +188,7 @@ TEST(IsMessageFileTest, ExtensionOfTheFileName) {
                  {".eml", false},      {"dir/.eml", false}, {"a.eml/", false},   {"x.eml/b", false},
                  {"a.eml.txt", false}, {"a.emlx", false},   {"eml", false},      {"", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(Quoted(c.path));
         EXPECT_EQ(IsMessageFile(c.path), c.message);
     }
 }
@@ -349,7 +349,7 @@ TEST(FindTextColumnTest, OnlySpacesCount) {
         int32_t column;
     } cases[] = {{"", 1}, {"a", 1}, {"  a", 3}, {"   ", 4}, {"\ta", 1}, {" \x81\x40", 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(Quoted(c.line));
         EXPECT_EQ(MailAnalysis::FindTextColumn(c.line), c.column);
     }
 }

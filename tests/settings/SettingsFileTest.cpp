@@ -103,7 +103,7 @@ TEST_F(SettingsFileTest, ValueForms) {
         {"[setting]\r\nAutoSave=1\r\n", 10, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(test::Quoted(c.lines));
         Put(c.lines);
         MainState state;
         LoadSettings(ini_, state);
@@ -123,7 +123,7 @@ TEST_F(SettingsFileTest, FontStyles) {
         {"Bold ", false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(test::Quoted(c.style));
         Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
         MainState state;
         const FontSetting font = LoadSettings(ini_, state).Font;
@@ -152,7 +152,7 @@ TEST(CommaListTest, BothFormsReadBack) {
         {{"a,b", "tab\there", "a=b"}, "\"a,b\",\"tab\there\",a=b", "\"a,b\",\"tab\there\",\"a=b\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.comma);
+        SCOPED_TRACE(test::Quoted(c.comma));
         EXPECT_EQ(GetCommaText(c.items), c.comma);
         EXPECT_EQ(JoinQuoted(c.items), c.quoted);
         LineList back{"left over"};
@@ -182,7 +182,7 @@ TEST(CommaListTest, HandWrittenTexts) {
         {"x\"y", {"x\"y"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         LineList list;
         SetCommaText(list, c.text);
         EXPECT_EQ(list, c.items);
@@ -459,7 +459,7 @@ TEST_F(SettingsFileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
     const std::string file = "[File]\r\nExtension=.BOM\r\n";
     const std::string format = "[Format]\r\nFindString=\"a\"\r\n";
     for (const std::string& text : {file + format, format + file}) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(test::Quoted(text));
         Put(bom + text);
         MainState state;
         LoadSettings(ini_, state);
