@@ -7,6 +7,7 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -167,12 +168,7 @@ TEST_F(AnalysisTest, OpeningWhatIsNoFileIsRefused) {
     window.SetTitle("Scrivette [old.txt]");
     for (const std::filesystem::path& file : {std::filesystem::path("/dev/zero"), fifo}) {
         SCOPED_TRACE(file.string());
-        try {
-            analysis.InputFile(file);
-            ADD_FAILURE() << "read";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, file.string());
         EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnalysisFixture.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -221,12 +222,7 @@ TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
         window.EditMemo("old\r\n");
         MailAnalysis analysis(state, window, kCuttingNkf);
         if (to == 0) {
-            try {
-                analysis.InputFile(file);
-                ADD_FAILURE() << "no error";
-            } catch (const FileError& e) {
-                EXPECT_NE(std::string(e.what()).find("cut.txt"), std::string::npos) << e.what();
-            }
+            EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
             EXPECT_EQ(window.MemoText(), "old\r\n");
         } else {
             analysis.InputFile(file);

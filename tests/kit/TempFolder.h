@@ -33,7 +33,10 @@ inline std::string Quoted(std::string_view bytes) {
     std::string quoted = "\"";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
             quoted += c;
         } else {
             char escaped[5];

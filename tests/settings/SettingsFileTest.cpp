@@ -16,6 +16,7 @@
 #include "codec/Cp932.h"
 #include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -347,13 +348,7 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
     MainState state;
-    try {
-        WriteFileSettings(ini_, state);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find(ini_.filename().string()), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THROW_MSG_HAS(WriteFileSettings(ini_, state), FileError, ini_.filename().string());
     EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
 }
 

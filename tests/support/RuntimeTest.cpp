@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/Runtime.h"
 
@@ -28,12 +29,7 @@ TEST(StrToIntTest, RefusesEverythingElseNamingTheText) {
     for (const char* text : {"", "-", "+", "abc", " 1", "1 ", "1.0", "0x10", "$10", "2147483648",
                              "-2147483649", "99999999999999999999", "\x82\x4f"}) {
         SCOPED_TRACE(test::Quoted(text));
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConvertError& e) {
-            EXPECT_NE(std::string(e.what()).find("'" + std::string(text) + "'"), std::string::npos);
-        }
+        EXPECT_THROW_MSG_HAS(StrToInt(text), ConvertError, "'" + std::string(text) + "'");
     }
 }
 
