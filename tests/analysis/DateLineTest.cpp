@@ -8,6 +8,29 @@
 #include "analysis/Texts.h"
 #include "support/Errors.h"
 
+namespace scrivette {
+
+// A failing row shows the date and the style it holds, not their bytes.
+void PrintTo(const CalendarDate& date, std::ostream* os) {
+    *os << date.Year << '-' << date.Month << '-' << date.Day;
+}
+void PrintTo(DateLineStyle style, std::ostream* os) {
+    switch (style) {
+        case DateLineStyle::kNone:
+            *os << "kNone";
+            return;
+        case DateLineStyle::kJapanese:
+            *os << "kJapanese";
+            return;
+        case DateLineStyle::kEnglish:
+            *os << "kEnglish";
+            return;
+    }
+    *os << "DateLineStyle(" << static_cast<int>(style) << ")";
+}
+
+}  // namespace scrivette
+
 namespace scrivette::test {
 namespace {
 
@@ -28,7 +51,7 @@ TEST(DateLineKindTest, Kinds) {
         {"", DateLineStyle::kNone},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(Quoted(c.line));
         EXPECT_EQ(DateLineKind(c.line), c.kind);
     }
 }
@@ -41,7 +64,7 @@ TEST(MonthOfTextTest, FirstInTableOrderAndCaseSensitive) {
                  {"jan", 0}, {"Dec Jan", 1}, {"xMayx", 5},     {"", 0},
                  {"Ju", 0},  {"xxJun", 6},   {"MaMar", 3},     {"\x83Jan", 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(Quoted(c.text));
         EXPECT_EQ(MonthOfText(c.text), c.month);
     }
 }
@@ -56,7 +79,7 @@ TEST(TokenTest, YearAndDayTokens) {
                  {"05", false, true},     {"39", false, true},    {"40", false, false},
                  {"98", false, false},    {"05,", false, false},  {"", false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.token);
+        SCOPED_TRACE(Quoted(c.token));
         EXPECT_EQ(IsYearToken(c.token), c.year);
         EXPECT_EQ(IsDayToken(c.token), c.day);
     }

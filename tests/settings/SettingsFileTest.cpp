@@ -14,7 +14,9 @@
 
 #include "../support/ReadOnlyMount.h"
 #include "codec/Cp932.h"
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -102,7 +104,7 @@ TEST_F(SettingsFileTest, ValueForms) {
         {"[setting]\r\nAutoSave=1\r\n", 10, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(test::Quoted(c.lines));
         Put(c.lines);
         MainState state;
         LoadSettings(ini_, state);
@@ -122,7 +124,7 @@ TEST_F(SettingsFileTest, FontStyles) {
         {"Bold ", false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(test::Quoted(c.style));
         Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
         MainState state;
         const FontSetting font = LoadSettings(ini_, state).font;
@@ -151,7 +153,7 @@ TEST(CommaListTest, BothFormsReadBack) {
         {{"a,b", "tab\there", "a=b"}, "\"a,b\",\"tab\there\",a=b", "\"a,b\",\"tab\there\",\"a=b\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.comma);
+        SCOPED_TRACE(test::Quoted(c.comma));
         EXPECT_EQ(GetCommaText(c.items), c.comma);
         EXPECT_EQ(JoinQuoted(c.items), c.quoted);
         LineList back{"left over"};
@@ -181,7 +183,7 @@ TEST(CommaListTest, HandWrittenTexts) {
         {"x\"y", {"x\"y"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         LineList list;
         SetCommaText(list, c.text);
         EXPECT_EQ(list, c.items);
@@ -312,32 +314,29 @@ TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
     const std::string old = "[File]\r\nExtension=.OLD\r\n[Other]\r\nX=1\r\n";
     MainState state;
     state.extension = ".NEW";
-    int failures = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("ENOSPC at call " + std::to_string(n));
-        ASSERT_LT(n, 100);
-        Put(old);
-        io_fault::FailNthCall(n, ENOSPC);
-        bool failed = false;
-        try {
-            WriteFileSettings(ini_, state);
-        } catch (const FileError& e) {
-            failed = true;
-            EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
-        }
-        const bool pastTheLastCall = io_fault::Pending();
-        io_fault::Reset();
-        if (failed) {
-            ++failures;
-            EXPECT_EQ(Get(), old);
-        } else {
-            EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
-            EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
-        }
-        EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
-        if (!failed && pastTheLastCall) break;
-    }
-    EXPECT_GE(failures, 5);  // lock, read, temporary, write, flush, rename
+    const auto loop = test::RunFaultLoop(
+        {test::kNoSpace}, {.minFailures = 5},  // lock, read, temporary, write, flush, rename
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
+            Put(old);
+            run.Arm();
+            bool failed = false;
+            try {
+                WriteFileSettings(ini_, state);
+            } catch (const FileError& e) {
+                failed = true;
+                EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
+            }
+            run.Disarm(failed);
+            if (failed) {
+                EXPECT_EQ(Get(), old);
+            } else {
+                EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
+                EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
+            }
+            EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
@@ -349,13 +348,7 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
     MainState state;
-    try {
-        WriteFileSettings(ini_, state);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find(ini_.filename().string()), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THROW_MSG_HAS(WriteFileSettings(ini_, state), FileError, ini_.filename().string());
     EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
 }
 
@@ -461,7 +454,7 @@ TEST_F(SettingsFileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
     const std::string file = "[File]\r\nExtension=.BOM\r\n";
     const std::string format = "[Format]\r\nFindString=\"a\"\r\n";
     for (const std::string& text : {file + format, format + file}) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(test::Quoted(text));
         Put(bom + text);
         MainState state;
         LoadSettings(ini_, state);

@@ -73,6 +73,8 @@ struct LookupCase {
     const char* seed;  // expected, below the test folder, "" none
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 const LookupCase kLookupCases[] = {
     {"PortableFilePresent", true, true, true, "xdg", true, "app/scrivette.INI", ""},
     {"FolderWritable", false, false, true, "", true, "app/scrivette.INI", ""},
