@@ -98,8 +98,9 @@ public:
     void SaveMail();
 
     // The steps, public for their tests. FindDateLine and MakeOutputName
-    // end the outcome: a bad date or a full series ends it failed, without
-    // a name, and raises nothing.
+    // set the outcome: a date line without a valid date, or a series
+    // without a free name, ends the analysis failed and without a name,
+    // and raises nothing.
     static int32_t FindTextColumn(std::string_view line);
     void ConvertKanji();
     void RemoveWebMailFrame();

@@ -27,8 +27,8 @@ std::string NoFolderReason(const std::string& folder);
 // The path (CP932) the save writes, outside the name series, is taken.
 std::string NameTakenReason(const std::string& path);
 
-// The failures of a run, after the name of what failed: a saved-to folder
-// that could not be synced, the settings file given that does not exist,
+// The failures of a run: a folder saved to that could not be synced and
+// the settings file given that does not exist (each after its name), and
 // standard output that could not be written (err 0: the reason is unknown).
 std::string FolderSyncReason(int err);
 std::string NoSettingsFileReason();

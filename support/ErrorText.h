@@ -1,7 +1,7 @@
 #pragma once
-// The texts a user is shown for errors, CP932. The file layer's messages
-// are Japanese already and name the file; the messages of the errors inside
-// the program are for the program's developers and never shown.
+// The texts a user is shown for the errors the core raises, CP932. The
+// file layer's messages are Japanese already and name the file; the
+// messages of the errors inside the program are for its developers.
 #include <exception>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 namespace scrivette {
 
 // The error's text for a user: a FileError's own message; for another
-// error a Japanese text of its cause, by its kind.
+// error a Japanese text of its cause, by its kind, never its message.
 std::string ErrorText(const std::exception& error);
 
 // The message with the name in double quotes in place of its "%s" (a '%'
