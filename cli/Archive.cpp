@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <iterator>
 
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
 #include "analysis/Texts.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -287,7 +287,7 @@ std::vector<Report> Archiver::Process(const MailInput& input, std::istream& in, 
                 break;
         }
     } catch (const std::exception& e) {
-        report.error = cp932::ToUtf8(e.what());
+        report.error = ErrorReason(e);
     }
     if (analysis.LastLoss().known) {
         report.lost = analysis.LastLoss().lost;
@@ -302,11 +302,12 @@ std::vector<Report> Archiver::Process(const MailInput& input, std::istream& in, 
 
     if (report.error) {
         report.reason = report.error;
-    } else if (window.Status() == texts::kFailed) {
-        report.reason = cp932::ToUtf8(analysis.FailureReason());
+    } else if (analysis.Outcome() != AnalysisOutcome::kNamed &&
+               analysis.Outcome() != AnalysisOutcome::kNoDateLine) {
+        report.reason = OutcomeReason(analysis);
     } else if (!analysis.Series() || window.OutputFile().empty()) {
         report.result = analysis.Series() ? Result::NoName : Result::NoDate;
-        report.reason = analysis.Series() ? "the proposed name is empty" : "no date line";
+        report.reason = analysis.Series() ? EmptyNameReason(state) : OutcomeReason(analysis);
         if (options_.save) report.status = cp932::ToUtf8(texts::kNoFileName);
     } else {
         held = Archive(state, *analysis.Series(), window.OutputFile(), MemoContent(window.Memo()),
@@ -326,7 +327,7 @@ bool Archiver::Archive(const MainState& state, const NameSeries& series, std::st
     const std::string& folder = state.isMailMagazine ? state.magazineFolder : state.mailFolder;
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
-        report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
+        report.reason = NoFolderReason(folder);
         return false;
     }
     if (options_.save) {
@@ -358,7 +359,7 @@ std::vector<std::pair<std::string, std::string>> Archiver::SyncFolders() {
     for (const std::string& folder : savedFolders_) {
         const std::string name = folder.empty() ? "." : folder;
         const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) < 0) failures.emplace_back(name, std::strerror(errno));
+        if (fd < 0 || ::fsync(fd) < 0) failures.emplace_back(name, FolderSyncReason(errno));
         if (fd >= 0) ::close(fd);
     }
     savedFolders_.clear();

@@ -10,6 +10,7 @@
 
 #include "analysis/Texts.h"
 #include "cli/Archive.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -21,13 +22,13 @@ namespace {
 void ReportExists(Report& report, const std::string& path) {
     report.result = Result::Exists;
     report.status = cp932::ToUtf8(texts::kFileExists);
-    report.reason = "file " + cp932::ToUtf8(path) + " exists";
+    report.reason = NameTakenReason(path);
 }
 
-void ReportFailed(Report& report, const std::exception& e) {
+void ReportFailed(Report& report, std::string reason) {
     report.result = Result::Failed;
     report.status = cp932::ToUtf8(texts::kFailed);
-    report.reason = cp932::ToUtf8(e.what());
+    report.reason = std::move(reason);
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ void Archiver::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
     } catch (const std::exception& e) {
-        ReportFailed(mail.report, e);
+        ReportFailed(mail.report, SaveErrorReason(e, mail.series));
     }
 }
 
@@ -171,7 +172,7 @@ void Archiver::Commit() {
             }
         } catch (const std::exception& e) {
             Replan(i, true);
-            ReportFailed(mail.report, e);
+            ReportFailed(mail.report, ErrorReason(e));
             ++i;
             continue;
         }
@@ -193,7 +194,7 @@ bool Archiver::SyncHeld(std::size_t at) {
         return true;
     } catch (const std::exception& e) {
         Replan(at, true);
-        ReportFailed(mail.report, e);
+        ReportFailed(mail.report, ErrorReason(e));
         return false;
     }
 }

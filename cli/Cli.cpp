@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -14,6 +13,7 @@
 #include "cli/Archive.h"
 #include "cli/Escape.h"
 #include "cli/ReadAhead.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -198,7 +198,7 @@ public:
         } catch (const std::exception& e) {
             Report report;
             report.file = file;
-            report.error = report.reason = cp932::ToUtf8(e.what());
+            report.error = report.reason = ErrorReason(e);
             return Write(archiver_.Flush()) && Write(report);
         }
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
@@ -216,8 +216,7 @@ public:
         if (!outputError_) Write(rest);
         for (const auto& [folder, reason] : archiver_.SyncFolders()) {
             failed_ = true;
-            err_ << "scrivette-cli: " << TsvField(folder)
-                 << ": cannot sync the folder: " << TsvField(reason) << "\n";
+            err_ << "scrivette-cli: " << TsvField(folder) << ": " << TsvField(reason) << "\n";
         }
         if (options_.summaryJson) out_ << summary_.Json();
         const bool written = OutputWritten();
@@ -265,8 +264,7 @@ private:
         if (out_) return true;
         if (!outputError_) {
             outputError_ = true;
-            err_ << "scrivette-cli: standard output: "
-                 << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+            err_ << "scrivette-cli: " << OutputReason(errno) << "\n";
         }
         return false;
     }
@@ -372,13 +370,13 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
         ini =
             options.ini ? *options.ini : LocateSettingsFile(ProgramFolder() / "scrivette").Source();
         if (options.ini && !PathExists(ini)) {
-            err << "scrivette-cli: " << TsvField(ini.string()) << ": no such settings file\n";
+            err << "scrivette-cli: " << TsvField(ini.string()) << ": " << NoSettingsFileReason()
+                << "\n";
             return kUsage;
         }
         LoadSettings(ini, settings);
     } catch (const std::exception& e) {
-        err << "scrivette-cli: " << TsvField(ini.string()) << ": " << cp932::ToUtf8(e.what())
-            << "\n";
+        err << "scrivette-cli: " << TsvField(ini.string()) << ": " << ErrorReason(e) << "\n";
         return kFailed;
     }
     const std::filesystem::path module =

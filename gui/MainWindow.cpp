@@ -161,20 +161,20 @@ void MainWindow::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    outputPanel_ = new QWidget(client);
-    outputPanel_->setObjectName(QStringLiteral("outputPanel"));
-    outputPanel_->setFixedHeight(33);
-    outputLabel_ = new QLabel(FromCp932(kOutputLabel), outputPanel_);
-    outputLabel_->setObjectName(QStringLiteral("outputLabel"));
-    outputLabel_->move(8, 10);
-    outputLabel_->adjustSize();
-    outputFileEdit_ = new QLineEdit(outputPanel_);
+    auto* outputPanel = new QWidget(client);
+    outputPanel->setObjectName(QStringLiteral("outputPanel"));
+    outputPanel->setFixedHeight(33);
+    auto* outputLabel = new QLabel(FromCp932(kOutputLabel), outputPanel);
+    outputLabel->setObjectName(QStringLiteral("outputLabel"));
+    outputLabel->move(8, 10);
+    outputLabel->adjustSize();
+    outputFileEdit_ = new QLineEdit(outputPanel);
     outputFileEdit_->setObjectName(QStringLiteral("outputFileEdit"));
     outputFileEdit_->setGeometry(80, 6, 121, 20);
     outputFileEdit_->setAcceptDrops(false);  // dropped files go to the window
     outputFileEdit_->installEventFilter(this);
     connect(outputFileEdit_, &QLineEdit::textChanged, this, &MainWindow::UpdateSaveTip);
-    layout->addWidget(outputPanel_);
+    layout->addWidget(outputPanel);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("memo"));
@@ -218,47 +218,44 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* name, std::string_view 
 }
 
 void MainWindow::CreateMenu() {
-    menuBar_ = menuBar();
-    menuBar_->setObjectName(QStringLiteral("menuBar"));
-    const auto addMenu = [this](const char* name, std::string_view caption) {
-        QMenu* menu = menuBar_->addMenu(FromCp932(caption));
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    const auto addMenu = [bar](const char* name, std::string_view caption) {
+        QMenu* menu = bar->addMenu(FromCp932(caption));
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
     const auto addSeparator = [](QMenu* menu, const char* name) {
-        QAction* separator = menu->addSeparator();
-        separator->setObjectName(QString::fromLatin1(name));
-        return separator;
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    fileMenu_ = addMenu("fileMenu", kFileMenu);
-    openAction_ = AddCommand(fileMenu_, "openAction", kOpenCommand, &MainWindow::OpenFile);
-    saveAction_ = AddCommand(fileMenu_, "saveAction", kSaveCommand, &MainWindow::SaveMail);
-    fileSeparator_ = addSeparator(fileMenu_, "fileSeparator");
-    exitAction_ = AddCommand(fileMenu_, "exitAction", kExitCommand, &MainWindow::Exit);
+    QMenu* fileMenu = addMenu("fileMenu", kFileMenu);
+    openAction_ = AddCommand(fileMenu, "openAction", kOpenCommand, &MainWindow::OpenFile);
+    saveAction_ = AddCommand(fileMenu, "saveAction", kSaveCommand, &MainWindow::SaveMail);
+    addSeparator(fileMenu, "fileSeparator");
+    AddCommand(fileMenu, "exitAction", kExitCommand, &MainWindow::Exit);
 
-    editMenu_ = addMenu("editMenu", kEditMenu);
-    pasteAction_ = AddCommand(editMenu_, "pasteAction", kPasteCommand, &MainWindow::PasteText);
+    QMenu* editMenu = addMenu("editMenu", kEditMenu);
+    pasteAction_ = AddCommand(editMenu, "pasteAction", kPasteCommand, &MainWindow::PasteText);
     pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     addAction(pasteAction_);  // the window's own shortcut, wherever the focus is
 
-    settingsMenu_ = addMenu("settingsMenu", kSettingsMenu);
-    fileSettingsAction_ = AddCommand(settingsMenu_, "fileSettingsAction", kFileSettingsCommand,
+    QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
+    fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
                                      &MainWindow::ShowFileSettings);
-    magazineHeadersAction_ = AddCommand(settingsMenu_, "magazineHeadersAction",
+    magazineHeadersAction_ = AddCommand(settingsMenu, "magazineHeadersAction",
                                         kMagazineHeadersCommand, &MainWindow::ShowMagazineHeaders);
-    webMailAction_ = AddCommand(settingsMenu_, "webMailAction", kWebMailCommand,
+    webMailAction_ = AddCommand(settingsMenu, "webMailAction", kWebMailCommand,
                                 &MainWindow::ShowWebMailSettings);
-    fontAction_ =
-        AddCommand(settingsMenu_, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
-    settingsSeparator_ = addSeparator(settingsMenu_, "settingsSeparator");
-    positionAction_ = AddCommand(settingsMenu_, "positionAction", kPositionCommand,
+    fontAction_ = AddCommand(settingsMenu, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
+    addSeparator(settingsMenu, "settingsSeparator");
+    positionAction_ = AddCommand(settingsMenu, "positionAction", kPositionCommand,
                                  &MainWindow::SaveWindowPosition);
 
-    helpMenu_ = addMenu("helpMenu", kHelpMenu);
-    manualAction_ = AddCommand(helpMenu_, "manualAction", kManualCommand, &MainWindow::ShowManual);
-    helpSeparator_ = addSeparator(helpMenu_, "helpSeparator");
-    aboutAction_ = AddCommand(helpMenu_, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
+    QMenu* helpMenu = addMenu("helpMenu", kHelpMenu);
+    AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual);
+    addSeparator(helpMenu, "helpSeparator");
+    AddCommand(helpMenu, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
 }
 
 void MainWindow::CreateDialogs() {

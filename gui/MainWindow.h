@@ -20,10 +20,8 @@
 #include "support/LineList.h"
 
 class QAction;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
 class QDialog;
@@ -122,33 +120,21 @@ private:
     MainState state_;
     MailAnalysis analysis_;
 
-    QWidget* outputPanel_ = nullptr;
-    QLabel* outputLabel_ = nullptr;
     QLineEdit* outputFileEdit_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     BigMailView* bigMailView_ = nullptr;  // in the memo's place for a big mail
     QStatusBar* statusBar_ = nullptr;
     DuplicateIndicator* duplicateIndicator_ = nullptr;
     LossPanel* lossPanel_ = nullptr;  // the second panel: what the conversion lost
-    QMenuBar* menuBar_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
+    // The commands held off while an analysis runs.
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
-    QAction* fileSeparator_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QMenu* editMenu_ = nullptr;
     QAction* pasteAction_ = nullptr;
-    QMenu* settingsMenu_ = nullptr;
     QAction* fileSettingsAction_ = nullptr;
     QAction* magazineHeadersAction_ = nullptr;
     QAction* webMailAction_ = nullptr;
     QAction* fontAction_ = nullptr;
-    QAction* settingsSeparator_ = nullptr;
     QAction* positionAction_ = nullptr;
-    QMenu* helpMenu_ = nullptr;
-    QAction* manualAction_ = nullptr;
-    QAction* helpSeparator_ = nullptr;
-    QAction* aboutAction_ = nullptr;
     FileDrop* fileDrop_ = nullptr;
 
     QDialog* aboutDialog_ = nullptr;
