@@ -426,8 +426,8 @@ TEST(CliVersionTest, VersionComesFromTheProject) {
 
 // Standard output that cannot be written fails the run, which stops there.
 TEST_F(ArchiveTest, FailingStandardOutputIsAnError) {
-    const std::string command = "'" + std::string(CLI_PROGRAM) + "' --ini '" + ini_.string() +
-                                "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
+    const std::string command = CLI_RUNNER "'" + std::string(CLI_PROGRAM) + "' --ini '" +
+                                ini_.string() + "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
                                 (root_ / "err").string() + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), kFailed);
     EXPECT_THAT(ReadFile(root_ / "err"), HasSubstr("standard output: No space left on device"));
