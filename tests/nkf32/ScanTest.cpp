@@ -151,23 +151,21 @@ struct TBlockKernel {
 };
 void PrintTo(const TBlockKernel& kernel, std::ostream* out) { *out << kernel.name; }
 
+std::vector<TBlockKernel> BlockKernels() {
+    std::vector<TBlockKernel> kernels = {
+        {"PlainPrefix", [](Byte p) { return scan::scalar::PlainPrefix(scan::scalar::Load(p)); },
+         nullptr},
+        {"JisPlainPrefix",
+         [](Byte p) { return scan::scalar::JisPlainPrefix(scan::scalar::Load(p)); }, nullptr},
+        {"EucPrefix", [](Byte p) { return scan::scalar::EucPrefix(scan::scalar::Load(p)); },
+         nullptr}};
 #if defined(__SSE2__)
-#define SCRIVETTE_BLOCK_KERNEL(Name)                                             \
-    TBlockKernel {                                                               \
-#Name, [](Byte p) { return scan::scalar::Name(scan::scalar::Load(p)); },       \
-            [](Byte p) { return scan::sse2::Name(scan::sse2::Load(p)); } \
-    }
-#else
-#define SCRIVETTE_BLOCK_KERNEL(Name)                                                     \
-    TBlockKernel {                                                                       \
-#Name, [](Byte p) { return scan::scalar::Name(scan::scalar::Load(p)); }, nullptr \
-    }
+    kernels[0].fast = [](Byte p) { return scan::sse2::PlainPrefix(scan::sse2::Load(p)); };
+    kernels[1].fast = [](Byte p) { return scan::sse2::JisPlainPrefix(scan::sse2::Load(p)); };
+    kernels[2].fast = [](Byte p) { return scan::sse2::EucPrefix(scan::sse2::Load(p)); };
 #endif
-
-const TBlockKernel kBlockKernels[] = {SCRIVETTE_BLOCK_KERNEL(PlainPrefix),
-                                      SCRIVETTE_BLOCK_KERNEL(JisPlainPrefix),
-                                      SCRIVETTE_BLOCK_KERNEL(EucPrefix)};
-#undef SCRIVETTE_BLOCK_KERNEL
+    return kernels;
+}
 
 class BlockKernelTest : public ::testing::TestWithParam<TBlockKernel> {
 protected:
@@ -199,43 +197,54 @@ TEST_P(BlockKernelTest, CountsAsTheScalarFormForEveryByteAtEveryPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, BlockKernelTest, ::testing::ValuesIn(kBlockKernels),
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockKernelTest, ::testing::ValuesIn(BlockKernels()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The scans for 8-bit bytes that the detection makes.
-class HighByteTest : public ::testing::Test {
+// The scans for 8-bit bytes that the detection makes, in their forms
+// besides the scalar one.
+struct THighByteForm {
+    const char* name;
+    const char* lacking;  // why this machine cannot run the form
+    bool (*hasHighByte)(Byte, Byte);
+    Byte (*pastHighBytes)(Byte, Byte, std::uint32_t);
+};
+void PrintTo(const THighByteForm& form, std::ostream* out) { *out << form.name; }
+
+std::vector<THighByteForm> HighByteForms() {
+#if defined(__SSE2__)
+    return {{"Sse2", nullptr, scan::sse2::HasHighByte, scan::sse2::PastHighBytes}};
+#else
+    return {{"Sse2", kNotX86, nullptr, nullptr}};
+#endif
+}
+
+class HighByteTest : public ::testing::TestWithParam<THighByteForm> {
 protected:
     void SetUp() override {
-#if !defined(__SSE2__)
-        GTEST_SKIP() << "Sse2: " << kNotX86;
-#endif
+        if (GetParam().lacking) GTEST_SKIP() << GetParam().name << ": " << GetParam().lacking;
     }
 
-    static void ExpectAsScalar(const std::string& text) {
-#if defined(__SSE2__)
+    void ExpectAsScalar(const std::string& text) {
         const TExactText exact(text);
         const Byte begin = exact.Begin(), end = exact.End();
-        EXPECT_EQ(scan::sse2::HasHighByte(begin, end), scan::scalar::HasHighByte(begin, end));
+        EXPECT_EQ(GetParam().hasHighByte(begin, end), scan::scalar::HasHighByte(begin, end));
         // Each count up to one more than the text holds, from the start and
         // from a place in the middle.
         for (const Byte from : {begin, begin + text.size() / 3}) {
-            const std::uint32_t highs = static_cast<std::uint32_t>(
+            const auto highs = static_cast<std::uint32_t>(
                 std::count_if(from, end, [](unsigned char b) { return b >= 0x80; }));
             for (std::uint32_t n = 1; n <= highs + 1; ++n) {
-                const Byte expected = scan::scalar::PastHighBytes(from, end, n);
-                EXPECT_EQ(scan::sse2::PastHighBytes(from, end, n), expected)
-                    << "the " << n << "th 8-bit byte of " << highs;
+                EXPECT_EQ(GetParam().pastHighBytes(from, end, n),
+                          scan::scalar::PastHighBytes(from, end, n))
+                    << "the " << n << "th 8-bit byte of " << highs << " from " << from - begin;
             }
         }
-#else
-        static_cast<void>(text);
-#endif
     }
 };
 
 // One 8-bit byte (or none) at each place of an ASCII text of each length up
 // to two blocks of 64 and a half.
-TEST_F(HighByteTest, OneHighByteAtEachPlace) {
+TEST_P(HighByteTest, OneHighByteAtEachPlace) {
     for (std::size_t size = 0; size <= 2 * 64 + 33; ++size) {
         for (std::size_t at = 0; at <= size; ++at) {
             for (const char high : {'\x80', '\xff'}) {
@@ -251,7 +260,7 @@ TEST_F(HighByteTest, OneHighByteAtEachPlace) {
 
 // Texts of every length with 8-bit bytes sparse and dense, so the count
 // falls in each block and past the block loop.
-TEST_F(HighByteTest, ManyHighBytes) {
+TEST_P(HighByteTest, ManyHighBytes) {
     for (const unsigned highEvery : {1u, 2u, 5u, 40u}) {
         for (std::size_t size = 0; size < 200; ++size) {
             std::string text(size, 'x');
@@ -266,6 +275,9 @@ TEST_F(HighByteTest, ManyHighBytes) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, HighByteTest, ::testing::ValuesIn(HighByteForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string Converted(std::string_view text, Coding coding, LossReport* report = nullptr) {
     std::string out(2 * text.size() + 1, '\0');
