@@ -1,7 +1,5 @@
 #include "nkf32/Convert.h"
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +17,7 @@ namespace scrivette::nkf {
 namespace {
 
 namespace tables = cp932::tables;
+namespace blocks = scan::builtin;
 
 constexpr unsigned char kEsc = 0x1b, kSo = 0x0e, kSi = 0x0f;
 constexpr std::uint16_t kGeta = 0x81ac;  // 〓
@@ -144,38 +143,6 @@ inline std::uint16_t EucToCp932(unsigned char j1, unsigned char j2) {
 // What a JIS pair without a form is reported as: its two bytes.
 char32_t JisWhat(unsigned char j1) { return LossReport::kInvalidByte + j1; }
 
-// How many of the sixteen bytes from the block's start a fast loop copies
-// as they are (see kPlain).
-inline int PlainPrefix(__m128i block) {
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
-                                  _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEsc)))),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kSo))));
-    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
-                         0x10000u);
-}
-
-// The same in the ASCII of an ISO-2022-JP text, which also stops at the
-// shifts and the line ends (see kStopJis).
-inline int JisPlainPrefix(__m128i block) {
-    auto is = [block](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is('='), is(static_cast<char>(kEsc))),
-                     _mm_or_si128(is(static_cast<char>(kSo)), is(static_cast<char>(kSi)))),
-        _mm_or_si128(is('\r'), is('\n')));
-    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, stops))) |
-                         0x10000u);
-}
-
-// How many of the sixteen bytes from the block's start are 0xA1..0xFE, the
-// bytes of EUC-JP's JIS X 0208 pairs.
-inline int EucPrefix(__m128i block) {
-    const __m128i shifted = _mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80)));
-    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(0x20)),
-                                     _mm_cmplt_epi8(shifted, _mm_set1_epi8(0x7f)));
-    return __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in)));
-}
-
 // Writes a double-byte code; unlike PutCode the output position does not
 // wait for the code, so consecutive characters convert in parallel.
 inline char* PutPair(char* o, std::uint16_t code) {
@@ -289,10 +256,10 @@ private:
 
     // Copies the plain bytes the block at p starts with to o (the whole block
     // is stored; the room is there) and steps past them; false for none.
-    static bool TakePlainPrefix(__m128i block, Byte& p, char*& o) {
-        const int plain = PlainPrefix(block);
+    static bool TakePlainPrefix(blocks::TBlock block, Byte& p, char*& o) {
+        const int plain = blocks::PlainPrefix(block);
         if (plain == 0) return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        blocks::Store(o, block);
         o += plain;
         p += plain;
         return true;
@@ -302,9 +269,9 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             if (end - p >= 16) {  // the plain bytes or the pairs a block starts with
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const blocks::TBlock block = blocks::Load(p);
                 if (TakePlainPrefix(block, p, o)) continue;
-                Byte const pairsEnd = p + EucPrefix(block) / 2 * 2;
+                Byte const pairsEnd = p + blocks::EucPrefix(block) / 2 * 2;
                 if (pairsEnd > p) {
                     for (; p < pairsEnd; p += 2) {
                         const std::uint16_t code = EucToCp932(p[0] & 0x7f, p[1] & 0x7f);
@@ -335,8 +302,7 @@ private:
         char* o = out;  // a local, so that the byte stores cannot alias it
         while (p < end) {
             if (end - p >= 16) {  // the plain bytes a block starts with
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (TakePlainPrefix(block, p, o)) continue;
+                if (TakePlainPrefix(blocks::Load(p), p, o)) continue;
             } else if (kPlain[*p]) {
                 *o++ = static_cast<char>(*p++);
                 continue;
@@ -369,9 +335,9 @@ private:
         for (;;) {
             if (set_ == Set::Ascii) {
                 for (int plain = 16; plain == 16 && end - p >= 16;) {  // a block at a time
-                    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                    plain = JisPlainPrefix(block);
+                    const blocks::TBlock block = blocks::Load(p);
+                    blocks::Store(o, block);
+                    plain = blocks::JisPlainPrefix(block);
                     o += plain;
                     p += plain;
                 }

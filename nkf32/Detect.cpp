@@ -1,5 +1,3 @@
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -220,36 +218,9 @@ Detection Decide(const Scan& s, bool decided, Byte begin, Byte end) {
     return d;
 }
 
-// Whether the text has an 8-bit byte, 64 bytes a step.
-bool HasHighByte(Byte p, Byte end) {
-    for (; end - p >= 64; p += 64) {
-        auto at = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
-        const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)));
-        if (_mm_movemask_epi8(any)) return true;
-    }
-    return scrivette::AsciiRunEnd(p, end) < end;
-}
-
-// Past the n-th 8-bit byte at or behind p; nullptr when there are fewer.
-Byte PastHighBytes(Byte p, Byte end, std::uint32_t n) {
-    for (; end - p >= 16; p += 16) {
-        auto mask = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-        std::uint32_t count = mask - (mask >> 1 & 0x5555);  // the bits set, in SWAR
-        count = (count & 0x3333) + (count >> 2 & 0x3333);
-        count = (count + (count >> 4)) & 0x0f0f;
-        count = (count + (count >> 8)) & 0x1f;
-        if (count < n) {
-            n -= count;
-            continue;
-        }
-        for (; n > 1; --n) mask &= mask - 1;
-        return p + __builtin_ctz(mask) + 1;
-    }
-    for (; p < end; ++p)
-        if (*p >= 0x80 && --n == 0) return p + 1;
-    return nullptr;
-}
+// Whether the text has an 8-bit byte; past the n-th one at or behind p.
+using scan::builtin::HasHighByte;
+using scan::builtin::PastHighBytes;
 
 // The first 8-bit byte at or behind p, or limit, as AsciiRunEnd finds it.
 // A walk is most often at one already (in a run of multi-byte characters),
@@ -259,8 +230,11 @@ Byte NextHighByte(Byte p, Byte limit) {
     for (; limit - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (const std::uint64_t high = word & 0x8080808080808080u)
-            return p + std::countr_zero(high) / 8;  // the first byte is the lowest: x86
+        if (const std::uint64_t high = word & 0x8080808080808080u) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(high) / 8;  // the first byte is the lowest
+            break;                                      // found byte by byte below
+        }
     }
     while (p < limit && *p < 0x80) ++p;
     return p;

@@ -3,6 +3,16 @@
 // CR LF, a lone CR or a lone LF, and a break at the very end of the text
 // adds no line. Mail lines are short, so the scan reads sixteen (or eight)
 // bytes at a time instead of calling a search per line.
+//
+// Each kernel has the same name in each of its forms:
+//   linebreaks::scalar  a byte at a time: the reference the others are
+//                       tested against;
+//   linebreaks::word    eight bytes at a time in a 64-bit word, for every
+//                       processor (the scalar form where it has none);
+//   linebreaks::sse2    sixteen bytes at a time where the compiler targets
+//                       x86 (SSE2 is x86-64's baseline).
+// The names in scrivette are the form this build runs, linebreaks::builtin:
+// SSE2 on x86, the word-wise one elsewhere.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,19 +33,63 @@ inline std::string_view BeforeNul(std::string_view text) {
                : text;
 }
 
+namespace linebreaks {
+
+// Calls onLine(line) for every line of the text from start on, without its
+// break; find(p, end) is the first CR or LF at or after p, or end.
+template <typename Find, typename OnLine>
+void LinesFrom(std::string_view text, std::size_t start, Find find, OnLine& onLine) {
+    const char* p = text.data() + start;
+    const char* const end = text.data() + text.size();
+    while (p < end) {
+        const char* lineEnd = find(p, end);
+        onLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+        if (lineEnd == end) break;
+        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+    }
+}
+
+namespace scalar {
+
 // The first byte a or b at or after p, or end.
 inline const char* FindEitherByte(const char* p, const char* end, char a, char b) {
-#if defined(__SSE2__)
-    const __m128i as = _mm_set1_epi8(a);
-    const __m128i bs = _mm_set1_epi8(b);
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, as), _mm_cmpeq_epi8(bytes, bs)));
-        if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
-        p += 16;
+    while (p < end && *p != a && *p != b) ++p;
+    return p;
+}
+
+// The number of LF bytes in the text.
+inline std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += c == '\n';
+    return count;
+}
+
+// Makes every LF of the size bytes at data a CR LF, in place, working from
+// the back: data has room for size + lfs bytes, lfs being the number of LFs
+// among them. A text read whole is joined this way without a second buffer.
+inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
+    const char* r = data + size;  // what is left to move ends here
+    char* w = data + size + lfs;  // and goes to end here
+    while (w != r) {
+        const char c = *--r;
+        *--w = c;
+        if (c == '\n') *--w = '\r';
     }
-#endif
+}
+
+// Calls onLine(line) for every line of the text, without its break.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine onLine) {
+    LinesFrom(
+        text, 0, [](const char* p, const char* end) { return FindEitherByte(p, end, '\r', '\n'); },
+        onLine);
+}
+
+}  // namespace scalar
+
+namespace word {
+
+inline const char* FindEitherByte(const char* p, const char* end, char a, char b) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
     const std::uint64_t aWord = kOnes * static_cast<unsigned char>(a);
@@ -56,21 +110,42 @@ inline const char* FindEitherByte(const char* p, const char* end, char a, char b
         }
         p += 8;
     }
-    while (p < end && *p != a && *p != b) ++p;
-    return p;
+    return scalar::FindEitherByte(p, end, a, b);
 }
 
-// The first CR or LF at or after p, or end.
-inline const char* FindLineBreak(const char* p, const char* end) {
-    return FindEitherByte(p, end, '\r', '\n');
+using scalar::CountLineFeeds;
+using scalar::WidenLineFeeds;
+
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine onLine) {
+    LinesFrom(
+        text, 0, [](const char* p, const char* end) { return FindEitherByte(p, end, '\r', '\n'); },
+        onLine);
 }
 
-// The number of LF bytes in the text.
+}  // namespace word
+
+#if defined(__SSE2__)
+
+namespace sse2 {
+
+inline const char* FindEitherByte(const char* p, const char* end, char a, char b) {
+    const __m128i as = _mm_set1_epi8(a);
+    const __m128i bs = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, as), _mm_cmpeq_epi8(bytes, bs)));
+        if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+    return word::FindEitherByte(p, end, a, b);
+}
+
 inline std::size_t CountLineFeeds(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     std::size_t count = 0;
-#if defined(__SSE2__)
     // Each LF subtracts -1 from its byte lane; a lane holds up to 255 before
     // the lanes are summed. (A popcount per block is a library call on the
     // baseline x86-64.)
@@ -85,18 +160,13 @@ inline std::size_t CountLineFeeds(std::string_view text) {
         count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                  static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
     }
-#endif
     for (; p < end; ++p) count += *p == '\n';
     return count;
 }
 
-// Makes every LF of the size bytes at data a CR LF, in place, working from
-// the back: data has room for size + lfs bytes, lfs being the number of LFs
-// among them. A text read whole is joined this way without a second buffer.
 inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
     const char* r = data + size;  // what is left to move ends here
     char* w = data + size + lfs;  // and goes to end here
-#if defined(__SSE2__)
     // Sixteen bytes a step while the two ends lie a block apart, so that a
     // block written never covers bytes still to be read.
     const __m128i lfBytes = _mm_set1_epi8('\n');
@@ -117,7 +187,6 @@ inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
         w[0] = '\r';
         w[1] = '\n';
     }
-#endif
     while (w != r) {
         const char c = *--r;
         *--w = c;
@@ -125,13 +194,11 @@ inline void WidenLineFeeds(char* data, std::size_t size, std::size_t lfs) {
     }
 }
 
-// Calls onLine(line) for every line of the text, without its break.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine onLine) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;  // where the next line starts
-#if defined(__SSE2__)
     // Sixty-four bytes a step: the breaks among them as the bits of a mask,
     // taken one by one, so a short line costs a few instructions.
     const __m128i crs = _mm_set1_epi8('\r');
@@ -152,15 +219,31 @@ void ForEachLine(std::string_view text, OnLine onLine) {
             start = at + (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1);
         }
     }
+    LinesFrom(
+        text, start,
+        [](const char* p, const char* end) { return FindEitherByte(p, end, '\r', '\n'); }, onLine);
+}
+
+}  // namespace sse2
+
+namespace builtin = sse2;
+
+#else
+
+namespace builtin = word;
+
 #endif
-    const char* p = data + start;
-    const char* const end = data + size;
-    while (p < end) {
-        const char* lineEnd = FindLineBreak(p, end);
-        onLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-        if (lineEnd == end) break;
-        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
-    }
+
+}  // namespace linebreaks
+
+using linebreaks::builtin::CountLineFeeds;
+using linebreaks::builtin::FindEitherByte;
+using linebreaks::builtin::ForEachLine;
+using linebreaks::builtin::WidenLineFeeds;
+
+// The first CR or LF at or after p, or end.
+inline const char* FindLineBreak(const char* p, const char* end) {
+    return FindEitherByte(p, end, '\r', '\n');
 }
 
 }  // namespace scrivette

@@ -431,8 +431,8 @@ TEST(CliVersionTest, VersionComesFromTheProject) {
 
 // Standard output that cannot be written fails the run, which stops there.
 TEST_F(ArchiveTest, FailingStandardOutputIsAnError) {
-    const std::string command = "'" + std::string(CLI_PROGRAM) + "' --ini '" + ini_.string() +
-                                "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
+    const std::string command = CLI_RUNNER "'" + std::string(CLI_PROGRAM) + "' --ini '" +
+                                ini_.string() + "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
                                 (root_ / "err").string() + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), kFailed);
     EXPECT_THAT(

@@ -194,7 +194,7 @@ TEST_F(CliTest, ProgramFindsItsModuleAndSettingsBesideItself) {
     std::filesystem::copy_file(ini_, bin / "scrivette.INI");
     auto run = [&](const std::string& args, std::string& out) {
         const std::string command =
-            "'" + (bin / "scrivette-cli").string() + "' " + args + " 2>/dev/null";
+            CLI_RUNNER "'" + (bin / "scrivette-cli").string() + "' " + args + " 2>/dev/null";
         FILE* pipe = ::popen(command.c_str(), "r");
         out.clear();
         char buffer[4096];

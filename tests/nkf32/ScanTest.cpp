@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,70 @@ namespace scrivette::nkf {
 namespace {
 
 using Byte = const unsigned char*;
+
+// A text in a buffer of exactly its size, so that the sanitizers catch a
+// kernel that reads behind it.
+class TExactText {
+public:
+    explicit TExactText(const std::string& text)
+        : size_(text.size()), bytes_(std::make_unique<unsigned char[]>(size_)) {
+        std::copy(text.begin(), text.end(), bytes_.get());
+    }
+    Byte Begin() const { return bytes_.get(); }
+    Byte End() const { return bytes_.get() + size_; }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
+// The forms of the whole-text scans besides the scalar one, which each is
+// held to; lacking says why this machine cannot run a form.
+struct TScanForm {
+    const char* name;
+    const char* lacking;
+    Byte (*findAny)(Byte, Byte, unsigned char, unsigned char, unsigned char);
+    Byte (*copyUntilAny)(Byte, Byte, char*, unsigned char, unsigned char, unsigned char);
+};
+void PrintTo(const TScanForm& form, std::ostream* out) { *out << form.name; }
+
+constexpr const char* kNotX86 = "the x86 forms are built only for x86";
+
+std::vector<TScanForm> ScanForms() {
+#if defined(__SSE2__)
+    const char* noAvx2 = __builtin_cpu_supports("avx2") ? nullptr : "this processor has no AVX2";
+    return {{"Sse2", nullptr, scan::sse2::FindAny, scan::sse2::CopyUntilAny},
+            {"Avx2", noAvx2, scan::avx2::FindAny, scan::avx2::CopyUntilAny}};
+#else
+    return {{"Sse2", kNotX86, nullptr, nullptr}, {"Avx2", kNotX86, nullptr, nullptr}};
+#endif
+}
+
+class ScanFormTest : public ::testing::TestWithParam<TScanForm> {
+protected:
+    void SetUp() override {
+        if (GetParam().lacking) GTEST_SKIP() << GetParam().name << ": " << GetParam().lacking;
+    }
+
+    // Whether the form stops where the scalar one does on the text from
+    // `from`, and copies what it passes into a buffer of exactly the room
+    // it has.
+    ::testing::AssertionResult AsScalar(Byte from, Byte end, const unsigned char (&stops)[3]) {
+        const auto [a, b, c] = stops;
+        const Byte expected = scan::scalar::FindAny(from, end, a, b, c);
+        if (const Byte found = GetParam().findAny(from, end, a, b, c); found != expected)
+            return ::testing::AssertionFailure()
+                   << "FindAny stops " << found - from << " bytes in, not " << expected - from;
+        const auto copied = std::make_unique<char[]>(static_cast<std::size_t>(end - from));
+        if (const Byte found = GetParam().copyUntilAny(from, end, copied.get(), a, b, c);
+            found != expected)
+            return ::testing::AssertionFailure()
+                   << "CopyUntilAny stops " << found - from << " bytes in, not " << expected - from;
+        if (std::memcmp(copied.get(), from, static_cast<std::size_t>(expected - from)) != 0)
+            return ::testing::AssertionFailure() << "CopyUntilAny copies other bytes";
+        return ::testing::AssertionSuccess();
+    }
+};
 
 // Texts of every length around the block sizes, with the stop bytes at
 // every place, sparse and dense.
@@ -26,35 +94,190 @@ std::string Text(std::size_t size, std::uint32_t seed, unsigned stopEvery) {
     return text;
 }
 
-// The block scans stop where the bytewise one does and copy what it passes.
-TEST(ScanTest, BlockScansAgreeWithTheBytewiseOne) {
-    const bool avx2 = __builtin_cpu_supports("avx2");
+// The stop bytes the module searches for, and a set of 8-bit ones.
+constexpr unsigned char kStopSets[][3] = {
+    {'=', 0x1b, 0x0e}, {'=', '=', '='}, {0x1b, 0x0e, 0x0e}, {0x80, 0xff, 0x8e}};
+
+TEST_P(ScanFormTest, StopsAsTheScalarFormOnMixedTexts) {
     for (const unsigned stopEvery : {1u, 7u, 40u, 100000u}) {
         for (std::size_t size = 0; size < 200; ++size) {
-            const std::string text = Text(size, static_cast<std::uint32_t>(size), stopEvery);
-            SCOPED_TRACE(::testing::Message() << "size " << size << ", stop every " << stopEvery);
-            const auto* p = reinterpret_cast<Byte>(text.data());
-            const Byte end = p + text.size();
-            for (Byte from = p; from <= end; from += size / 8 + 1) {
-                const Byte expected = scan::Tail(from, end, '=', 0x1b, 0x0e);
-                const auto passed = static_cast<std::size_t>(expected - from);
-                EXPECT_EQ(scan::Sse2(from, end, '=', 0x1b, 0x0e), expected);
-                if (avx2) {
-                    EXPECT_EQ(scan::Avx2(from, end, '=', 0x1b, 0x0e), expected);
+            const TExactText text(Text(size, static_cast<std::uint32_t>(size), stopEvery));
+            for (Byte from = text.Begin(); from <= text.End(); from += size / 8 + 1)
+                ASSERT_TRUE(AsScalar(from, text.End(), kStopSets[0]))
+                    << "size " << size << ", stop every " << stopEvery << ", from "
+                    << from - text.Begin();
+        }
+    }
+}
+
+// One byte of each kind at each place of a text of each length up to two
+// blocks of 64 and a half, among bytes that are no stop (ASCII and 8-bit),
+// alone or with another stop at the text's end.
+TEST_P(ScanFormTest, StopsAsTheScalarFormAtEachByteOfEachKind) {
+    for (const auto& stops : kStopSets) {
+        const unsigned char probes[] = {
+            stops[0], stops[1], stops[2], static_cast<unsigned char>(stops[0] ^ 0x80),
+            0x00,     0xff,     'x'};
+        for (std::size_t size = 1; size <= 2 * 64 + 33; ++size) {
+            std::string background(size, '\0');
+            for (std::size_t i = 0; i < size; ++i) background[i] = i % 3 ? 'a' + i % 26 : '\xa4';
+            for (std::size_t at = 0; at < size; ++at) {
+                for (const unsigned char probe : probes) {
+                    for (const bool stopAtEnd : {false, true}) {
+                        std::string text = background;
+                        if (stopAtEnd) text.back() = static_cast<char>(stops[2]);
+                        text[at] = static_cast<char>(probe);
+                        const TExactText exact(text);
+                        ASSERT_TRUE(AsScalar(exact.Begin(), exact.End(), stops))
+                            << "stops " << int{stops[0]} << " " << int{stops[1]} << " "
+                            << int{stops[2]} << ", size " << size << ", byte " << int{probe}
+                            << " at " << at << (stopAtEnd ? ", a stop at the end" : "");
+                    }
                 }
-                std::string copied(static_cast<std::size_t>(end - from), '\0');
-                EXPECT_EQ(scan::CopySse2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
-                EXPECT_EQ(copied.substr(0, passed),
-                          text.substr(static_cast<std::size_t>(from - p), passed));
-                if (!avx2) continue;
-                copied.assign(copied.size(), '\0');
-                EXPECT_EQ(scan::CopyAvx2(from, end, copied.data(), '=', 0x1b, 0x0e), expected);
-                EXPECT_EQ(copied.substr(0, passed),
-                          text.substr(static_cast<std::size_t>(from - p), passed));
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScanFormTest, ::testing::ValuesIn(ScanForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The tests of a block of sixteen bytes: each fast form against the scalar
+// one, as the fast loops call them (one block loaded, then tested).
+struct TBlockKernel {
+    const char* name;
+    int (*scalar)(Byte);
+    int (*fast)(Byte);  // nullptr where the build has no fast form
+};
+void PrintTo(const TBlockKernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+std::vector<TBlockKernel> BlockKernels() {
+    std::vector<TBlockKernel> kernels = {
+        {"PlainPrefix", [](Byte p) { return scan::scalar::PlainPrefix(scan::scalar::Load(p)); },
+         nullptr},
+        {"JisPlainPrefix",
+         [](Byte p) { return scan::scalar::JisPlainPrefix(scan::scalar::Load(p)); }, nullptr},
+        {"EucPrefix", [](Byte p) { return scan::scalar::EucPrefix(scan::scalar::Load(p)); },
+         nullptr}};
+#if defined(__SSE2__)
+    kernels[0].fast = [](Byte p) { return scan::sse2::PlainPrefix(scan::sse2::Load(p)); };
+    kernels[1].fast = [](Byte p) { return scan::sse2::JisPlainPrefix(scan::sse2::Load(p)); };
+    kernels[2].fast = [](Byte p) { return scan::sse2::EucPrefix(scan::sse2::Load(p)); };
+#endif
+    return kernels;
+}
+
+class BlockKernelTest : public ::testing::TestWithParam<TBlockKernel> {
+protected:
+    void SetUp() override {
+        if (!GetParam().fast) GTEST_SKIP() << "Sse2: " << kNotX86;
+    }
+};
+
+// Every byte value at every place of the block, behind a run of bytes that
+// each kernel takes (ASCII letters, EUC-JP pairs) or that it stops at, and
+// before bytes of either kind.
+TEST_P(BlockKernelTest, CountsAsTheScalarFormForEveryByteAtEveryPlace) {
+    const TBlockKernel& kernel = GetParam();
+    const std::string fills[] = {std::string(16, 'a'), std::string(16, '\xa4'),
+                                 std::string(16, '\x80'),
+                                 "a\xa4\r=b\xb0\n\x1b\x0e\x0f\xfe\xff \x7f@\xa1"};
+    for (const std::string& before : fills) {
+        for (const std::string& behind : fills) {
+            for (int at = 0; at < scan::kBlock; ++at) {
+                for (int value = 0; value < 0x100; ++value) {
+                    std::string block =
+                        before.substr(0, at) + static_cast<char>(value) + behind.substr(at + 1);
+                    const TExactText text(block);
+                    ASSERT_EQ(kernel.fast(text.Begin()), kernel.scalar(text.Begin()))
+                        << "byte " << value << " at " << at << " of \"" << block << '"';
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockKernelTest, ::testing::ValuesIn(BlockKernels()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scans for 8-bit bytes that the detection makes, in their forms
+// besides the scalar one.
+struct THighByteForm {
+    const char* name;
+    const char* lacking;  // why this machine cannot run the form
+    bool (*hasHighByte)(Byte, Byte);
+    Byte (*pastHighBytes)(Byte, Byte, std::uint32_t);
+};
+void PrintTo(const THighByteForm& form, std::ostream* out) { *out << form.name; }
+
+std::vector<THighByteForm> HighByteForms() {
+#if defined(__SSE2__)
+    return {{"Sse2", nullptr, scan::sse2::HasHighByte, scan::sse2::PastHighBytes}};
+#else
+    return {{"Sse2", kNotX86, nullptr, nullptr}};
+#endif
+}
+
+class HighByteTest : public ::testing::TestWithParam<THighByteForm> {
+protected:
+    void SetUp() override {
+        if (GetParam().lacking) GTEST_SKIP() << GetParam().name << ": " << GetParam().lacking;
+    }
+
+    void ExpectAsScalar(const std::string& text) {
+        const TExactText exact(text);
+        const Byte begin = exact.Begin(), end = exact.End();
+        EXPECT_EQ(GetParam().hasHighByte(begin, end), scan::scalar::HasHighByte(begin, end));
+        // Each count up to one more than the text holds, from the start and
+        // from a place in the middle.
+        for (const Byte from : {begin, begin + text.size() / 3}) {
+            const auto highs = static_cast<std::uint32_t>(
+                std::count_if(from, end, [](unsigned char b) { return b >= 0x80; }));
+            for (std::uint32_t n = 1; n <= highs + 1; ++n) {
+                EXPECT_EQ(GetParam().pastHighBytes(from, end, n),
+                          scan::scalar::PastHighBytes(from, end, n))
+                    << "the " << n << "th 8-bit byte of " << highs << " from " << from - begin;
+            }
+        }
+    }
+};
+
+// One 8-bit byte (or none) at each place of an ASCII text of each length up
+// to two blocks of 64 and a half.
+TEST_P(HighByteTest, OneHighByteAtEachPlace) {
+    for (std::size_t size = 0; size <= 2 * 64 + 33; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            for (const char high : {'\x80', '\xff'}) {
+                std::string text(size, '\x7f');
+                if (at < size) text[at] = high;
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", 8-bit byte at " << at);
+                ExpectAsScalar(text);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Texts of every length with 8-bit bytes sparse and dense, so the count
+// falls in each block and past the block loop.
+TEST_P(HighByteTest, ManyHighBytes) {
+    for (const unsigned highEvery : {1u, 2u, 5u, 40u}) {
+        for (std::size_t size = 0; size < 200; ++size) {
+            std::string text(size, 'x');
+            std::uint32_t seed = static_cast<std::uint32_t>(size * 31 + highEvery);
+            for (char& c : text) {
+                seed = seed * 1664525u + 1013904223u;
+                if ((seed >> 24) % highEvery == 0) c = static_cast<char>(0x80 + (seed >> 8) % 0x80);
+            }
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", 8-bit every " << highEvery);
+            ExpectAsScalar(text);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HighByteTest, ::testing::ValuesIn(HighByteForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string Converted(std::string_view text, Coding coding, LossReport* report = nullptr) {
     std::string out(2 * text.size() + 1, '\0');

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +95,163 @@ TEST(LineBreaksTest, LinesAgreeWithTheBytewiseSplit) {
         }
     }
 }
+
+// The forms of the line-break kernels besides the scalar one, which each is
+// held to; lacking says why this machine cannot run a form.
+struct TLineBreakForm {
+    const char* name;
+    const char* lacking;
+    const char* (*findEitherByte)(const char*, const char*, char, char);
+    std::size_t (*countLineFeeds)(std::string_view);
+    void (*widenLineFeeds)(char*, std::size_t, std::size_t);
+    std::vector<std::string_view> (*lines)(std::string_view);
+};
+void PrintTo(const TLineBreakForm& form, std::ostream* out) { *out << form.name; }
+
+std::vector<std::string_view> ScalarLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    linebreaks::scalar::ForEachLine(text,
+                                    [&lines](std::string_view line) { lines.push_back(line); });
+    return lines;
+}
+
+std::vector<TLineBreakForm> LineBreakForms() {
+    std::vector<TLineBreakForm> forms = {
+        {"Word", nullptr, linebreaks::word::FindEitherByte, linebreaks::word::CountLineFeeds,
+         linebreaks::word::WidenLineFeeds, [](std::string_view text) {
+             std::vector<std::string_view> lines;
+             linebreaks::word::ForEachLine(
+                 text, [&lines](std::string_view line) { lines.push_back(line); });
+             return lines;
+         }}};
+#if defined(__SSE2__)
+    forms.push_back({"Sse2", nullptr, linebreaks::sse2::FindEitherByte,
+                     linebreaks::sse2::CountLineFeeds, linebreaks::sse2::WidenLineFeeds,
+                     [](std::string_view text) {
+                         std::vector<std::string_view> lines;
+                         linebreaks::sse2::ForEachLine(
+                             text, [&lines](std::string_view line) { lines.push_back(line); });
+                         return lines;
+                     }});
+#else
+    forms.push_back(
+        {"Sse2", "the x86 forms are built only for x86", nullptr, nullptr, nullptr, nullptr});
+#endif
+    return forms;
+}
+
+class LineBreakFormTest : public ::testing::TestWithParam<TLineBreakForm> {
+protected:
+    void SetUp() override {
+        if (GetParam().lacking) GTEST_SKIP() << GetParam().name << ": " << GetParam().lacking;
+    }
+};
+
+// A text in a buffer of exactly its size (with room for its LFs widened),
+// so that the sanitizers catch a kernel that reads or writes behind it.
+class TExactText {
+public:
+    explicit TExactText(std::string_view text, std::size_t room = 0)
+        : size_(text.size()), bytes_(std::make_unique<char[]>(size_ + room)) {
+        std::copy(text.begin(), text.end(), bytes_.get());
+    }
+    char* Begin() const { return bytes_.get(); }
+    const char* End() const { return bytes_.get() + size_; }
+    std::string_view View() const { return {bytes_.get(), size_}; }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<char[]> bytes_;
+};
+
+// A text of ASCII letters and 8-bit bytes, which no kernel stops at.
+std::string Background(std::size_t size) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = i % 5 == 4 ? static_cast<char>(0x80 + i % 0x80) : static_cast<char>('a' + i % 26);
+    return text;
+}
+
+// Each kind of byte at each place of a text of each length up to two blocks
+// of 64 and a half, searched for each pair: the line breaks, another pair
+// and two 8-bit bytes.
+TEST_P(LineBreakFormTest, FindsEitherByteAsTheScalarForm) {
+    const std::pair<char, char> pairs[] = {{'\r', '\n'}, {'q', '\n'}, {'\xff', '\x80'}};
+    for (const auto& [a, b] : pairs) {
+        const char probes[] = {a, b, static_cast<char>(a ^ 0x80), '\0', '\x7f', 'x'};
+        for (std::size_t size = 1; size <= 2 * 64 + 33; ++size) {
+            for (std::size_t at = 0; at < size; ++at) {
+                for (const char probe : probes) {
+                    std::string text = Background(size);
+                    text[at] = probe;
+                    const TExactText exact(text);
+                    const char* const expected =
+                        linebreaks::scalar::FindEitherByte(exact.Begin(), exact.End(), a, b);
+                    ASSERT_EQ(
+                        GetParam().findEitherByte(exact.Begin(), exact.End(), a, b) - exact.Begin(),
+                        expected - exact.Begin())
+                        << "pair " << int{a} << " " << int{b} << ", size " << size << ", byte "
+                        << int{probe} << " at " << at;
+                }
+            }
+        }
+    }
+}
+
+// Each kind of break at each place of a text of each length up to two
+// blocks of 64 and a half, also across the blocks' edges, and with a break
+// at the end as well.
+TEST_P(LineBreakFormTest, SplitsLinesAsTheScalarForm) {
+    const std::string_view breaks[] = {"\r", "\n", "\r\n", "\n\r", "\r\r", "\n\n"};
+    for (std::size_t size = 1; size <= 2 * 64 + 33; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const std::string_view brk : breaks) {
+                for (const bool breakAtEnd : {false, true}) {
+                    std::string text = Background(size);
+                    text.replace(at, std::min(brk.size(), size - at), brk.substr(0, size - at));
+                    if (breakAtEnd) text.back() = '\n';
+                    const TExactText exact(text);
+                    ASSERT_EQ(GetParam().lines(exact.View()), ScalarLines(exact.View()))
+                        << "size " << size << ", break " << (brk[0] == '\r' ? "CR" : "LF")
+                        << (brk.size() > 1 ? (brk[1] == '\r' ? " CR" : " LF") : "") << " at " << at
+                        << (breakAtEnd ? ", LF at the end" : "");
+                }
+            }
+        }
+    }
+}
+
+// LFs at each place of short texts, and dense in texts longer than a byte
+// counter holds (255 blocks of sixteen), counted and widened in a buffer of
+// exactly the room they need.
+TEST_P(LineBreakFormTest, CountsAndWidensLineFeedsAsTheScalarForm) {
+    std::vector<std::string> texts;
+    for (std::size_t size = 0; size <= 2 * 64 + 33; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            texts.push_back(Background(size));
+            if (at < size) texts.back()[at] = '\n';
+        }
+    }
+    for (const std::size_t size : {255u * 16 - 1, 255u * 16, 255u * 16 + 17, 3 * 255u * 16 + 5}) {
+        texts.emplace_back(size, '\n');
+        texts.push_back(Text(size, static_cast<std::uint32_t>(size), 2));
+        texts.push_back(Text(size, static_cast<std::uint32_t>(size), 33));
+    }
+    for (const std::string& text : texts) {
+        const TExactText exact(text);
+        const std::size_t lfs = linebreaks::scalar::CountLineFeeds(text);
+        ASSERT_EQ(GetParam().countLineFeeds(exact.View()), lfs) << "size " << text.size();
+        const TExactText widened(text, lfs), expected(text, lfs);
+        GetParam().widenLineFeeds(widened.Begin(), text.size(), lfs);
+        linebreaks::scalar::WidenLineFeeds(expected.Begin(), text.size(), lfs);
+        ASSERT_EQ(std::string_view(widened.Begin(), text.size() + lfs),
+                  std::string_view(expected.Begin(), text.size() + lfs))
+            << "size " << text.size() << ", " << lfs << " LFs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LineBreakFormTest, ::testing::ValuesIn(LineBreakForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace scrivette
