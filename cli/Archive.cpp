@@ -323,7 +323,7 @@ std::vector<Report> Archiver::Process(const MailInput& input, std::istream& in, 
 // nothing is ever replaced.
 bool Archiver::Archive(const MainState& state, const NameSeries& series, std::string name,
                        MemoContent content, bool lastOfRun, Report& report) {
-    const std::string& folder = state.isMailMagazine ? state.magazineFolder : state.mailFolder;
+    const std::string& folder = SaveFolder(state);
     if (FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
         report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";

@@ -161,7 +161,6 @@ private:
         Report report;
         bool inSeries = false;  // its outcome depends on the names before it
         NameSeries series;
-        bool mailMagazine = false;
         std::string status;  // as the analysis left it
         std::string text;
         std::optional<std::size_t> hash;  // not taken for the last mail
@@ -192,6 +191,7 @@ private:
     bool SyncHeld(std::size_t at);
     void Replan(std::size_t from, bool failed);
     bool Taken(const std::string& path);
+    static std::string SavePath(const HeldMail& mail);
 
     bool OnDisk(const std::string& path);
     void NoteCreated(const std::string& path);

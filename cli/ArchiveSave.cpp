@@ -8,6 +8,7 @@
 // them and choose again, keeping the files they have written.
 #include <utility>
 
+#include "analysis/Analysis.h"
 #include "analysis/Texts.h"
 #include "cli/Archive.h"
 #include "codec/Cp932.h"
@@ -43,6 +44,11 @@ void Archiver::GoBackTo(const SeriesPoint& point) {
                            point.run->taken.end());
 }
 
+// The series' folder is the one the mail's classification chose.
+std::string Archiver::SavePath(const HeldMail& mail) {
+    return SaveFileName(mail.series.folder, mail.name, mail.series.ext);
+}
+
 void Archiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
 void Archiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
@@ -51,7 +57,6 @@ void Archiver::HoldSave(const NameSeries& series, std::string name, MemoContent 
     mail.report = std::move(report);
     mail.inSeries = true;
     mail.series = {series.folder, series.name, series.ext, {}};
-    mail.mailMagazine = state_.isMailMagazine;
     mail.status = mail.report.status;
     if (!lastOfRun) mail.hash = content.Hash();
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
@@ -77,7 +82,6 @@ void Archiver::Plan(HeldMail& mail, Stage stage) {
 }
 
 void Archiver::PlanSteps(HeldMail& mail, Stage stage) {
-    state_.isMailMagazine = mail.mailMagazine;  // the folder SaveFileName chooses
     RunSeries& run = SeriesOf(mail.series);
     const MemoContent content(mail.text, mail.hash);
     Report& report = mail.report;
@@ -88,7 +92,7 @@ void Archiver::PlanSteps(HeldMail& mail, Stage stage) {
         mail.chosen = PointOf(run);
         mail.name = ChooseName(mail.series);
         report.name = cp932::ToUtf8(mail.name);
-        report.path = cp932::ToUtf8(SaveFileName(state_, mail.name));
+        report.path = cp932::ToUtf8(SavePath(mail));
     }
     if (stage != Stage::Retry) {
         if (ReportDuplicate(run, mail.series, content, report)) return;
@@ -109,7 +113,7 @@ void Archiver::PlanSteps(HeldMail& mail, Stage stage) {
 
 void Archiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
     Report& report = mail.report;
-    mail.path = SaveFileName(state_, mail.name);
+    mail.path = SavePath(mail);
     const std::string member = MemberPath(mail.series, mail.name);
     report.name = cp932::ToUtf8(mail.name);
     report.path = cp932::ToUtf8(mail.path);
