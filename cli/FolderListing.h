@@ -15,8 +15,9 @@ public:
     // A folder is listed once this many of its names have been tested.
     static constexpr int kListingAfter = 16;
 
-    // Whether a file has the CP932 path, as FileExists tells it: a folder
-    // is no file, a dangling link is one (the creation finds it taken).
+    // Whether a file has the CP932 path: FileExists tells it until the
+    // folder is listed, the listing from then on (a folder is no file; a
+    // dangling link is one there, as the creation finds it taken).
     bool Exists(const std::string& path);
     // Notes a file created at the CP932 path since its folder was listed.
     void NoteCreated(const std::string& path);
