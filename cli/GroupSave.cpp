@@ -1,9 +1,5 @@
 #include "cli/GroupSave.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -222,9 +218,8 @@ std::vector<std::pair<std::string, std::string>> GroupSave::SyncFolders() {
     std::vector<std::pair<std::string, std::string>> failures;
     for (const std::string& folder : savedFolders_) {
         const std::string name = folder.empty() ? "." : folder;
-        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) < 0) failures.emplace_back(name, std::strerror(errno));
-        if (fd >= 0) ::close(fd);
+        if (const std::error_code error = SyncFolder(name))
+            failures.emplace_back(name, std::strerror(error.value()));
     }
     savedFolders_.clear();
     return failures;
