@@ -51,6 +51,9 @@ struct ArchiveOptions {
 class MailArchive {
 public:
     MailArchive(const MainState& settings, ArchiveOptions options);
+    // Its parts call each other through it: it stays where it was made.
+    MailArchive(const MailArchive&) = delete;
+    MailArchive& operator=(const MailArchive&) = delete;
 
     // The last mail of a run is compared with the earlier ones only, so its
     // text is not hashed for later comparisons. The reports ready, in the
