@@ -16,6 +16,7 @@
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
 #include "support/Checked.h"
+#include "support/ErrorText.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -62,10 +63,7 @@ void RunBesideEvents(WindowOps& window, std::size_t bytes, Step step) {
 }  // namespace
 
 MailAnalysis::MailAnalysis(MainState& state, WindowOps& window, std::filesystem::path module)
-    : state_(state),
-      window_(window),
-      module_(std::move(module)),
-      nameTest_([](const std::string& path) { return FileExists(path); }) {}
+    : state_(state), window_(window), module_(std::move(module)) {}
 
 void MailAnalysis::InputText(std::string_view text) {
     if (busy_) return;
@@ -169,9 +167,29 @@ void MailAnalysis::AnalyzeText() {
     Analyze(state_.workLines.Text());
 }
 
+namespace {
+
+// The outcomes the status line tells as a failure.
+bool IsFailure(AnalysisOutcome outcome) {
+    switch (outcome) {
+        case AnalysisOutcome::kBlank:
+        case AnalysisOutcome::kBadDate:
+        case AnalysisOutcome::kSeriesFull:
+        case AnalysisOutcome::kFailed:
+            return true;
+        case AnalysisOutcome::kNone:
+        case AnalysisOutcome::kNamed:
+        case AnalysisOutcome::kNoDateLine:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 void MailAnalysis::Analyze(TextBytes text) {
     series_.reset();
-    failureReason_.clear();
+    EndAs(AnalysisOutcome::kNone);
     window_.Yield();
     ConvertText(std::move(text));
     if (state_.removeFrame) RemoveWebMailFrame();
@@ -179,10 +197,15 @@ void MailAnalysis::Analyze(TextBytes text) {
     try {
         FinishAnalysis();
     } catch (const std::exception& e) {
-        failureReason_ = e.what();
-        window_.SetStatus(std::string(texts::kFailed));
+        EndAs(AnalysisOutcome::kFailed, ErrorText(e));
     }
+    if (IsFailure(outcome_)) window_.SetStatus(std::string(texts::kFailed));
     state_.workLines.Clear();
+}
+
+void MailAnalysis::EndAs(AnalysisOutcome outcome, std::string text) {
+    outcome_ = outcome;
+    outcomeText_ = std::move(text);
 }
 
 namespace {
@@ -252,17 +275,23 @@ void MailAnalysis::CleanLines() {
     }
 }
 
-// The steps whose errors the analysis reports itself.
+// The steps whose errors the analysis reports itself. A mail of blank lines
+// only leaves the memo as it was.
 void MailAnalysis::FinishAnalysis() {
     LineList& lines = state_.workLines;
-    while (lines.At(0).empty()) {  // IndexError once none is left
+    while (!lines.Empty() && lines.At(0).empty()) {
         lines.DeleteFirst();
         loss_.DropFirstLines(1);
+    }
+    if (lines.Empty()) {
+        EndAs(AnalysisOutcome::kBlank, std::string(texts::kBlankMail));
+        return;
     }
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
     window_.FillMemo(std::move(lines));
     lines = LineList();  // the memo holds the text from here on
     FindDateLine();
+    if (IsFailure(outcome_)) return;  // nothing is saved
     if (state_.autoSave)
         SaveMemo();
     else
@@ -497,9 +526,18 @@ void MailAnalysis::FindDateLine() {
         const DateLineStyle kind = DateLineKind(window_.MemoLineView(i, scratch));
         window_.Yield();  // the memo may change here: its line is read again
         if (kind == DateLineStyle::kNone) continue;
-        MakeOutputName(ParseMailDate(kind, window_.MemoLineView(i, scratch)));
+        const std::string_view line = window_.MemoLineView(i, scratch);
+        CalendarDate date;
+        try {
+            date = ParseMailDate(kind, line);
+        } catch (const Error&) {  // a part that is no number, or no day of the calendar
+            EndAs(AnalysisOutcome::kBadDate, WithQuotedName(texts::kBadDate, line));
+            return;
+        }
+        MakeOutputName(date);
         return;
     }
+    EndAs(AnalysisOutcome::kNoDateLine, std::string(texts::kNoDateLine));
 }
 
 std::string MailAnalysis::ClassifyMail() {
@@ -525,10 +563,19 @@ void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string name = header + FormatDateTime(state_.dateFormat, date);
     const std::string& folder = SaveFolder(state_);
     NameSeries series{folder, name, state_.extension, {}};
-    window_.SetOutputFile(nameChoice_ ? nameChoice_(series)
-                                      : FreeOutputName(folder, name, state_.extension,
-                                                       RecordingNameTest(nameTest_, series.taken)));
+    const auto fileTaken = [](const std::string& path) { return FileExists(path); };
+    std::string chosen;
+    try {
+        chosen = nameChoice_ ? nameChoice_(series)
+                             : FreeOutputName(folder, name, state_.extension,
+                                              RecordingNameTest(fileTaken, series.taken));
+    } catch (const OverflowError&) {  // the suffix walk stepped past its last byte
+        EndAs(AnalysisOutcome::kSeriesFull, SeriesFullText(series));
+        return;
+    }
+    window_.SetOutputFile(chosen);
     series_ = std::move(series);
+    EndAs(AnalysisOutcome::kNamed);
 }
 
 namespace {

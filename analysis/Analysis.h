@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,19 @@ class ConversionModule;
 inline constexpr const char* kModuleFileName = "libnkf32.so";
 // The option the conversion module is always given ("m").
 inline constexpr int32_t kNkfOption = 109;
+
+// What the last analysis of a mail came to. The window's status line tells
+// every failure alike ("処理できませんでした"); the command-line front end
+// tells each by its own text.
+enum class AnalysisOutcome {
+    kNone,        // no analysis has ended yet, or its input or an early step raised
+    kNamed,       // the date line was found and a name proposed (it may be empty)
+    kNoDateLine,  // no line of the memo is a date line: no name is proposed
+    kBlank,       // the mail holds nothing but blanks: memo and name stay as they were
+    kBadDate,     // the date line's date cannot be read, or is no day of the calendar
+    kSeriesFull,  // the name and each of its suffixed forms are taken
+    kFailed,      // another error of the late steps or of the automatic save
+};
 
 class MailAnalysis {
 public:
@@ -60,16 +74,17 @@ public:
     // of the module file (null: each conversion loads it). It must outlive
     // the analysis.
     void LendModule(const ConversionModule* module) { lentModule_ = module; }
-    // The naming step's test whether a name is taken (FileExists unless set).
-    void SetNameTest(NameTest test) { nameTest_ = std::move(test); }
     // The naming step's choice of the free name of a series, in place of
     // the suffix walk with the name test; it records in series.taken what
     // the series is to show.
     void SetNameChoice(NameChoice choose) { nameChoice_ = std::move(choose); }
-    // The last analysis's name series (nullopt when it proposed no name),
-    // and the text of the error that made it fail (empty when none did).
+    // The last analysis's name series (nullopt when it proposed no name).
     const std::optional<NameSeries>& Series() const { return series_; }
-    const std::string& FailureReason() const { return failureReason_; }
+    // What the last analysis came to, and the text for a user that tells
+    // it (CP932, naming the date line or the series where there is one;
+    // empty for kNone and kNamed).
+    AnalysisOutcome Outcome() const { return outcome_; }
+    const std::string& OutcomeText() const { return outcomeText_; }
 
     // True while an input or its analysis runs (they yield, so commands may
     // arrive). The one busy flag: the main window holds its commands off by it.
@@ -82,7 +97,10 @@ public:
     // at the end of an analysis is part of it).
     void SaveMail();
 
-    // The steps, public for their tests.
+    // The steps, public for their tests. FindDateLine and MakeOutputName
+    // set the outcome: a date line without a valid date, or a series
+    // without a free name, ends the analysis failed and without a name,
+    // and raises nothing.
     static int32_t FindTextColumn(std::string_view line);
     void ConvertKanji();
     void RemoveWebMailFrame();
@@ -103,6 +121,7 @@ private:
     void CleanLines();
     void FinishAnalysis();
     void SaveMemo();
+    void EndAs(AnalysisOutcome outcome, std::string text = {});
     CreateResult Create(const std::filesystem::path& path, const std::string& text);
     std::size_t DateSearchStart() const;
 
@@ -111,10 +130,10 @@ private:
     std::filesystem::path module_;
     const ConversionModule* lentModule_ = nullptr;
     bool busy_ = false;
-    NameTest nameTest_;
     NameChoice nameChoice_;
     std::optional<NameSeries> series_;
-    std::string failureReason_;
+    AnalysisOutcome outcome_ = AnalysisOutcome::kNone;
+    std::string outcomeText_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
     bool pasted_ = false;       // the input is a paste, Shift_JIS already
     ConversionLoss pasteLoss_;  // what the window's encoding of it lost

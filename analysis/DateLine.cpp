@@ -87,7 +87,16 @@ bool SplitsAtSpaces(std::string_view fields) {
 }  // namespace
 
 CalendarDate ParseMailDate(DateLineStyle kind, std::string_view line) {
-    const std::string_view fields = WithoutBlanks(line);
+    std::string_view fields = WithoutBlanks(line);
+    // A tab separates the tokens as a space does: a browser copies a table's
+    // label and value cells with one between them ("Date:<tab>1 Apr 2024").
+    // No CP932 character holds the byte, so each one can become a space.
+    std::string spaced;
+    if (fields.find('\t') != std::string_view::npos) {
+        spaced.assign(fields);
+        std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+        fields = spaced;
+    }
     uint16_t year = 0, month = 0, day = 0;
     auto take = [&](std::string_view token) {
         if (kind == DateLineStyle::kJapanese) {

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "analysis/Texts.h"
+#include "support/ErrorText.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -14,6 +16,10 @@ NameTest RecordingNameTest(NameTest test, std::vector<std::string>& taken) {
         if (isTaken) taken.push_back(path);
         return isTaken;
     };
+}
+
+std::string SeriesFullText(const NameSeries& series) {
+    return WithQuotedName(texts::kSeriesFull, series.folder + series.name + series.ext);
 }
 
 namespace {

@@ -27,6 +27,10 @@ using NameChoice = std::function<std::string(NameSeries&)>;
 // The test for the naming step that also records the taken paths.
 NameTest RecordingNameTest(NameTest test, std::vector<std::string>& taken);
 
+// The text for a user (CP932) that the series has no free name left,
+// naming its first member.
+std::string SeriesFullText(const NameSeries& series);
+
 // The first of the CP932 paths whose file holds exactly content; a file
 // that cannot be read does not match.
 std::optional<std::string> IdenticalFile(const std::vector<std::string>& paths,

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -14,6 +13,7 @@
 #include "cli/Escape.h"
 #include "cli/MailArchive.h"
 #include "cli/ReadAhead.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -201,7 +201,7 @@ public:
         } catch (const std::exception& e) {
             Report report;
             report.file = file;
-            report.error = report.reason = cp932::ToUtf8(e.what());
+            report.error = report.reason = ErrorReason(e);
             return Write(archive_.Flush()) && Write(report);
         }
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
@@ -219,8 +219,7 @@ public:
         if (!outputError_) Write(rest);
         for (const auto& [folder, reason] : archive_.SyncFolders()) {
             failed_ = true;
-            err_ << "scrivette-cli: " << TsvField(folder)
-                 << ": cannot sync the folder: " << TsvField(reason) << "\n";
+            err_ << "scrivette-cli: " << TsvField(folder) << ": " << TsvField(reason) << "\n";
         }
         if (options_.summaryJson) out_ << summary_.Json();
         const bool written = OutputWritten();
@@ -268,8 +267,7 @@ private:
         if (out_) return true;
         if (!outputError_) {
             outputError_ = true;
-            err_ << "scrivette-cli: standard output: "
-                 << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+            err_ << "scrivette-cli: " << OutputReason(errno) << "\n";
         }
         return false;
     }
@@ -375,13 +373,13 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
         ini =
             options.ini ? *options.ini : LocateSettingsFile(ProgramFolder() / "scrivette").Source();
         if (options.ini && !PathExists(ini)) {
-            err << "scrivette-cli: " << TsvField(ini.string()) << ": no such settings file\n";
+            err << "scrivette-cli: " << TsvField(ini.string()) << ": " << NoSettingsFileReason()
+                << "\n";
             return kUsage;
         }
         LoadSettings(ini, settings);
     } catch (const std::exception& e) {
-        err << "scrivette-cli: " << TsvField(ini.string()) << ": " << cp932::ToUtf8(e.what())
-            << "\n";
+        err << "scrivette-cli: " << TsvField(ini.string()) << ": " << ErrorReason(e) << "\n";
         return kFailed;
     }
     const std::filesystem::path module =

@@ -1,10 +1,10 @@
 #include "cli/GroupSave.h"
 
-#include <cstring>
 #include <utility>
 
 #include "analysis/Analysis.h"
 #include "analysis/Texts.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -16,13 +16,13 @@ namespace {
 void ReportExists(Report& report, const std::string& path) {
     report.result = Result::Exists;
     report.status = cp932::ToUtf8(texts::kFileExists);
-    report.reason = "file " + cp932::ToUtf8(path) + " exists";
+    report.reason = NameTakenReason(path);
 }
 
-void ReportFailed(Report& report, const std::exception& e) {
+void ReportFailed(Report& report, std::string reason) {
     report.result = Result::Failed;
     report.status = cp932::ToUtf8(texts::kFailed);
-    report.reason = cp932::ToUtf8(e.what());
+    report.reason = std::move(reason);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void GroupSave::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
     } catch (const std::exception& e) {
-        ReportFailed(mail.report, e);
+        ReportFailed(mail.report, SaveErrorReason(e, mail.series));
     }
 }
 
@@ -170,7 +170,7 @@ void GroupSave::Commit() {
             }
         } catch (const std::exception& e) {
             Replan(i, true);
-            ReportFailed(mail.report, e);
+            ReportFailed(mail.report, ErrorReason(e));
             ++i;
             continue;
         }
@@ -192,7 +192,7 @@ bool GroupSave::SyncHeld(std::size_t at) {
         return true;
     } catch (const std::exception& e) {
         Replan(at, true);
-        ReportFailed(mail.report, e);
+        ReportFailed(mail.report, ErrorReason(e));
         return false;
     }
 }
@@ -219,7 +219,7 @@ std::vector<std::pair<std::string, std::string>> GroupSave::SyncFolders() {
     for (const std::string& folder : savedFolders_) {
         const std::string name = folder.empty() ? "." : folder;
         if (const std::error_code error = SyncFolder(name))
-            failures.emplace_back(name, std::strerror(error.value()));
+            failures.emplace_back(name, FolderSyncReason(error.value()));
     }
     savedFolders_.clear();
     return failures;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "analysis/Texts.h"
+#include "cli/Reasons.h"
 #include "codec/Cp932.h"
 
 namespace scrivette::cli {
@@ -63,7 +64,7 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
                 break;
         }
     } catch (const std::exception& e) {
-        report.error = cp932::ToUtf8(e.what());
+        report.error = ErrorReason(e);
     }
     if (analysis.LastLoss().known) {
         report.lost = analysis.LastLoss().lost;
@@ -78,11 +79,12 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
 
     if (report.error) {
         report.reason = report.error;
-    } else if (window.Status() == texts::kFailed) {
-        report.reason = cp932::ToUtf8(analysis.FailureReason());
+    } else if (analysis.Outcome() != AnalysisOutcome::kNamed &&
+               analysis.Outcome() != AnalysisOutcome::kNoDateLine) {
+        report.reason = OutcomeReason(analysis);
     } else if (!analysis.Series() || window.OutputFile().empty()) {
         report.result = analysis.Series() ? Result::NoName : Result::NoDate;
-        report.reason = analysis.Series() ? "the proposed name is empty" : "no date line";
+        report.reason = analysis.Series() ? EmptyNameReason(state) : OutcomeReason(analysis);
         if (options_.save) report.status = cp932::ToUtf8(texts::kNoFileName);
     } else {
         held = Archive(state, *analysis.Series(), window.OutputFile(), MemoContent(window.Memo()),
@@ -102,7 +104,7 @@ bool MailArchive::Archive(const MainState& state, const NameSeries& series, std:
     const std::string& folder = SaveFolder(state);
     if (listing_.FolderMissing(folder)) {
         report.status = cp932::ToUtf8(texts::kFailed);
-        report.reason = "folder " + cp932::ToUtf8(folder) + " does not exist";
+        report.reason = NoFolderReason(folder);
         return false;
     }
     if (options_.save) {

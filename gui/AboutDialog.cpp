@@ -22,12 +22,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setFont(WindowFont());
     resize(257, 140);
 
-    creditLabel_ = new QLabel(
+    auto* creditLabel = new QLabel(
         FromCp932(std::string(texts::kTitle) + " " + kVersion) + u'\n' + FromCp932(kCopyright),
         this);
-    creditLabel_->setObjectName(QStringLiteral("creditLabel"));
-    creditLabel_->setGeometry(27, 34, 208, 30);  // the credit and the copyright line
-    creditLabel_->setAlignment(Qt::AlignCenter);
+    creditLabel->setObjectName(QStringLiteral("creditLabel"));
+    creditLabel->setGeometry(27, 34, 208, 30);  // the credit and the copyright line
+    creditLabel->setAlignment(Qt::AlignCenter);
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(87, 72, 75, 25);

@@ -2,7 +2,6 @@
 // The About box: a caption, a credit line and an OK button that closes it.
 #include <QDialog>
 
-class QLabel;
 class QPushButton;
 
 namespace scrivette {
@@ -16,7 +15,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* creditLabel_ = nullptr;
     QPushButton* okButton_ = nullptr;
 };
 

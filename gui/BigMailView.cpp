@@ -141,7 +141,7 @@ void BigMailView::focusOutEvent(QFocusEvent* event) {
 
 void BigMailView::keyPressEvent(QKeyEvent* event) {
     if (LineCount() > 0 && IsEditKey(*event)) {
-        if (OnStartEdit) OnStartEdit(*event);
+        if (onStartEdit) onStartEdit(*event);
         return;
     }
     if (LineCount() > 0 && MoveCaret(*event)) {
@@ -236,7 +236,7 @@ void BigMailView::mousePressEvent(QMouseEvent* event) {
 void BigMailView::inputMethodEvent(QInputMethodEvent* event) {
     if (LineCount() > 0 &&
         (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
-        if (OnStartEdit) OnStartEdit(*event);
+        if (onStartEdit) onStartEdit(*event);
         return;
     }
     QAbstractScrollArea::inputMethodEvent(event);

@@ -3,7 +3,7 @@
 // the lines in sight, each laid out on its own from the analysed CP932 bytes
 // and wrapped at the width as the memo wraps them. The scroll bar counts
 // lines, as the memo's does. The first thing that edits (a key that types
-// or deletes, a paste key, an input method) is handed to OnStartEdit
+// or deletes, a paste key, an input method) is handed to onStartEdit
 // instead, so that the window can put the editable memo in its place.
 #include <QAbstractScrollArea>
 #include <QString>
@@ -35,7 +35,7 @@ public:
     CaretPlace Caret() const { return caret_; }
 
     // Gets the event that starts an edit; the view itself ignores it.
-    std::function<void(const QEvent& event)> OnStartEdit;
+    std::function<void(const QEvent& event)> onStartEdit;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

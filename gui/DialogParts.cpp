@@ -66,20 +66,20 @@ QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view capti
     return box;
 }
 
-QSpinBox* AddUpDown(QWidget* parent, const char* upDownName, const char* editName, int maximum,
-                    const QRect& geometry) {
-    auto* upDown = new QSpinBox(parent);
-    upDown->setObjectName(QString::fromLatin1(upDownName));
-    upDown->setRange(0, maximum);
-    upDown->setSingleStep(1);
-    upDown->setWrapping(false);
-    upDown->setGeometry(geometry);
-    EditOf(upDown)->setObjectName(QString::fromLatin1(editName));
-    return upDown;
+QSpinBox* AddSpinBox(QWidget* parent, const char* spinBoxName, const char* editName, int maximum,
+                     const QRect& geometry) {
+    auto* spinBox = new QSpinBox(parent);
+    spinBox->setObjectName(QString::fromLatin1(spinBoxName));
+    spinBox->setRange(0, maximum);
+    spinBox->setSingleStep(1);
+    spinBox->setWrapping(false);
+    spinBox->setGeometry(geometry);
+    EditFieldOf(spinBox)->setObjectName(QString::fromLatin1(editName));
+    return spinBox;
 }
 
-QLineEdit* EditOf(QSpinBox* upDown) {
-    return upDown->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+QLineEdit* EditFieldOf(QSpinBox* spinBox) {
+    return spinBox->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QComboBox* AddComboBox(QWidget* parent, const char* name, const QRect& geometry) {
@@ -92,11 +92,11 @@ QWidget* AddPanel(QWidget* parent, const char* name, const QRect& geometry) {
     return Placed(new QWidget(parent), name, geometry);
 }
 
-QTabWidget* AddPageControl(QWidget* parent, const char* name, const QRect& geometry) {
+QTabWidget* AddTabWidget(QWidget* parent, const char* name, const QRect& geometry) {
     return Placed(new QTabWidget(parent), name, geometry);
 }
 
-QWidget* AddPage(QTabWidget* pages, const char* name, std::string_view caption) {
+QWidget* AddTab(QTabWidget* pages, const char* name, std::string_view caption) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     pages->addTab(page, FromCp932(caption));

@@ -43,18 +43,18 @@ QPushButton* AddButton(QWidget* parent, const char* name, std::string_view capti
                        const QRect& geometry);
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, std::string_view caption,
                        const QRect& geometry);
-// An edit with up-down arrows: one spin box named upDownName whose own edit
+// An edit with arrows: one spin box named spinBoxName whose own edit
 // field is named editName. Steps of 1, no wrap-around.
-QSpinBox* AddUpDown(QWidget* parent, const char* upDownName, const char* editName, int maximum,
-                    const QRect& geometry);
-QLineEdit* EditOf(QSpinBox* upDown);
+QSpinBox* AddSpinBox(QWidget* parent, const char* spinBoxName, const char* editName, int maximum,
+                     const QRect& geometry);
+QLineEdit* EditFieldOf(QSpinBox* spinBox);
 // A drop-down box without a typing area.
 QComboBox* AddComboBox(QWidget* parent, const char* name, const QRect& geometry);
 // A plain area that holds other controls.
 QWidget* AddPanel(QWidget* parent, const char* name, const QRect& geometry);
-QTabWidget* AddPageControl(QWidget* parent, const char* name, const QRect& geometry);
-// A new last page of the page control, with its tab caption.
-QWidget* AddPage(QTabWidget* pages, const char* name, std::string_view caption);
+QTabWidget* AddTabWidget(QWidget* parent, const char* name, const QRect& geometry);
+// A new last tab of the tab widget, with its caption.
+QWidget* AddTab(QTabWidget* pages, const char* name, std::string_view caption);
 
 // Tab moves from each control to the next one of the list.
 void ChainTabOrder(std::initializer_list<QWidget*> order);

@@ -57,23 +57,22 @@ FileSettingsDialog::FileSettingsDialog(MainState& state, SettingsLocation iniFil
 }
 
 void FileSettingsDialog::CreateControls() {
-    mailFolderLabel_ = AddLabel(this, "mailFolderLabel", kMailFolderLabel, 16, 24);
+    AddLabel(this, "mailFolderLabel", kMailFolderLabel, 16, 24);
     mailFolderEdit_ = AddEdit(this, "mailFolderEdit", {104, 20, 185, 20});
     mailFolderEdit_->setReadOnly(true);
     mailFolderButton_ = AddButton(this, "mailFolderButton", kSetButton, {296, 18, 33, 25});
-    magazineFolderLabel_ = AddLabel(this, "magazineFolderLabel", kMailMagFolderLabel, 16, 53);
+    AddLabel(this, "magazineFolderLabel", kMailMagFolderLabel, 16, 53);
     magazineFolderEdit_ = AddEdit(this, "magazineFolderEdit", {120, 49, 169, 20});
     magazineFolderEdit_->setReadOnly(true);
     magazineFolderButton_ = AddButton(this, "magazineFolderButton", kSetButton, {296, 48, 33, 25});
-    extensionLabel_ = AddLabel(this, "extensionLabel", kExtensionLabel, 16, 88);
+    AddLabel(this, "extensionLabel", kExtensionLabel, 16, 88);
     extensionEdit_ = AddEdit(this, "extensionEdit", {88, 84, 57, 20});
     autoSaveCheck_ = AddCheckBox(this, "autoSaveCheck", kAutoSave, {176, 86, 113, 17});
-    dateFormatLabel_ = AddLabel(this, "dateFormatLabel", kDateFormatLabel, 16, 120);
+    AddLabel(this, "dateFormatLabel", kDateFormatLabel, 16, 120);
     dateFormatEdit_ = AddEdit(this, "dateFormatEdit", {96, 116, 121, 20});
-    lineLimitLabel_ = AddLabel(this, "lineLimitLabel", kLineLimitLabel, 16, 152);
-    lineLimitSpin_ = AddUpDown(this, "lineLimitSpin", "lineLimitEdit", 255, {120, 148, 56, 20});
+    AddLabel(this, "lineLimitLabel", kLineLimitLabel, 16, 152);
+    lineLimitSpin_ = AddSpinBox(this, "lineLimitSpin", "lineLimitEdit", 255, {120, 148, 56, 20});
     lineLimitSpin_->setValue(10);
-    lineLimitEdit_ = EditOf(lineLimitSpin_);
     removeFrameCheck_ = AddCheckBox(this, "removeFrameCheck", kHeaderDelete, {16, 182, 153, 17});
     okButton_ = AddButton(this, "okButton", kOK, {168, 208, 75, 25});
     cancelButton_ = AddButton(this, "cancelButton", kCancel, {256, 208, 75, 25});

@@ -7,7 +7,6 @@
 #include "settings/MainState.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -35,19 +34,13 @@ private:
     // when the user cancels or the folder has no CP932 name.
     void PickFolder(QLineEdit* field, std::string_view title);
 
-    QLabel* mailFolderLabel_ = nullptr;
     QLineEdit* mailFolderEdit_ = nullptr;
     QPushButton* mailFolderButton_ = nullptr;
-    QLabel* magazineFolderLabel_ = nullptr;
     QLineEdit* magazineFolderEdit_ = nullptr;
     QPushButton* magazineFolderButton_ = nullptr;
-    QLabel* extensionLabel_ = nullptr;
     QLineEdit* extensionEdit_ = nullptr;
     QCheckBox* autoSaveCheck_ = nullptr;
-    QLabel* dateFormatLabel_ = nullptr;
     QLineEdit* dateFormatEdit_ = nullptr;
-    QLabel* lineLimitLabel_ = nullptr;
-    QLineEdit* lineLimitEdit_ = nullptr;  // the edit field of lineLimitSpin_
     QSpinBox* lineLimitSpin_ = nullptr;
     QCheckBox* removeFrameCheck_ = nullptr;
     QPushButton* okButton_ = nullptr;

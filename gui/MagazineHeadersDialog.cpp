@@ -27,7 +27,7 @@ MagazineHeadersDialog::MagazineHeadersDialog(MainState& state, SettingsLocation 
                                              DialogSeams& seams, QWidget* parent)
     : SettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 309, 180) {
     setObjectName(QStringLiteral("magazineHeadersDialog"));
-    pages_ = AddPageControl(this, "pages", {0, 0, 309, 139});
+    pages_ = AddTabWidget(this, "pages", {0, 0, 309, 139});
     CreateAddPage();
     CreateDeletePage();
     CreatePanel();
@@ -45,20 +45,20 @@ MagazineHeadersDialog::MagazineHeadersDialog(MainState& state, SettingsLocation 
 }
 
 void MagazineHeadersDialog::CreateAddPage() {
-    addPage_ = AddPage(pages_, "addPage", kAddTab);
-    addFindStringLabel_ = AddLabel(addPage_, "addFindStringLabel", kTitleLabel, 8, 16);
-    findStringEdit_ = AddEdit(addPage_, "findStringEdit", {80, 12, 209, 20});
-    addHeaderLabel_ = AddLabel(addPage_, "addHeaderLabel", kHeaderLabel, 8, 56);
-    addHeaderEdit_ = AddEdit(addPage_, "addHeaderEdit", {80, 52, 89, 20});
-    addMagazineCheck_ = AddCheckBox(addPage_, "addMagazineCheck", kMailMag, {192, 54, 97, 17});
-    addButton_ = AddButton(addPage_, "addButton", kAddTab, {216, 82, 75, 25});
+    auto* addPage = AddTab(pages_, "addPage", kAddTab);
+    AddLabel(addPage, "addFindStringLabel", kTitleLabel, 8, 16);
+    findStringEdit_ = AddEdit(addPage, "findStringEdit", {80, 12, 209, 20});
+    AddLabel(addPage, "addHeaderLabel", kHeaderLabel, 8, 56);
+    addHeaderEdit_ = AddEdit(addPage, "addHeaderEdit", {80, 52, 89, 20});
+    addMagazineCheck_ = AddCheckBox(addPage, "addMagazineCheck", kMailMag, {192, 54, 97, 17});
+    addButton_ = AddButton(addPage, "addButton", kAddTab, {216, 82, 75, 25});
 }
 
 void MagazineHeadersDialog::CreateDeletePage() {
-    deletePage_ = AddPage(pages_, "deletePage", kDeleteTab);
-    deleteFindStringLabel_ = AddLabel(deletePage_, "deleteFindStringLabel", kTitleLabel, 8, 16);
+    deletePage_ = AddTab(pages_, "deletePage", kDeleteTab);
+    AddLabel(deletePage_, "deleteFindStringLabel", kTitleLabel, 8, 16);
     findStringCombo_ = AddComboBox(deletePage_, "findStringCombo", {80, 12, 209, 20});
-    deleteHeaderLabel_ = AddLabel(deletePage_, "deleteHeaderLabel", kHeaderLabel, 8, 56);
+    AddLabel(deletePage_, "deleteHeaderLabel", kHeaderLabel, 8, 56);
     deleteHeaderEdit_ = AddEdit(deletePage_, "deleteHeaderEdit", {80, 52, 89, 20});
     deleteHeaderEdit_->setReadOnly(true);
     deleteMagazineCheck_ =
@@ -68,9 +68,9 @@ void MagazineHeadersDialog::CreateDeletePage() {
 }
 
 void MagazineHeadersDialog::CreatePanel() {
-    buttonPanel_ = AddPanel(this, "buttonPanel", {0, 139, 309, 41});
-    okButton_ = AddButton(buttonPanel_, "okButton", kOK, {144, 8, 75, 25});
-    cancelButton_ = AddButton(buttonPanel_, "cancelButton", kCancel, {224, 8, 75, 25});
+    auto* buttonPanel = AddPanel(this, "buttonPanel", {0, 139, 309, 41});
+    okButton_ = AddButton(buttonPanel, "okButton", kOK, {144, 8, 75, 25});
+    cancelButton_ = AddButton(buttonPanel, "cancelButton", kCancel, {224, 8, 75, 25});
 }
 
 void MagazineHeadersDialog::SetTabOrder() {

@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -45,18 +44,12 @@ private:
     LineList magazineFlags_;
 
     QTabWidget* pages_ = nullptr;
-    QWidget* addPage_ = nullptr;
     QWidget* deletePage_ = nullptr;
-    QWidget* buttonPanel_ = nullptr;
-    QLabel* addFindStringLabel_ = nullptr;
     QLineEdit* findStringEdit_ = nullptr;
-    QLabel* addHeaderLabel_ = nullptr;
     QLineEdit* addHeaderEdit_ = nullptr;
     QCheckBox* addMagazineCheck_ = nullptr;
     QPushButton* addButton_ = nullptr;
-    QLabel* deleteFindStringLabel_ = nullptr;
     QComboBox* findStringCombo_ = nullptr;
-    QLabel* deleteHeaderLabel_ = nullptr;
     QLineEdit* deleteHeaderEdit_ = nullptr;
     QCheckBox* deleteMagazineCheck_ = nullptr;
     QPushButton* deleteButton_ = nullptr;

@@ -40,6 +40,7 @@
 #include "gui/FileSettingsDialog.h"
 #include "gui/LossPanel.h"
 #include "gui/MagazineHeadersDialog.h"
+#include "gui/MemoModel.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "gui/Startup.h"
@@ -83,10 +84,10 @@ QString FixedJapaneseFamily() {
 
 FontSetting FontSettingOf(const QFont& font) {
     FontSetting setting;
-    setting.Name = ToCp932(font.family());
-    setting.Size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    setting.Bold = font.bold();
-    setting.Italic = font.italic();
+    setting.name = ToCp932(font.family());
+    setting.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    setting.bold = font.bold();
+    setting.italic = font.italic();
     return setting;
 }
 
@@ -144,8 +145,8 @@ void MainWindow::ApplySettingsFile() {
     // starts with the defaults.
     LoadedSettings loaded;
     RunCommand(seams_, this, [&] { loaded = LoadSettings(iniFile_, state_); });
-    ApplyMemoFont(loaded.Font);
-    ApplyBounds(loaded.Bounds);
+    ApplyMemoFont(loaded.font);
+    ApplyBounds(loaded.bounds);
 }
 
 void MainWindow::ReleaseDropTarget() {
@@ -160,20 +161,20 @@ void MainWindow::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    outputPanel_ = new QWidget(client);
-    outputPanel_->setObjectName(QStringLiteral("outputPanel"));
-    outputPanel_->setFixedHeight(33);
-    outputLabel_ = new QLabel(FromCp932(kOutputLabel), outputPanel_);
-    outputLabel_->setObjectName(QStringLiteral("outputLabel"));
-    outputLabel_->move(8, 10);
-    outputLabel_->adjustSize();
-    outputFileEdit_ = new QLineEdit(outputPanel_);
+    auto* outputPanel = new QWidget(client);
+    outputPanel->setObjectName(QStringLiteral("outputPanel"));
+    outputPanel->setFixedHeight(33);
+    auto* outputLabel = new QLabel(FromCp932(kOutputLabel), outputPanel);
+    outputLabel->setObjectName(QStringLiteral("outputLabel"));
+    outputLabel->move(8, 10);
+    outputLabel->adjustSize();
+    outputFileEdit_ = new QLineEdit(outputPanel);
     outputFileEdit_->setObjectName(QStringLiteral("outputFileEdit"));
     outputFileEdit_->setGeometry(80, 6, 121, 20);
     outputFileEdit_->setAcceptDrops(false);  // dropped files go to the window
     outputFileEdit_->installEventFilter(this);
     connect(outputFileEdit_, &QLineEdit::textChanged, this, &MainWindow::UpdateSaveTip);
-    layout->addWidget(outputPanel_);
+    layout->addWidget(outputPanel);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("memo"));
@@ -183,17 +184,16 @@ void MainWindow::CreateWidgets() {
     memo_->setAcceptDrops(false);
     memo_->viewport()->setAcceptDrops(false);
     memo_->installEventFilter(this);
+    memoModel_ = std::make_unique<MemoModel>(*memo_->document());
     connect(memo_->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (memoFilling_) return;
-        memoEdited_ = true;
-        editedLines_.reset();
+        if (!memoFilling_) memoModel_->NoteEdit();
     });
     layout->addWidget(memo_, 1);
     bigMailView_ = new BigMailView(client);
     bigMailView_->setObjectName(QStringLiteral("bigMailView"));
     bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bigMailView_->hide();
-    bigMailView_->OnStartEdit = [this](const QEvent& event) { StartEditing(event); };
+    bigMailView_->onStartEdit = [this](const QEvent& event) { StartEditing(event); };
     layout->addWidget(bigMailView_, 1);
     setCentralWidget(client);
 
@@ -218,47 +218,44 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* name, std::string_view 
 }
 
 void MainWindow::CreateMenu() {
-    menuBar_ = menuBar();
-    menuBar_->setObjectName(QStringLiteral("menuBar"));
-    const auto addMenu = [this](const char* name, std::string_view caption) {
-        QMenu* menu = menuBar_->addMenu(FromCp932(caption));
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    const auto addMenu = [bar](const char* name, std::string_view caption) {
+        QMenu* menu = bar->addMenu(FromCp932(caption));
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
     const auto addSeparator = [](QMenu* menu, const char* name) {
-        QAction* separator = menu->addSeparator();
-        separator->setObjectName(QString::fromLatin1(name));
-        return separator;
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    fileMenu_ = addMenu("fileMenu", kFileMenu);
-    openAction_ = AddCommand(fileMenu_, "openAction", kOpenCommand, &MainWindow::OpenFile);
-    saveAction_ = AddCommand(fileMenu_, "saveAction", kSaveCommand, &MainWindow::SaveMail);
-    fileSeparator_ = addSeparator(fileMenu_, "fileSeparator");
-    exitAction_ = AddCommand(fileMenu_, "exitAction", kExitCommand, &MainWindow::Exit);
+    QMenu* fileMenu = addMenu("fileMenu", kFileMenu);
+    openAction_ = AddCommand(fileMenu, "openAction", kOpenCommand, &MainWindow::OpenFile);
+    saveAction_ = AddCommand(fileMenu, "saveAction", kSaveCommand, &MainWindow::SaveMail);
+    addSeparator(fileMenu, "fileSeparator");
+    AddCommand(fileMenu, "exitAction", kExitCommand, &MainWindow::Exit);
 
-    editMenu_ = addMenu("editMenu", kEditMenu);
-    pasteAction_ = AddCommand(editMenu_, "pasteAction", kPasteCommand, &MainWindow::PasteText);
+    QMenu* editMenu = addMenu("editMenu", kEditMenu);
+    pasteAction_ = AddCommand(editMenu, "pasteAction", kPasteCommand, &MainWindow::PasteText);
     pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     addAction(pasteAction_);  // the window's own shortcut, wherever the focus is
 
-    settingsMenu_ = addMenu("settingsMenu", kSettingsMenu);
-    fileSettingsAction_ = AddCommand(settingsMenu_, "fileSettingsAction", kFileSettingsCommand,
+    QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
+    fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
                                      &MainWindow::ShowFileSettings);
-    magazineHeadersAction_ = AddCommand(settingsMenu_, "magazineHeadersAction",
+    magazineHeadersAction_ = AddCommand(settingsMenu, "magazineHeadersAction",
                                         kMagazineHeadersCommand, &MainWindow::ShowMagazineHeaders);
-    webMailAction_ = AddCommand(settingsMenu_, "webMailAction", kWebMailCommand,
+    webMailAction_ = AddCommand(settingsMenu, "webMailAction", kWebMailCommand,
                                 &MainWindow::ShowWebMailSettings);
-    fontAction_ =
-        AddCommand(settingsMenu_, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
-    settingsSeparator_ = addSeparator(settingsMenu_, "settingsSeparator");
-    positionAction_ = AddCommand(settingsMenu_, "positionAction", kPositionCommand,
+    fontAction_ = AddCommand(settingsMenu, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
+    addSeparator(settingsMenu, "settingsSeparator");
+    positionAction_ = AddCommand(settingsMenu, "positionAction", kPositionCommand,
                                  &MainWindow::SaveWindowPosition);
 
-    helpMenu_ = addMenu("helpMenu", kHelpMenu);
-    manualAction_ = AddCommand(helpMenu_, "manualAction", kManualCommand, &MainWindow::ShowManual);
-    helpSeparator_ = addSeparator(helpMenu_, "helpSeparator");
-    aboutAction_ = AddCommand(helpMenu_, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
+    QMenu* helpMenu = addMenu("helpMenu", kHelpMenu);
+    AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual);
+    addSeparator(helpMenu, "helpSeparator");
+    AddCommand(helpMenu, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
 }
 
 void MainWindow::CreateDialogs() {
@@ -270,12 +267,12 @@ void MainWindow::CreateDialogs() {
 
 void MainWindow::ApplyMemoFont(const FontSetting& stored) {
     QFont font = memo_->font();
-    const QString face = FromCp932(stored.Name);
+    const QString face = FromCp932(stored.name);
     font.setFamily(QFontDatabase::hasFamily(face) ? face : FixedJapaneseFamily());
-    if (stored.Size > 0) font.setPointSize(stored.Size);
-    if (stored.StyleKnown) {
-        font.setBold(stored.Bold);
-        font.setItalic(stored.Italic);
+    if (stored.size > 0) font.setPointSize(stored.size);
+    if (stored.styleKnown) {
+        font.setBold(stored.bold);
+        font.setItalic(stored.italic);
     }
     memo_->setFont(font);
 }
@@ -288,10 +285,10 @@ WindowBounds AvailableArea(const WindowBounds& stored) {
     const auto centre = [](int64_t start, int64_t extent) {
         return static_cast<int>(std::clamp<int64_t>(start + extent / 2, INT_MIN, INT_MAX));
     };
-    const QPoint point(centre(stored.Left, stored.Width), centre(stored.Top, stored.Height));
+    const QPoint point(centre(stored.left, stored.width), centre(stored.top, stored.height));
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return {0, 0, stored.Width, stored.Height};
+    if (!screen) return {0, 0, stored.width, stored.height};
     const QRect area = screen->availableGeometry();
     return {area.x(), area.y(), area.width(), area.height()};
 }
@@ -302,8 +299,8 @@ void MainWindow::ApplyBounds(const WindowBounds& stored) {
     // A hand-edited file may hold any size: the window is kept on a screen.
     bounds_ = FittedBounds(stored, AvailableArea(stored));
     framePending_ = true;
-    move(bounds_.Left, bounds_.Top);
-    resize(bounds_.Width, bounds_.Height);
+    move(bounds_.left, bounds_.top);
+    resize(bounds_.width, bounds_.height);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -319,8 +316,8 @@ void MainWindow::FitFrameOnce() {
     const QSize frame = frameGeometry().size() - size();
     if (frame.isNull()) return;
     framePending_ = false;
-    resize(std::max(1, bounds_.Width - frame.width()),
-           std::max(1, bounds_.Height - frame.height()));
+    resize(std::max(1, bounds_.width - frame.width()),
+           std::max(1, bounds_.height - frame.height()));
 }
 
 // ---- The window operations ----
@@ -344,13 +341,12 @@ void MainWindow::FillMemo(LineList lines) {
     // sight; the memo takes its place when the user starts to edit. Else
     // the memo is filled piece by piece with yields between, so that a long
     // mail does not stop the window; nothing of it goes on the undo stack.
-    memoLines_ = std::move(lines);
-    memoEdited_ = false;
-    editedLines_.reset();
+    memoModel_->Fill(std::move(lines));
     pendingEdits_.clear();
     ++fillCount_;
-    const bool big = IsBigMail(memoLines_);
-    bigMailView_->SetLines(big ? &memoLines_ : nullptr);
+    const LineList& filled = memoModel_->FilledLines();
+    const bool big = IsBigMail(filled);
+    bigMailView_->SetLines(big ? &filled : nullptr);
     if (big) {
         const bool focused = memo_->hasFocus();
         bigMailView_->show();
@@ -377,7 +373,7 @@ bool MainWindow::FillDocument() {
     QTextCursor end(document);
     QString piece;
     bool first = true;
-    for (std::string_view line : memoLines_) {
+    for (std::string_view line : memoModel_->FilledLines()) {
         if (!std::exchange(first, false)) piece += QLatin1Char('\n');
         piece += FromCp932(line);
         if (piece.size() >= kFillPieceChars) {
@@ -422,40 +418,19 @@ void MainWindow::StartEditing(const QEvent& event) {
         QCoreApplication::sendEvent(memo_, edit.get());
 }
 
-const LineList& MainWindow::EditedLines() const {
-    if (editedLines_) return *editedLines_;
-    LineList lines;
-    const QTextDocument* document = memo_->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        // A soft line break (Shift+Enter) breaks the line as well.
-        for (const QString& part : block.text().split(QChar::LineSeparator))
-            lines.Add(ToCp932(part));
-    }
-    // The document always has a last block; when it is empty it is the end
-    // of the text, not a line.
-    if (!lines.Empty() && lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
-    editedLines_ = std::move(lines);
-    return *editedLines_;
-}
+std::size_t MainWindow::MemoLineCount() const { return memoModel_->LineCount(); }
 
-std::size_t MainWindow::MemoLineCount() const {
-    return memoEdited_ ? EditedLines().Count() : memoLines_.Count();
-}
-
-std::string MainWindow::MemoLine(std::size_t i) const {
-    return std::string(memoEdited_ ? EditedLines().At(i) : memoLines_.At(i));
-}
+std::string MainWindow::MemoLine(std::size_t i) const { return std::string(memoModel_->Line(i)); }
 
 std::string MainWindow::MemoText() const {
-    if (memoEdited_) return EditedLines().Text();
     // The automatic save of a big mail: the window goes on while it is
     // joined (the commands are held off meanwhile).
-    if (Busy())
-        return memoLines_.Text([this] {
+    if (Busy() && !memoModel_->Edited())
+        return memoModel_->Text([this] {
             QCoreApplication::processEvents();
             yieldTimer_.start();
         });
-    return memoLines_.Text();
+    return memoModel_->Text();
 }
 
 std::string MainWindow::OutputFile() const {

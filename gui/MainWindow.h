@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +20,8 @@
 #include "support/LineList.h"
 
 class QAction;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
 class QDialog;
@@ -36,6 +33,7 @@ class DialogSeams;
 class DuplicateIndicator;
 class FileDrop;
 class LossPanel;
+class MemoModel;
 
 // The manual beside the program.
 inline constexpr const char* kManualFileName = "scrivet.html";
@@ -109,7 +107,6 @@ private:
     // The text's CP932 form, made piece by piece with yields between; what
     // has no CP932 form is counted in loss.
     std::string EncodeYielding(const QString& text, cp932::LossCounts& loss);
-    const LineList& EditedLines() const;
     // The memo filled with the memo's lines piece by piece, yielding; false
     // when another fill began meanwhile.
     bool FillDocument();
@@ -123,33 +120,21 @@ private:
     MainState state_;
     MailAnalysis analysis_;
 
-    QWidget* outputPanel_ = nullptr;
-    QLabel* outputLabel_ = nullptr;
     QLineEdit* outputFileEdit_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     BigMailView* bigMailView_ = nullptr;  // in the memo's place for a big mail
     QStatusBar* statusBar_ = nullptr;
     DuplicateIndicator* duplicateIndicator_ = nullptr;
     LossPanel* lossPanel_ = nullptr;  // the second panel: what the conversion lost
-    QMenuBar* menuBar_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
+    // The commands held off while an analysis runs.
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
-    QAction* fileSeparator_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QMenu* editMenu_ = nullptr;
     QAction* pasteAction_ = nullptr;
-    QMenu* settingsMenu_ = nullptr;
     QAction* fileSettingsAction_ = nullptr;
     QAction* magazineHeadersAction_ = nullptr;
     QAction* webMailAction_ = nullptr;
     QAction* fontAction_ = nullptr;
-    QAction* settingsSeparator_ = nullptr;
     QAction* positionAction_ = nullptr;
-    QMenu* helpMenu_ = nullptr;
-    QAction* manualAction_ = nullptr;
-    QAction* helpSeparator_ = nullptr;
-    QAction* aboutAction_ = nullptr;
     FileDrop* fileDrop_ = nullptr;
 
     QDialog* aboutDialog_ = nullptr;
@@ -157,12 +142,8 @@ private:
     QDialog* magazineHeadersDialog_ = nullptr;
     QDialog* webMailDialog_ = nullptr;
 
-    // The memo gives back the filled lines byte for byte until it is edited;
-    // then its lines come from the document, re-encoded.
-    LineList memoLines_;
-    bool memoEdited_ = false;
-    mutable std::optional<LineList> editedLines_;
-    bool memoFilling_ = false;  // the document changes are no edit
+    std::unique_ptr<MemoModel> memoModel_;  // the memo's text, as filled or as edited
+    bool memoFilling_ = false;              // the document changes are no edit
     unsigned fillCount_ = 0;
     std::vector<std::unique_ptr<QEvent>> pendingEdits_;  // while the memo takes over
     // The output-file field likewise.

@@ -36,7 +36,7 @@ WebMailDialog::WebMailDialog(MainState& state, SettingsLocation iniFile, DialogS
     : SettingsDialog(state, std::move(iniFile), seams, parent, kCaption, 378, 205) {
     setObjectName(QStringLiteral("webMailDialog"));
     CreatePanel();
-    pages_ = AddPageControl(this, "pages", {0, 0, 378, 168});
+    pages_ = AddTabWidget(this, "pages", {0, 0, 378, 168});
     pages_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 80px; }"));
     CreateAddPage();
     CreateDeletePage();
@@ -54,44 +54,40 @@ WebMailDialog::WebMailDialog(MainState& state, SettingsLocation iniFile, DialogS
 }
 
 void WebMailDialog::CreatePanel() {
-    buttonPanel_ = AddPanel(this, "buttonPanel", {0, 168, 378, 37});
-    okButton_ = AddButton(buttonPanel_, "okButton", kOK, {208, 6, 75, 25});
-    cancelButton_ = AddButton(buttonPanel_, "cancelButton", kCancel, {296, 6, 75, 25});
+    auto* buttonPanel = AddPanel(this, "buttonPanel", {0, 168, 378, 37});
+    okButton_ = AddButton(buttonPanel, "okButton", kOK, {208, 6, 75, 25});
+    cancelButton_ = AddButton(buttonPanel, "cancelButton", kCancel, {296, 6, 75, 25});
 }
 
 void WebMailDialog::CreateAddPage() {
-    addPage_ = AddPage(pages_, "addPage", kAddTab);
-    addNameLabel_ = AddLabel(addPage_, "addNameLabel", kNameLabel, 8, 20);
+    addPage_ = AddTab(pages_, "addPage", kAddTab);
+    AddLabel(addPage_, "addNameLabel", kNameLabel, 8, 20);
     serviceNameEdit_ = AddEdit(addPage_, "serviceNameEdit", {104, 16, 161, 20});
-    addHeaderLinesLabel_ = AddLabel(addPage_, "addHeaderLinesLabel", kHeaderLabel, 8, 52);
+    AddLabel(addPage_, "addHeaderLinesLabel", kHeaderLabel, 8, 52);
     headerLinesSpin_ =
-        AddUpDown(addPage_, "headerLinesSpin", "headerLinesEdit", kMaxLines, {64, 48, 56, 20});
-    headerLinesEdit_ = EditOf(headerLinesSpin_);
-    addFooterLinesLabel_ = AddLabel(addPage_, "addFooterLinesLabel", kFooterLabel, 160, 52);
+        AddSpinBox(addPage_, "headerLinesSpin", "headerLinesEdit", kMaxLines, {64, 48, 56, 20});
+    AddLabel(addPage_, "addFooterLinesLabel", kFooterLabel, 160, 52);
     footerLinesSpin_ =
-        AddUpDown(addPage_, "footerLinesSpin", "footerLinesEdit", kMaxLines, {208, 48, 56, 20});
-    footerLinesEdit_ = EditOf(footerLinesSpin_);
-    addServiceStringLabel_ = AddLabel(addPage_, "addServiceStringLabel", kStringLabel, 16, 88);
+        AddSpinBox(addPage_, "footerLinesSpin", "footerLinesEdit", kMaxLines, {208, 48, 56, 20});
+    AddLabel(addPage_, "addServiceStringLabel", kStringLabel, 16, 88);
     serviceStringEdit_ = AddEdit(addPage_, "serviceStringEdit", {32, 104, 233, 20});
     addButton_ = AddButton(addPage_, "addButton", kAddTab, {288, 104, 75, 25});
 }
 
 void WebMailDialog::CreateDeletePage() {
-    deletePage_ = AddPage(pages_, "deletePage", kDeleteTab);
-    deleteNameLabel_ = AddLabel(deletePage_, "deleteNameLabel", kNameLabel, 8, 20);
-    serviceNameCombo_ = AddComboBox(deletePage_, "serviceNameCombo", {104, 16, 161, 20});
+    auto* deletePage = AddTab(pages_, "deletePage", kDeleteTab);
+    AddLabel(deletePage, "deleteNameLabel", kNameLabel, 8, 20);
+    serviceNameCombo_ = AddComboBox(deletePage, "serviceNameCombo", {104, 16, 161, 20});
     serviceNameCombo_->setEditable(true);
     serviceNameCombo_->setInsertPolicy(QComboBox::NoInsert);  // typed text is never a row
     serviceNameCombo_->setCompleter(nullptr);
-    deleteHeaderLinesLabel_ = AddLabel(deletePage_, "deleteHeaderLinesLabel", kHeaderLabel, 8, 52);
-    shownHeaderLinesEdit_ = AddDisplay(deletePage_, "shownHeaderLinesEdit", {64, 48, 41, 20});
-    deleteFooterLinesLabel_ =
-        AddLabel(deletePage_, "deleteFooterLinesLabel", kFooterLabel, 160, 52);
-    shownFooterLinesEdit_ = AddDisplay(deletePage_, "shownFooterLinesEdit", {208, 48, 41, 20});
-    deleteServiceStringLabel_ =
-        AddLabel(deletePage_, "deleteServiceStringLabel", kStringLabel, 16, 88);
-    shownServiceStringEdit_ = AddDisplay(deletePage_, "shownServiceStringEdit", {32, 104, 233, 20});
-    deleteButton_ = AddButton(deletePage_, "deleteButton", kDeleteTab, {288, 104, 75, 25});
+    AddLabel(deletePage, "deleteHeaderLinesLabel", kHeaderLabel, 8, 52);
+    shownHeaderLinesEdit_ = AddDisplay(deletePage, "shownHeaderLinesEdit", {64, 48, 41, 20});
+    AddLabel(deletePage, "deleteFooterLinesLabel", kFooterLabel, 160, 52);
+    shownFooterLinesEdit_ = AddDisplay(deletePage, "shownFooterLinesEdit", {208, 48, 41, 20});
+    AddLabel(deletePage, "deleteServiceStringLabel", kStringLabel, 16, 88);
+    shownServiceStringEdit_ = AddDisplay(deletePage, "shownServiceStringEdit", {32, 104, 233, 20});
+    deleteButton_ = AddButton(deletePage, "deleteButton", kDeleteTab, {288, 104, 75, 25});
 }
 
 // The edit fields and the arrows of the counts are one stop each here.

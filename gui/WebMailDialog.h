@@ -9,7 +9,6 @@
 #include "support/LineList.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -46,28 +45,16 @@ private:
     LineList footerCounts_;
     LineList serviceStrings_;
 
-    QWidget* buttonPanel_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QWidget* addPage_ = nullptr;
-    QWidget* deletePage_ = nullptr;
-    QLabel* addNameLabel_ = nullptr;
     QLineEdit* serviceNameEdit_ = nullptr;
-    QLabel* addHeaderLinesLabel_ = nullptr;
-    QLineEdit* headerLinesEdit_ = nullptr;  // the edit field of headerLinesSpin_
     QSpinBox* headerLinesSpin_ = nullptr;
-    QLabel* addFooterLinesLabel_ = nullptr;
-    QLineEdit* footerLinesEdit_ = nullptr;  // the edit field of footerLinesSpin_
     QSpinBox* footerLinesSpin_ = nullptr;
-    QLabel* addServiceStringLabel_ = nullptr;
     QLineEdit* serviceStringEdit_ = nullptr;
     QPushButton* addButton_ = nullptr;
-    QLabel* deleteNameLabel_ = nullptr;
     QComboBox* serviceNameCombo_ = nullptr;
-    QLabel* deleteHeaderLinesLabel_ = nullptr;
     QLineEdit* shownHeaderLinesEdit_ = nullptr;
-    QLabel* deleteFooterLinesLabel_ = nullptr;
     QLineEdit* shownFooterLinesEdit_ = nullptr;
-    QLabel* deleteServiceStringLabel_ = nullptr;
     QLineEdit* shownServiceStringEdit_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QPushButton* okButton_ = nullptr;

@@ -7,9 +7,6 @@
 #include "nkf32/Convert.h"
 
 namespace {
-// 109 ('m'): detect the coding, decode MIME words, write CP932. It is the one
-// option of this module; the conversion is the same whatever was set.
-int32_t gOption = 109;
 // The coding the caller gave for the next conversion.
 std::optional<scrivette::nkf::Coding> gKnownCoding;
 // What the last conversion lost.
@@ -18,7 +15,9 @@ scrivette::nkf::LossReport gLoss;
 
 extern "C" {
 
-NKF32_EXPORT void SetNkfOption(int32_t option) { gOption = option; }
+// 109 ('m'): detect the coding, decode MIME words, write CP932. It is the one
+// option of this module; the conversion is the same whatever was set.
+NKF32_EXPORT void SetNkfOption(int32_t /*option*/) {}
 
 // The caller's buffer holds 2 * strlen(in) bytes: nothing at all for an
 // empty input.

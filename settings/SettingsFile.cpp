@@ -36,15 +36,15 @@ void ApplyDefaults(MainState& state) {
 
 // Reads the style text; any other text than the four names is unknown.
 void ApplyStyle(std::string_view style, FontSetting& font) {
-    font.StyleKnown = true;
-    font.Bold = style == kBold || style == kBoldItalic;
-    font.Italic = style == kItalic || style == kBoldItalic;
-    if (!font.Bold && !font.Italic && style != kRegular) font.StyleKnown = false;
+    font.styleKnown = true;
+    font.bold = style == kBold || style == kBoldItalic;
+    font.italic = style == kItalic || style == kBoldItalic;
+    if (!font.bold && !font.italic && style != kRegular) font.styleKnown = false;
 }
 
 std::string_view StyleText(const FontSetting& font) {
-    if (font.Bold) return font.Italic ? kBoldItalic : kBold;
-    return font.Italic ? kItalic : kRegular;
+    if (font.bold) return font.italic ? kBoldItalic : kBold;
+    return font.italic ? kItalic : kRegular;
 }
 
 LineList CommaList(std::string_view text) {
@@ -111,13 +111,13 @@ LoadedSettings LoadSettings(const std::filesystem::path& iniFile, MainState& sta
     state.serviceStrings = CommaList(ReadIniStringOfText(text, "WebMail", "ServiceString", ""));
 
     LoadedSettings loaded;
-    loaded.Font.Name = ini.ReadString("Font", "Name", kDefaultFontName);
-    loaded.Font.Size = ini.ReadInteger("Font", "Size", 9);
-    ApplyStyle(ini.ReadString("Font", "Style", kRegular), loaded.Font);
-    loaded.Bounds.Left = ini.ReadInteger("Position", "Left", 0);
-    loaded.Bounds.Top = ini.ReadInteger("Position", "Top", 0);
-    loaded.Bounds.Width = ini.ReadInteger("Position", "Width", 400);
-    loaded.Bounds.Height = ini.ReadInteger("Position", "Height", 270);
+    loaded.font.name = ini.ReadString("Font", "Name", kDefaultFontName);
+    loaded.font.size = ini.ReadInteger("Font", "Size", 9);
+    ApplyStyle(ini.ReadString("Font", "Style", kRegular), loaded.font);
+    loaded.bounds.left = ini.ReadInteger("Position", "Left", 0);
+    loaded.bounds.top = ini.ReadInteger("Position", "Top", 0);
+    loaded.bounds.width = ini.ReadInteger("Position", "Width", 400);
+    loaded.bounds.height = ini.ReadInteger("Position", "Height", 270);
     return loaded;
 }
 
@@ -135,8 +135,8 @@ std::pair<int32_t, int32_t> FitSpan(int64_t start, int64_t extent, int64_t areaS
 
 WindowBounds FittedBounds(const WindowBounds& stored, const WindowBounds& area) {
     WindowBounds fitted;
-    std::tie(fitted.Left, fitted.Width) = FitSpan(stored.Left, stored.Width, area.Left, area.Width);
-    std::tie(fitted.Top, fitted.Height) = FitSpan(stored.Top, stored.Height, area.Top, area.Height);
+    std::tie(fitted.left, fitted.width) = FitSpan(stored.left, stored.width, area.left, area.width);
+    std::tie(fitted.top, fitted.height) = FitSpan(stored.top, stored.height, area.top, area.height);
     return fitted;
 }
 
@@ -171,18 +171,18 @@ void WriteWebMailTable(const std::filesystem::path& iniFile, const MainState& st
 
 void WriteFontSetting(const std::filesystem::path& iniFile, const FontSetting& font) {
     Rewrite(iniFile, [&](IniFile& ini) {
-        ini.WriteString("Font", "Name", font.Name);
-        ini.WriteInteger("Font", "Size", font.Size);
+        ini.WriteString("Font", "Name", font.name);
+        ini.WriteInteger("Font", "Size", font.size);
         ini.WriteString("Font", "Style", StyleText(font));
     });
 }
 
 void WriteWindowBounds(const std::filesystem::path& iniFile, const WindowBounds& bounds) {
     Rewrite(iniFile, [&](IniFile& ini) {
-        ini.WriteInteger("Position", "Top", bounds.Top);
-        ini.WriteInteger("Position", "Left", bounds.Left);
-        ini.WriteInteger("Position", "Width", bounds.Width);
-        ini.WriteInteger("Position", "Height", bounds.Height);
+        ini.WriteInteger("Position", "Top", bounds.top);
+        ini.WriteInteger("Position", "Left", bounds.left);
+        ini.WriteInteger("Position", "Width", bounds.width);
+        ini.WriteInteger("Position", "Height", bounds.height);
     });
 }
 

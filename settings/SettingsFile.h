@@ -21,18 +21,18 @@ std::filesystem::path SettingsFileName(const std::filesystem::path& programFile)
 
 // The defaults of every member are the settings' defaults.
 struct FontSetting {
-    std::string Name{kDefaultFontName};  // CP932
-    int32_t Size = 9;
-    bool StyleKnown = true;  // false: the stored style was none of the four names
-    bool Bold = false;
-    bool Italic = false;
+    std::string name{kDefaultFontName};  // CP932
+    int32_t size = 9;
+    bool styleKnown = true;  // false: the stored style was none of the four names
+    bool bold = false;
+    bool italic = false;
 };
 
 struct WindowBounds {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Width = 400;
-    int32_t Height = 270;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 400;
+    int32_t height = 270;
 };
 
 // The stored bounds fitted to the area a window may take (the available
@@ -41,8 +41,8 @@ struct WindowBounds {
 WindowBounds FittedBounds(const WindowBounds& stored, const WindowBounds& area);
 
 struct LoadedSettings {
-    FontSetting Font;
-    WindowBounds Bounds;
+    FontSetting font;
+    WindowBounds bounds;
 };
 
 // Fills the state's settings and tables; returns the font and window bounds

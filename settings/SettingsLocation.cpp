@@ -30,49 +30,49 @@ std::filesystem::path WrittenFolder(const std::filesystem::path& file) {
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::filesystem::path ConfigHome(const SettingsSystem& system) {
-    const std::optional<std::string> xdg = system.Variable("XDG_CONFIG_HOME");
+    const std::optional<std::string> xdg = system.variable("XDG_CONFIG_HOME");
     if (xdg && !xdg->empty() && std::filesystem::path(*xdg).is_absolute()) return *xdg;
-    const std::optional<std::string> home = system.Variable("HOME");
+    const std::optional<std::string> home = system.variable("HOME");
     const std::filesystem::path base =
-        home && !home->empty() ? std::filesystem::path(*home) : system.AccountHome();
+        home && !home->empty() ? std::filesystem::path(*home) : system.accountHome();
     return base / ".config";
 }
 
 // Makes the file's folders and seeds it, once, before its first write.
 void PrepareFirstWrite(const SettingsLocation& location) {
-    if (PathExists(location.File)) return;
-    if (location.MakeFolders) CreateFolders(location.File.parent_path(), 0700);
-    if (location.Seed.empty()) return;
-    const std::optional<std::string> seed = ReadFileBytesIfExists(location.Seed);
+    if (PathExists(location.file)) return;
+    if (location.makeFolders) CreateFolders(location.file.parent_path(), 0700);
+    if (location.seed.empty()) return;
+    const std::optional<std::string> seed = ReadFileBytesIfExists(location.seed);
     // Created only when still missing: a second instance may have seeded it.
-    if (seed) CreateNewFile(location.File, *seed);
+    if (seed) CreateNewFile(location.file, *seed);
 }
 
 template <typename Value>
 void Write(const SettingsLocation& location, const Value& value,
            void (*writer)(const std::filesystem::path&, const Value&)) {
     PrepareFirstWrite(location);
-    writer(location.File, value);
+    writer(location.file, value);
 }
 
 }  // namespace
 
 std::filesystem::path SettingsLocation::Source() const {
-    if (Seed.empty() || PathExists(File) || !PathExists(Seed)) return File;
-    return Seed;
+    if (seed.empty() || PathExists(file) || !PathExists(seed)) return file;
+    return seed;
 }
 
 SettingsSystem RealSettingsSystem() {
     SettingsSystem system;
-    system.FolderWritable = [](const std::filesystem::path& folder) {
+    system.folderWritable = [](const std::filesystem::path& folder) {
         return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     };
-    system.Variable = [](const char* name) -> std::optional<std::string> {
+    system.variable = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
         if (value == nullptr) return std::nullopt;
         return std::string(value);
     };
-    system.AccountHome = []() -> std::filesystem::path {
+    system.accountHome = []() -> std::filesystem::path {
         std::vector<char> buffer(16384);
         passwd entry{};
         passwd* found = nullptr;
@@ -87,15 +87,15 @@ SettingsSystem RealSettingsSystem() {
 SettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
                                     const SettingsSystem& system) {
     const std::filesystem::path beside = SettingsFileName(programFile);
-    if (system.FolderWritable(WrittenFolder(beside))) return beside;
+    if (system.folderWritable(WrittenFolder(beside))) return beside;
 
     SettingsLocation location(ConfigHome(system) / kFolderName / kFileName);
-    location.MakeFolders = true;
-    const std::filesystem::path systemWide = system.SystemConfigFolder / kFolderName / kFileName;
+    location.makeFolders = true;
+    const std::filesystem::path systemWide = system.systemConfigFolder / kFolderName / kFileName;
     if (PathExists(beside))
-        location.Seed = beside;
+        location.seed = beside;
     else if (PathExists(systemWide))
-        location.Seed = systemWide;
+        location.seed = systemWide;
     return location;
 }
 

@@ -16,14 +16,14 @@ namespace scrivette {
 
 struct SettingsLocation {
     // A file used as it is, as in a portable copy.
-    SettingsLocation(std::filesystem::path file) : File(std::move(file)) {}  // NOLINT: implicit
+    SettingsLocation(std::filesystem::path file) : file(std::move(file)) {}  // NOLINT: implicit
 
-    std::filesystem::path File;  // read and written
+    std::filesystem::path file;  // read and written
     // Read in the file's place while it does not exist, copied into it by
     // the first write; empty: none.
-    std::filesystem::path Seed;
+    std::filesystem::path seed;
     // The first write creates the file's missing folders (mode 0700).
-    bool MakeFolders = false;
+    bool makeFolders = false;
 
     // The file a load reads: the file once it exists, else the seed.
     std::filesystem::path Source() const;
@@ -32,12 +32,12 @@ struct SettingsLocation {
 // What the lookup asks of the system; tests replace it.
 struct SettingsSystem {
     // Whether a new file can be created in the folder and renamed there.
-    std::function<bool(const std::filesystem::path& folder)> FolderWritable;
+    std::function<bool(const std::filesystem::path& folder)> folderWritable;
     // An environment variable; nullopt when unset.
-    std::function<std::optional<std::string>(const char* name)> Variable;
+    std::function<std::optional<std::string>(const char* name)> variable;
     // The home folder when HOME is unset.
-    std::function<std::filesystem::path()> AccountHome;
-    std::filesystem::path SystemConfigFolder = "/etc/xdg";
+    std::function<std::filesystem::path()> accountHome;
+    std::filesystem::path systemConfigFolder = "/etc/xdg";
 };
 
 SettingsSystem RealSettingsSystem();

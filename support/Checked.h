@@ -32,14 +32,6 @@ T CheckedAdd(T a, T b) {
 }
 
 template <std::integral T>
-T CheckedSub(T a, T b) {
-    T r;
-    if (__builtin_sub_overflow(a, b, &r)) [[unlikely]]
-        checked::ThrowOverflow(a, " - ", b);
-    return r;
-}
-
-template <std::integral T>
 T CheckedMul(T a, T b) {
     T r;
     if (__builtin_mul_overflow(a, b, &r)) [[unlikely]]

@@ -73,18 +73,6 @@ std::string_view WithoutBlanks(std::string_view text) {
 
 std::string TrimBlank(std::string_view text) { return std::string(WithoutBlanks(text)); }
 
-std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos) {
-    std::string unit;
-    AppendQuotedChar(text, quote, pos, unit);
-    return unit;
-}
-
-std::string ReadToken(std::string_view text, char quote, std::size_t& pos) {
-    std::string token;
-    AppendToken(text, quote, pos, token);
-    return token;
-}
-
 bool ReadField(std::string_view text, char separator, char quote, std::size_t& pos,
                std::string& field) {
     if (pos >= text.size()) return false;

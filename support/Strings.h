@@ -43,11 +43,6 @@ void SplitFields(std::string_view text, char separator, char quote, LineList& fi
 bool ReadField(std::string_view text, char separator, char quote, std::size_t& pos,
                std::string& field);
 
-// The steps of SplitFields. `pos` is 0-based, must be inside the text, and
-// is advanced past what was read.
-std::string ReadToken(std::string_view text, char quote, std::size_t& pos);
-std::string ReadQuotedChar(std::string_view text, char quote, std::size_t& pos);
-
 // The item in double quotes, each double quote inside it doubled.
 std::string QuotedItem(std::string_view item);
 // Every item quoted so, joined by ","; the empty list gives the empty text.

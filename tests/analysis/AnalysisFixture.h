@@ -1,18 +1,28 @@
 #pragma once
 // What the analysis tests share: a state with the settings' defaults, a
 // headless window and an analysis without a conversion module; the test
-// kit's temporary folder and text helpers.
+// kit's temporary folder and text helpers; the conversion modules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "analysis/Analysis.h"
 #include "analysis/HeadlessWindow.h"
+#include "kit/LoadedModule.h"
 #include "kit/TempFolder.h"
 #include "settings/MainState.h"
 
 namespace scrivette::test {
+
+// The modules the build puts beside the tests: the real one, and the
+// stand-ins of modules/.
+inline const std::filesystem::path kNkf32Module = ModuleBesideTest(NKF32_MODULE_NAME);
+inline const std::filesystem::path kFakeNkf = ModuleBesideTest(FAKE_NKF_NAME);
+inline const std::filesystem::path kConvertOnlyNkf = ModuleBesideTest(CONVERT_ONLY_NKF_NAME);
+inline const std::filesystem::path kLineFeedSafeNkf = ModuleBesideTest(LINE_FEED_SAFE_NKF_NAME);
+inline const std::filesystem::path kCuttingNkf = ModuleBesideTest(CUTTING_NKF_NAME);
 
 class AnalysisTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -36,6 +37,8 @@ struct CleanCase {
     LineList in;
     std::vector<std::string> out;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
 
 class CleanUpTest : public AnalysisTest, public ::testing::WithParamInterface<CleanCase> {};
 
@@ -165,12 +168,7 @@ TEST_F(AnalysisTest, OpeningWhatIsNoFileIsRefused) {
     window.SetTitle("Scrivette [old.txt]");
     for (const std::filesystem::path& file : {std::filesystem::path("/dev/zero"), fifo}) {
         SCOPED_TRACE(file.string());
-        try {
-            analysis.InputFile(file);
-            ADD_FAILURE() << "read";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, file.string());
         EXPECT_EQ(window.Title(), "Scrivette [old.txt]");
     }
 }
@@ -186,7 +184,7 @@ TEST(IsMessageFileTest, ExtensionOfTheFileName) {
                  {".eml", false},      {"dir/.eml", false}, {"a.eml/", false},   {"x.eml/b", false},
                  {"a.eml.txt", false}, {"a.emlx", false},   {"eml", false},      {"", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(Quoted(c.path));
         EXPECT_EQ(IsMessageFile(c.path), c.message);
     }
 }
@@ -347,7 +345,7 @@ TEST(FindTextColumnTest, OnlySpacesCount) {
         int32_t column;
     } cases[] = {{"", 1}, {"a", 1}, {"  a", 3}, {"   ", 4}, {"\ta", 1}, {" \x81\x40", 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(Quoted(c.line));
         EXPECT_EQ(MailAnalysis::FindTextColumn(c.line), c.column);
     }
 }

@@ -11,7 +11,7 @@ using ::testing::ElementsAre;
 
 class ConversionLossTest : public AnalysisTest {
 protected:
-    MailAnalysis converting{state, window, NKF32_MODULE};
+    MailAnalysis converting{state, window, kNkf32Module};
 };
 
 TEST_F(ConversionLossTest, APasteOfHalfWidthKatakanaStaysAsItIs) {
@@ -41,7 +41,7 @@ TEST_F(ConversionLossTest, LossesAreCountedByMemoLine) {
 }
 
 TEST_F(ConversionLossTest, AModuleWithoutTheEntriesReportsNothing) {
-    MailAnalysis fake(state, window, FAKE_NKF);
+    MailAnalysis fake(state, window, kFakeNkf);
     fake.InputPastedText("a_b");
     EXPECT_FALSE(fake.LastLoss().known);
     EXPECT_THAT(fake.LastLoss().first, ::testing::IsEmpty());

@@ -1,5 +1,4 @@
 // The conversion through the loadable module, with stand-in modules.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "AnalysisFixture.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -17,28 +17,17 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Holds the module loaded for the test, so that its counters survive the
-// analysis unloading it.
-class LoadedModule {
-public:
-    explicit LoadedModule(const char* file) : handle_(::dlopen(file, RTLD_NOW | RTLD_LOCAL)) {}
-    ~LoadedModule() {
-        if (handle_) ::dlclose(handle_);
-    }
-    int Counter(const char* name) const {
-        auto* value = static_cast<int*>(::dlsym(handle_, name));
-        return value ? *value : -1;
-    }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void* Handle() const { return handle_; }
-
-private:
-    void* handle_;
-};
+// The value of a stand-in module's counter, or -1 when it has none; the
+// module held by the test keeps its counters across the analysis's own
+// loads and unloads.
+int Counter(const LoadedModule& module, const char* name) {
+    const int* value = module.Entry<int>(name);
+    return value ? *value : -1;
+}
 
 class ConvertKanjiTest : public AnalysisTest {
 protected:
-    void Convert(const char* module, const LineList& lines) {
+    void Convert(const std::filesystem::path& module, const LineList& lines) {
         MailAnalysis converting(state, window, module);
         state.workLines = lines;
         converting.ConvertKanji();
@@ -52,43 +41,43 @@ TEST_F(ConvertKanjiTest, MissingModuleLeavesTheTextSilently) {
 }
 
 TEST_F(ConvertKanjiTest, ModuleWithoutAnEntryIsNotCalled) {
-    LoadedModule module(CONVERT_ONLY_NKF);
-    ASSERT_TRUE(module);
-    Convert(CONVERT_ONLY_NKF, {"abc"});
+    LoadedModule module(kConvertOnlyNkf);
+    ASSERT_TRUE(module) << module.Error();
+    Convert(kConvertOnlyNkf, {"abc"});
     EXPECT_EQ(state.workLines, (LineList{"abc"}));
-    EXPECT_EQ(module.Counter("fake_calls"), 0);
+    EXPECT_EQ(Counter(module, "fake_calls"), 0);
     EXPECT_THAT(window.StatusHistory(), ::testing::IsEmpty());
 }
 
 TEST_F(ConvertKanjiTest, ConvertsTheJoinedTextAndSplitsTheResult) {
-    LoadedModule module(FAKE_NKF);
-    ASSERT_TRUE(module);
-    Convert(FAKE_NKF, {"a_b", "", "_c"});
+    LoadedModule module(kFakeNkf);
+    ASSERT_TRUE(module) << module.Error();
+    Convert(kFakeNkf, {"a_b", "", "_c"});
     EXPECT_EQ(state.workLines, (LineList{"a b", "", " c"}));
-    EXPECT_EQ(module.Counter("fake_option"), 109);
-    EXPECT_EQ(module.Counter("fake_calls"), 1);
+    EXPECT_EQ(Counter(module, "fake_option"), 109);
+    EXPECT_EQ(Counter(module, "fake_calls"), 1);
 }
 
 TEST_F(ConvertKanjiTest, LoadedAtEveryConversion) {
-    for (int i = 0; i < 2; ++i) Convert(FAKE_NKF, {"x_"});
+    for (int i = 0; i < 2; ++i) Convert(kFakeNkf, {"x_"});
     EXPECT_EQ(state.workLines, (LineList{"x "}));
     // Unloaded after each conversion: a fresh load starts its counter anew.
-    LoadedModule module(FAKE_NKF);
-    EXPECT_EQ(module.Counter("fake_calls"), 0);
+    LoadedModule module(kFakeNkf);
+    EXPECT_EQ(Counter(module, "fake_calls"), 0);
 }
 
 TEST_F(ConvertKanjiTest, OutputWithoutNulIsReadToTheBufferEnd) {
-    Convert(FAKE_NKF, {"FILL"});  // "FILL\r\n": six bytes, a buffer of twelve
+    Convert(kFakeNkf, {"FILL"});  // "FILL\r\n": six bytes, a buffer of twelve
     EXPECT_EQ(state.workLines, (LineList{std::string(12, 'x')}));
 }
 
 TEST_F(ConvertKanjiTest, EmptyTextGivesNoLines) {
-    Convert(FAKE_NKF, {});
+    Convert(kFakeNkf, {});
     EXPECT_TRUE(state.workLines.Empty());
 }
 
 TEST_F(ConvertKanjiTest, AnalysisUsesTheModule) {
-    MailAnalysis converting(state, window, FAKE_NKF);
+    MailAnalysis converting(state, window, kFakeNkf);
     converting.InputText("__Date:_5_Jan_1998\r\n");
     EXPECT_THAT(Memo(), ElementsAre("Date: 5 Jan 1998"));
     EXPECT_EQ(window.OutputFile(), "980105");
@@ -112,20 +101,20 @@ TEST_F(ConvertKanjiTest, ModuleThatTakesLineFeedsGetsLineFeedTextUnjoined) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadedModule module(LINE_FEED_SAFE_NKF);
-        ASSERT_TRUE(module);
-        const int calls = module.Counter("fake_calls");
-        const int withCr = module.Counter("fake_inputs_with_cr");
-        MailAnalysis analysis(state, window, LINE_FEED_SAFE_NKF);
+        LoadedModule module(kLineFeedSafeNkf);
+        ASSERT_TRUE(module) << module.Error();
+        const int calls = Counter(module, "fake_calls");
+        const int withCr = Counter(module, "fake_inputs_with_cr");
+        MailAnalysis analysis(state, window, kLineFeedSafeNkf);
         analysis.InputText(c.text);
-        EXPECT_EQ(module.Counter("fake_calls") - calls, c.calls);
-        EXPECT_EQ(module.Counter("fake_inputs_with_cr") - withCr, c.inputsWithCr);
+        EXPECT_EQ(Counter(module, "fake_calls") - calls, c.calls);
+        EXPECT_EQ(Counter(module, "fake_inputs_with_cr") - withCr, c.inputsWithCr);
         EXPECT_EQ(Memo(), c.memo);
     }
 }
 
 TEST_F(ConvertKanjiTest, ModuleWithoutTheLineFeedEntryGetsTheTextJoined) {
-    MailAnalysis analysis(state, window, FAKE_NKF);
+    MailAnalysis analysis(state, window, kFakeNkf);
     analysis.InputText("FILL\n");  // the stand-in fills twice the length it gets
     EXPECT_THAT(Memo(), ElementsAre(std::string(12, 'x')));
 }
@@ -151,7 +140,7 @@ TEST_F(ConvertKanjiTest, LineFeedTextConvertsAsTheJoinedText) {
     };
     auto convert = [this](const std::string& text) {
         HeadlessWindow out;
-        MailAnalysis analysis(state, out, NKF32_MODULE);
+        MailAnalysis analysis(state, out, kNkf32Module);
         analysis.InputText(text);
         std::vector<std::string> memo;
         for (std::size_t i = 0; i < out.MemoLineCount(); ++i) memo.push_back(out.MemoLine(i));
@@ -177,18 +166,18 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
     };
     const struct {
         const char* name;
-        const char* module;
+        std::filesystem::path module;
         const char* file;
         std::string text;
     } cases[] = {
-        {"EUC-JP, LF lines", NKF32_MODULE, "a.txt",
+        {"EUC-JP, LF lines", kNkf32Module, "a.txt",
          repeated("  \xc6\xfc\xcb\xdc\xb8\xec \n\n\xa4\xa2\n")},
-        {"Shift_JIS, CR LF lines", NKF32_MODULE, "a.txt",
+        {"Shift_JIS, CR LF lines", kNkf32Module, "a.txt",
          repeated("\x93\xfa\x96\x7b\r\n  \x82\xa0\r\n")},
-        {"a NUL on the way", NKF32_MODULE, "a.txt",
+        {"a NUL on the way", kNkf32Module, "a.txt",
          repeated("a\n") + std::string("b\0c\n", 4) + repeated("d\n")},
-        {"a CR in the output", LINE_FEED_SAFE_NKF, "a.txt", repeated("a#\nb\n")},
-        {"a mail message", NKF32_MODULE, "a.eml",
+        {"a CR in the output", kLineFeedSafeNkf, "a.txt", repeated("a#\nb\n")},
+        {"a mail message", kNkf32Module, "a.eml",
          "Subject: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?=\nDate: 5 Jan 1998 10:00:00 +0900\n\n" +
              repeated("\xe6\x97\xa5\xe6\x9c\xac\n")},
     };
@@ -219,10 +208,10 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
 // behind the new end stop it), the text is the file's as it is now, as a
 // read after the cut would give it.
 TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
-    LoadedModule module(CUTTING_NKF);
-    ASSERT_TRUE(module);
-    auto* cutFile = static_cast<char*>(::dlsym(module.Handle(), "fake_cut_file"));
-    auto* cutTo = static_cast<long*>(::dlsym(module.Handle(), "fake_cut_to"));
+    LoadedModule module(kCuttingNkf);
+    ASSERT_TRUE(module) << module.Error();
+    auto* cutFile = module.Entry<char>("fake_cut_file");
+    auto* cutTo = module.Entry<long>("fake_cut_to");
     ASSERT_TRUE(cutFile && cutTo);
     TempFolder folder;
     for (const long to : {0L, 100000L}) {
@@ -231,14 +220,9 @@ TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
         std::strncpy(cutFile, file.c_str(), 4095);
         *cutTo = to;
         window.EditMemo("old\r\n");
-        MailAnalysis analysis(state, window, CUTTING_NKF);
+        MailAnalysis analysis(state, window, kCuttingNkf);
         if (to == 0) {
-            try {
-                analysis.InputFile(file);
-                ADD_FAILURE() << "no error";
-            } catch (const FileError& e) {
-                EXPECT_NE(std::string(e.what()).find("cut.txt"), std::string::npos) << e.what();
-            }
+            EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
             EXPECT_EQ(window.MemoText(), "old\r\n");
         } else {
             analysis.InputFile(file);

@@ -8,6 +8,29 @@
 #include "analysis/Texts.h"
 #include "support/Errors.h"
 
+namespace scrivette {
+
+// A failing row shows the date and the style it holds, not their bytes.
+void PrintTo(const CalendarDate& date, std::ostream* os) {
+    *os << date.Year << '-' << date.Month << '-' << date.Day;
+}
+void PrintTo(DateLineStyle style, std::ostream* os) {
+    switch (style) {
+        case DateLineStyle::kNone:
+            *os << "kNone";
+            return;
+        case DateLineStyle::kJapanese:
+            *os << "kJapanese";
+            return;
+        case DateLineStyle::kEnglish:
+            *os << "kEnglish";
+            return;
+    }
+    *os << "DateLineStyle(" << static_cast<int>(style) << ")";
+}
+
+}  // namespace scrivette
+
 namespace scrivette::test {
 namespace {
 
@@ -28,7 +51,7 @@ TEST(DateLineKindTest, Kinds) {
         {"", DateLineStyle::kNone},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(Quoted(c.line));
         EXPECT_EQ(DateLineKind(c.line), c.kind);
     }
 }
@@ -41,7 +64,7 @@ TEST(MonthOfTextTest, FirstInTableOrderAndCaseSensitive) {
                  {"jan", 0}, {"Dec Jan", 1}, {"xMayx", 5},     {"", 0},
                  {"Ju", 0},  {"xxJun", 6},   {"MaMar", 3},     {"\x83Jan", 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(Quoted(c.text));
         EXPECT_EQ(MonthOfText(c.text), c.month);
     }
 }
@@ -56,7 +79,7 @@ TEST(TokenTest, YearAndDayTokens) {
                  {"05", false, true},     {"39", false, true},    {"40", false, false},
                  {"98", false, false},    {"05,", false, false},  {"", false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.token);
+        SCOPED_TRACE(Quoted(c.token));
         EXPECT_EQ(IsYearToken(c.token), c.year);
         EXPECT_EQ(IsDayToken(c.token), c.day);
     }
@@ -70,6 +93,8 @@ struct ParseCase {
     CalendarDate date;  // when it does not fail
     Fails fails = Fails::No;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 
 class ParseMailDateTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -112,7 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"YearWithoutMonth", Sjis("Subject: 2000年問題"), {}, Fails::Convert},
         ParseCase{"JapaneseOutOfRange", Sjis("Date: 70000年1月5日"), {}, Fails::Range},
         ParseCase{"MonthOnly", "From: Janet Smith", {}, Fails::Convert},
-        ParseCase{"TabIsNoSeparator", "Date:\t5 Jan 1998", {}, Fails::Convert},
+        // A browser copies a table's label and value cells with a tab between them.
+        ParseCase{"TabSeparatesAsASpaceDoes", "Date:\t5 Jan 1998", {1998, 1, 5}},
+        ParseCase{"JapaneseValueCell", Sjis("日付:\t2024年4月1日 10:00"), {2024, 4, 1}},
+        ParseCase{"EnglishValueCell", "Date:\t1 Apr 2024 10:00:00 +0900", {2024, 4, 1}},
+        ParseCase{"FullWidthColonLabelCell", Sjis("日付：\t2024年4月1日 10:00"), {2024, 4, 1}},
+        ParseCase{"SentValueCell", Sjis("送信日時:\t2024年12月24日(火) 10:00"), {2024, 12, 24}},
+        ParseCase{"SeveralTabs", Sjis("日付:\t\t2024年4月1日\t10:00\t"), {2024, 4, 1}},
+        ParseCase{"TabsAndSpacesMixed", "Date: \t Mon,\t1 Apr\t\t2024 10:00:00", {2024, 4, 1}},
+        ParseCase{"TabBeforeTheLastJapaneseToken",
+                  Sjis("日付:\t2023年1月1日\t2024年4月1日"),
+                  {2024, 4, 1}},
         ParseCase{"DayWithComma", "Sent: Monday, January 05, 1998 10:00 AM", {}, Fails::Convert},
         ParseCase{"TwoDigitYear", "Date: 5 Jan 98", {}, Fails::Convert},
         ParseCase{"QuotedRunIsOneToken", "Date: \"5 Jan\" 1998 Jan 7", {1998, 1, 7}},
@@ -147,7 +182,18 @@ TEST_F(AnalysisTest, FirstDateLineIsTheOneUsed) {
         {"31 Feb", {"Date: 31 Feb 1998"}, std::nullopt},
         {"2000 problem first", {Sjis("Subject: 2000年問題"), "Date: 5 Jan 1998"}, std::nullopt},
         {"Janet first", {"From: Janet Smith", "Date: 5 Jan 1998"}, std::nullopt},
-        {"tab", {"Date:\t5 Jan 1998"}, std::nullopt},
+        {"tab", {"Date:\t5 Jan 1998"}, "980105"},
+        // The header block of a web-mail page's table as a browser copies it.
+        {"header cells",
+         {Sjis("差出人:\t山田 太郎 <taro@example.jp>"), Sjis("件名:\t4月の打ち合わせ"),
+          Sjis("日付:\t2024年4月1日 10:00")},
+         "240401"},
+        {"header cells with full-width colons",
+         {Sjis("差出人：\t山田 太郎 <taro@example.jp>"), Sjis("日付：\t2024年4月1日 10:00")},
+         "240401"},
+        {"English header cells",
+         {"From:\tTaro Yamada <taro@example.jp>", "Date:\t1 Apr 2024 10:00:00 +0900"},
+         "240401"},
         {"no colon anywhere", {"Mon 5 Jan 1998"}, ""},
     };
     for (const auto& c : cases) {

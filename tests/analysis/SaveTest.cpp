@@ -7,6 +7,7 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/Texts.h"
+#include "kit/FaultLoop.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -128,34 +129,31 @@ TEST_F(SaveTest, FailingWriteLeavesNothingBehind) {
     const auto saved = folder.Path() / "mail" / "big.TXT";
     window.EditMemo(std::string(1 << 20, 'x'));
     window.SetOutputFile("big");
-    for (const int err : {ENOSPC, EIO, 0}) {  // 0: a short write
-        bool everyCallTried = false;
-        for (int n = 1; n < 40 && !everyCallTried; ++n) {
-            SCOPED_TRACE("errno " + std::to_string(err) + ", call " + std::to_string(n));
+    const auto loop =
+        RunFaultLoop({kNoSpace, kIoError, kShortWrite}, {.maxCalls = 40}, [&](FaultRun& run) {
+            SCOPED_TRACE(run.Name());
             window.SetStatus("before");
-            io_fault::FailNthCall(n, err);
+            run.Arm();
             bool failed = false;
             try {
                 analysis.SaveMail();
             } catch (const FileError&) {
                 failed = true;
             }
-            everyCallTried = io_fault::Pending();
-            io_fault::Reset();
+            const bool reached = run.Disarm(failed);
             if (failed) {
                 EXPECT_EQ(window.Status(), "before");
                 EXPECT_THAT(FilesIn("mail"), ::testing::IsEmpty());
-                continue;
+                return;
             }
             EXPECT_EQ(window.Status(), texts::kSaved);
             EXPECT_EQ(ReadBytes(saved).size(), (1u << 20) + 2);  // one line and its CR LF
-            if (err != 0) {
-                EXPECT_TRUE(everyCallTried) << "a failed call reported as success";
+            if (run.Kind().err != 0) {
+                EXPECT_FALSE(reached) << "a failed call reported as success";
             }
             std::filesystem::remove(saved);
-        }
-        EXPECT_TRUE(everyCallTried);
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(SaveTest, MissingFolderIsAFileError) {

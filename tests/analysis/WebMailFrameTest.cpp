@@ -44,6 +44,8 @@ struct FrameCase {
     std::vector<int> left;    // lines that remain
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameRowsTest : public WebMailFrameTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FrameRowsTest, Rows) {

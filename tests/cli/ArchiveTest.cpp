@@ -115,16 +115,21 @@ TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
         const char* result;
         std::string reason;
     } cases[] = {
-        {"no date line", {}, "nodate.txt", "no_date", "no date line"},
+        {"no date line", {}, "nodate.txt", "no_date", "日付行が見つかりません"},
         {"empty name",
          [](ArchiveTest& t) {
              t.settings_.dateFormat = "''";
              WriteFileSettings(t.ini_, t.settings_);
          },
-         "plain.txt", "no_name", "the proposed name is empty"},
+         "plain.txt", "no_name",
+         "ファイルヘッダと日付フォーマット \"''\" から作ったファイル名が空です"},
         {"folder missing", [](ArchiveTest& t) { std::filesystem::remove(t.root_ / "mail"); },
-         "plain.txt", "failed", "folder " + root_.string() + "/mail/ does not exist"},
-        {"analysis error", {}, "bad-date.txt", "failed", "Invalid argument to date encode"},
+         "plain.txt", "failed", "保存フォルダ \"" + root_.string() + "/mail/\" がありません"},
+        {"analysis error",
+         {},
+         "bad-date.txt",
+         "failed",
+         "日付行 \"Date: 31 Feb 1998\" の日付が正しくありません"},
         {"unreadable file",
          {},
          "missing.txt",
@@ -136,7 +141,7 @@ TEST_F(ArchiveTest, EachFailureExitsOneWithItsReason) {
              WriteFileSettings(t.ini_, t.settings_);
              t.Existing(t.Mail("98.01.05"), "old");
          },
-         "plain.txt", "exists", "file " + Mail("98.01.05") + " exists"},
+         "plain.txt", "exists", "ファイル \"" + Mail("98.01.05") + "\" が既に存在しています"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +319,7 @@ TEST_F(ArchiveTest, MissingSettingsFileIsAUsageError) {
     std::ostringstream out, err;
     EXPECT_EQ(Main({"--ini", (root_ / "typo.INI").string(), Fixture("plain.txt")}, in, out, err),
               kUsage);
-    EXPECT_THAT(err.str(), HasSubstr("typo.INI: no such settings file"));
+    EXPECT_THAT(err.str(), HasSubstr("typo.INI: 設定ファイルがありません"));
     EXPECT_TRUE(std::filesystem::is_empty(root_ / "mail"));
 }
 
@@ -453,7 +458,9 @@ TEST_F(ArchiveTest, FailingStandardOutputIsAnError) {
                                 "' '" + Fixture("plain.txt") + "' >/dev/full 2>'" +
                                 (root_ / "err").string() + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), kFailed);
-    EXPECT_THAT(ReadFile(root_ / "err"), HasSubstr("standard output: No space left on device"));
+    EXPECT_THAT(
+        ReadFile(root_ / "err"),
+        HasSubstr("scrivette-cli: 標準出力に書き込めません: ディスクの空き容量が不足しています"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
                   "{\"file\":\"" +
                   Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
-                  "\"result\":\"no_date\",\"reason\":\"no date line\","
+                  "\"result\":\"no_date\",\"reason\":\"日付行が見つかりません\","
                   "\"error\":null,\"lost\":null,\"approximated\":null,"
                   "\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
 }

@@ -13,6 +13,8 @@
 
 #include "CliFixture.h"
 #include "cli/GroupSave.h"
+#include "cli/Reasons.h"
+#include "kit/FaultLoop.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -328,16 +330,14 @@ TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsTheRun) {
     std::vector<std::string> args = {"--save", "--json"};
     for (const std::string& input : Inputs(mails)) args.push_back(input);
     std::vector<Outcome> runs;  // one for each call a fault reached, in order
-    for (int n = 1;; ++n) {
-        ASSERT_LT(n, 100);
-        ResetFolders({});
-        io_fault::FailNthCall(n, EIO);
-        const int code = CliTest::Run(args);
-        const bool reached = !io_fault::Pending();
-        io_fault::Reset();
-        if (!reached) break;
-        runs.push_back({code, out_.str(), err_.str(), Files()});
-    }
+    const test::FaultLoopResult loop =
+        test::RunFaultLoop({test::kIoError}, [&](test::FaultRun& run) {
+            ResetFolders({});
+            run.Arm();
+            const int code = CliTest::Run(args);
+            if (run.Disarm(code != kOk)) runs.push_back({code, out_.str(), err_.str(), Files()});
+        });
+    EXPECT_TRUE(loop) << loop.problems;
     ASSERT_GE(runs.size(), 2u);
     const std::map<std::string, std::string> saved = {{"mail/980105.TXT", Plain(0)},
                                                       {"mail/980105A.TXT", Plain(1)}};
@@ -345,8 +345,8 @@ TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsTheRun) {
         SCOPED_TRACE("a fault at the call " + std::to_string(fromEnd) + " from the end");
         const Outcome& run = runs[runs.size() - fromEnd];
         EXPECT_EQ(run.code, kFailed);
-        EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + (root_ / "mail").string() +
-                                       ": cannot sync the folder: Input/output error\n"));
+        EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + (root_ / "mail").string() + ": " +
+                                       FolderSyncReason(EIO) + "\n"));
         EXPECT_EQ(run.files, saved);
         EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"result\":\"failed\"")));
     }
@@ -407,8 +407,8 @@ TEST_F(GroupSaveParts, EachFolderSavedToIsSyncedOnceWithTheReasonOfAFailure) {
         std::vector<std::pair<std::string, std::string>> failures;
     } cases[] = {
         {"synced", 0, {}},
-        {"the folder cannot be opened", 1, {{root_.string() + "/mail", "Input/output error"}}},
-        {"the folder's sync fails", 2, {{root_.string() + "/mail", "Input/output error"}}},
+        {"the folder cannot be opened", 1, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
+        {"the folder's sync fails", 2, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
     };
     int mail = 0;
     for (const auto& c : cases) {

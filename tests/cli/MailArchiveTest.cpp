@@ -52,7 +52,7 @@ TEST_F(MailArchiveTest, ADryRunReportsEachMailAtOnceWithTheNameItReserves) {
         {Plain(1), Result::DryRun, "980105", std::nullopt},
         {Plain(2), Result::DryRun, "980105A", std::nullopt},
         {Plain(1), Result::Duplicate, "980105", std::nullopt},
-        {kNoDate, Result::NoDate, "", "no date line"},
+        {kNoDate, Result::NoDate, "", "日付行が見つかりません"},
         {Plain(3), Result::DryRun, "980105B", std::nullopt},
     };
     int at = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/RunNameSeries.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 
 namespace scrivette::cli {
@@ -127,7 +128,7 @@ TEST_F(RunNameSeriesTest, ReservedAndNotedMembers) {
 
 TEST_F(RunNameSeriesTest, ASeriesWithNoFreeNameRaisesAnOverflowError) {
     RunNameSeries full([](const std::string&) { return true; });
-    EXPECT_THROW(full.ChooseName(kSeries), OverflowError);
+    EXPECT_THROW_MSG(full.ChooseName(kSeries), OverflowError, "Integer overflow: 255 + 1");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "codec/BestFit.h"
 #include "codec/BestFitFile.h"
 #include "codec/Cp932.h"
+#include "kit/TempFolder.h"
 
 namespace scrivette::cp932 {
 namespace {
@@ -109,7 +110,7 @@ TEST(BestFitFile, RefusesWhatIsNotAMapping) {
          {"U+00E9 e\n", "00E9 \"e\"\n", "U+E9 \"e\"\n", "U+D800 \"e\"\n", "U+110000 \"e\"\n",
           "U+00E9 \"e\n", "U+00E9 \"e\" x\n", "U+00E9 \"\\x\"\n", "U+00E9 \"e\"\nU+00E9 \"f\"\n",
           "U+00E9 \"12345678901234567\"\n"}) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(test::Quoted(text));
         EXPECT_THROW(ParseBestFitFile(text), BestFitFileError);
     }
 }

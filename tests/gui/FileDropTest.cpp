@@ -7,6 +7,7 @@
 
 #include "gui/FileDrop.h"
 #include "kit/QtKit.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 
 using namespace scrivette;
@@ -192,12 +193,7 @@ void FileDropTest::destroyedControlLeavesNoneAndNoDrops() {
 void FileDropTest::ownerThatIsNoFormCannotAttach() {
     QObject owner;
     FileDrop drop(&owner);
-    try {
-        drop.AttachToOwner();
-        QFAIL("attached without a window");
-    } catch (const Error& e) {
-        QCOMPARE(QString(e.what()), QString("Invalidate Window Handle in fileDrop_"));
-    }
+    QVERIFY_THROW_MSG(drop.AttachToOwner(), Error, "Invalidate Window Handle in fileDrop_");
     QVERIFY(!drop.Attached());
 
     QWidget form;

@@ -7,6 +7,7 @@
 
 #include "gui/FileSettingsDialog.h"
 #include "kit/DialogKit.h"
+#include "kit/FaultLoop.h"
 #include "settings/SettingsFile.h"
 
 using namespace scrivette;
@@ -284,9 +285,9 @@ private slots:
         state.lineLimit = start;
         ShownDialog d(state);
         d.dialog.show();
-        auto* upDown = d.Get<QSpinBox>("lineLimitSpin");
-        for (int i = 0; i < 3; ++i) QTest::keyClick(upDown, Qt::Key(key));
-        QCOMPARE(upDown->value(), expected);
+        auto* spinBox = d.Get<QSpinBox>("lineLimitSpin");
+        for (int i = 0; i < 3; ++i) QTest::keyClick(spinBox, Qt::Key(key));
+        QCOMPARE(spinBox->value(), expected);
         QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->text(), QString::number(expected));
     }
 
@@ -307,17 +308,19 @@ private slots:
         ShownDialog d(StoredState());
         d.dialog.show();
         int failures = 0;
-        for (int n = 1; n < 100; ++n) {
+        const auto loop = RunFaultLoop({kIoError}, [&](FaultRun& run) {
             d.folder.Write(old);
             d.seams.errors.clear();
-            io_fault::FailNthCall(n, EIO);
+            run.Arm();
             d.Click("okButton");
-            io_fault::Reset();
-            if (d.seams.errors.isEmpty()) break;
+            const bool failed = !d.seams.errors.isEmpty();
+            run.Disarm(failed);
+            if (!failed) return;
             ++failures;
-            QVERIFY(d.dialog.isVisible());
+            QVERIFY2(d.dialog.isVisible(), run.Name().c_str());
             QCOMPARE(Bytes(d.folder.Bytes()), Bytes(old));
-        }
+        });
+        QVERIFY2(loop, loop.problems.c_str());
         QVERIFY(failures > 0);
         QVERIFY(!d.dialog.isVisible());
         QVERIFY(Bytes(d.folder.Lines()).contains("Name=Sans"));  // other groups are kept

@@ -25,6 +25,7 @@
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "kit/QtKit.h"
+#include "kit/TakenNames.h"
 #include "kit/WindowContract.h"
 
 using namespace scrivette;
@@ -126,6 +127,8 @@ private slots:
     void pasteKeyRunsThePasteCommand();
     void pasteWithoutTextChangesNothing();
     void pasteOfBlankLinesFails();
+    void unnamedMailsKeepTheirStatusTexts_data();
+    void unnamedMailsKeepTheirStatusTexts();
 
     void opensTheChosenFile();
     void openCancelledChangesNothing();
@@ -379,6 +382,45 @@ void MainWindowTest::pasteOfBlankLinesFails() {
     w.Trigger("pasteAction");
     QCOMPARE(w.Status(), U("処理できませんでした"));
     QCOMPARE(form.windowTitle(), QString("Scrivette"));
+    QVERIFY(w.seams.errors.isEmpty());
+    QVERIFY(!form.Busy());
+}
+
+// A mail the analysis names no file for: the status line says what it
+// always said, whatever the outcome is called.
+void MainWindowTest::unnamedMailsKeepTheirStatusTexts_data() {
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<bool>("seriesTaken");
+    QTest::addColumn<QString>("status");
+    const QString failed = U("処理できませんでした");
+    QTest::newRow("blanks only") << QString("  \n\t\n \n") << false << false << failed;
+    QTest::newRow("no date line") << QString("Hello\nbody\n") << false << false << QString();
+    QTest::newRow("no date line, saved automatically")
+        << QString("Hello\nbody\n") << true << false << U("ファイル名が設定されていません");
+    QTest::newRow("day not in the calendar")
+        << QString("Date: 31 Feb 1998\nbody\n") << false << false << failed;
+    QTest::newRow("series full") << U(kMail) << false << true << failed;
+    QTest::newRow("series full, saved automatically") << U(kMail) << true << true << failed;
+}
+
+void MainWindowTest::unnamedMailsKeepTheirStatusTexts() {
+    QFETCH(QString, mail);
+    QFETCH(bool, autoSave);
+    QFETCH(bool, seriesTaken);
+    QFETCH(QString, status);
+    BenchWindow w;
+    if (autoSave)
+        w.WriteSettings({"[Setting]", "AutoSave=1"});
+    else
+        w.WriteSettings();
+    if (seriesTaken) TakeEveryName(w.MailFolder().string() + "/", kProposedName, ".TXT");
+    MainWindow& form = w.Start();
+    form.SetStatus("before");
+    SetClipboardText(mail);
+    w.Trigger("pasteAction");
+    QCOMPARE(w.Status(), status);
+    QCOMPARE(w.Output()->text(), QString());
     QVERIFY(w.seams.errors.isEmpty());
     QVERIFY(!form.Busy());
 }

@@ -153,7 +153,7 @@ private slots:
     }
 
     void arrowsStopAtTheirEnds_data() {
-        QTest::addColumn<QByteArray>("upDown");
+        QTest::addColumn<QByteArray>("spinBox");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("expected");
@@ -167,12 +167,12 @@ private slots:
             << QByteArray("footerLinesSpin") << 1 << int(Qt::Key_Down) << 0;
     }
     void arrowsStopAtTheirEnds() {
-        QFETCH(QByteArray, upDown);
+        QFETCH(QByteArray, spinBox);
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
         ShownDialog d;
-        auto* box = d.Get<QSpinBox>(upDown.constData());
+        auto* box = d.Get<QSpinBox>(spinBox.constData());
         box->setValue(start);
         for (int i = 0; i < 3; ++i) QTest::keyClick(box, Qt::Key(key));
         QCOMPARE(box->value(), expected);

@@ -1,6 +1,7 @@
 #pragma once
 // The test kit's Qt-free part: a folder of one's own for each test, and the
 // byte and text helpers every test uses.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/Cp932.h"
@@ -22,6 +24,27 @@ inline std::string CrLfText(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
+}
+
+// The bytes quoted, each outside printable ASCII as \xNN, for a trace or a
+// failure message: an empty text shows as "", and CP932, CR and NUL neither
+// garble the terminal nor end the line.
+inline std::string Quoted(std::string_view bytes) {
+    std::string quoted = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            quoted += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            quoted += escaped;
+        }
+    }
+    return quoted + "\"";
 }
 
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {

@@ -50,6 +50,8 @@ struct Case {
     bool neutral;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class LineBreaks : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LineBreaks, SplitAlikeWithLfAndWithCrLf) {

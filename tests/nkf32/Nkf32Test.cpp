@@ -1,17 +1,52 @@
 // The conversion module as the analysis uses it: loaded by path, option 109,
 // an output buffer of exactly twice the input's length.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/LoadedModule.h"
 #include "nkf32/Coding.h"
 #include "nkf32/Convert.h"
 #include "nkf32/nkf32.h"
 
 namespace scrivette::nkf {
+
+// A failing row of the detection shows the coding by its name.
+void PrintTo(Coding coding, std::ostream* os) {
+    switch (coding) {
+        case Coding::ShiftJis:
+            *os << "ShiftJis";
+            return;
+        case Coding::EucJp:
+            *os << "EucJp";
+            return;
+        case Coding::Iso2022Jp:
+            *os << "Iso2022Jp";
+            return;
+        case Coding::Utf8:
+            *os << "Utf8";
+            return;
+        case Coding::Ascii:
+            *os << "Ascii";
+            return;
+        case Coding::Latin1:
+            *os << "Latin1";
+            return;
+        case Coding::Windows1252:
+            *os << "Windows1252";
+            return;
+        case Coding::Koi8R:
+            *os << "Koi8R";
+            return;
+        case Coding::Gb2312:
+            *os << "Gb2312";
+            return;
+    }
+    *os << "Coding(" << static_cast<int>(coding) << ")";
+}
+
 namespace {
 
 constexpr std::size_t kGuard = 64;
@@ -36,28 +71,20 @@ std::string CallEntries(SetOptionFn* setOption, ConvertFn* convert, const std::s
     return std::string(buffer.data(), length);
 }
 
-class Module {
+// The built module, loaded by its path as the analysis loads it.
+class Module : public test::LoadedModule {
 public:
-    Module() : handle_(::dlopen(NKF32_MODULE, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() {
-        if (handle_) ::dlclose(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
+    Module() : LoadedModule(test::ModuleBesideTest(NKF32_MODULE_NAME)) {}
 
-    void* Entry(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
     std::string Convert(const std::string& in) const {
-        auto* setOption = reinterpret_cast<SetOptionFn*>(Entry("SetNkfOption"));
-        auto* convert = reinterpret_cast<ConvertFn*>(Entry("NkfConvert"));
+        auto* setOption = Entry<SetOptionFn>("SetNkfOption");
+        auto* convert = Entry<ConvertFn>("NkfConvert");
         if (!setOption || !convert) {
-            ADD_FAILURE() << "module or entries missing: " << NKF32_MODULE;
+            ADD_FAILURE() << "module or entries missing: " << File() << " " << Error();
             return {};
         }
         return CallEntries(setOption, convert, in);
     }
-
-private:
-    void* handle_;
 };
 
 // Through the loaded module, and through the entries linked in directly.

@@ -1,13 +1,13 @@
 // The conversion on material from real mail: stray bytes, short replies,
 // pastes, web text, and the loss report, through the loaded module and its
 // optional entries.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/LoadedModule.h"
 #include "nkf32/Convert.h"
 
 namespace scrivette::nkf {
@@ -29,17 +29,12 @@ std::string Hex(const std::string& hex) {
 // The module loaded by its path, called as the analysis calls it.
 class Module {
 public:
-    Module() : handle_(::dlopen(NKF32_MODULE, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Module() {
-        if (handle_) ::dlclose(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-
     template <typename F>
     F* Entry(const char* name) const {
-        auto* entry = handle_ ? reinterpret_cast<F*>(::dlsym(handle_, name)) : nullptr;
-        if (!entry) ADD_FAILURE() << "no entry " << name << " in " << NKF32_MODULE;
+        F* entry = module_.Entry<F>(name);
+        if (!entry)
+            ADD_FAILURE() << "no entry " << name << " in " << module_.File() << " "
+                          << module_.Error();
         return entry;
     }
     // Converts in; charset, when not null, is given before.
@@ -61,7 +56,7 @@ public:
     }
 
 private:
-    void* handle_;
+    test::LoadedModule module_{test::ModuleBesideTest(NKF32_MODULE_NAME)};
 };
 
 struct Case {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "kit/TempFolder.h"
 #include "settings/IniFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -60,7 +61,7 @@ TEST(IniFileTest, IntegersAndBooleans) {
         {"-2147483648", INT32_MIN, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(test::Quoted(c.value));
         const IniFile ini(kNoFile, "[S]\r\nK="s + c.value + "\r\n");
         EXPECT_EQ(ini.ReadInteger("S", "K", 7), c.integer);
         EXPECT_EQ(ini.ReadBool("S", "K", true), c.boolean);
@@ -131,7 +132,7 @@ TEST(IniFileTest, EveryValueReadsBackAsWritten) {
     }
     const IniFile back(file);
     for (std::size_t i = 0; i < std::size(values); ++i) {
-        SCOPED_TRACE(values[i]);
+        SCOPED_TRACE(test::Quoted(values[i]));
         const std::string key = "K" + std::to_string(i);
         EXPECT_EQ(back.ReadString("S", key, "default"), values[i]);
         EXPECT_EQ(ReadIniString(file, "S", key, "default"), values[i]);
@@ -147,7 +148,7 @@ TEST(IniFileTest, RefusesWhatWouldBreakItsLine) {
         {"S", "a=b", "v"},    {"S", "[K", "v"},   {"S\n", "K", "v"},  {"S", "K\r", "v"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.section + "/" + c.key + "=" + c.value);
+        SCOPED_TRACE(test::Quoted(c.section + "/" + c.key + "=" + c.value));
         IniFile ini(kNoFile, "[S]\r\nK=old\r\n");
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), FileError);
         EXPECT_EQ(ini.Text(), "[S]\r\nK=old\r\n");

@@ -14,7 +14,9 @@
 
 #include "../support/ReadOnlyMount.h"
 #include "codec/Cp932.h"
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "settings/SettingsFile.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
@@ -77,15 +79,15 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
     state.findStrings.Add("left over");
     const LoadedSettings loaded = LoadSettings(ini_, state);
     ExpectDefaults(state);
-    EXPECT_EQ(loaded.Font.Name, cp932::FromUtf8("ＭＳ ゴシック"));
-    EXPECT_EQ(loaded.Font.Size, 9);
-    EXPECT_TRUE(loaded.Font.StyleKnown);
-    EXPECT_FALSE(loaded.Font.Bold);
-    EXPECT_FALSE(loaded.Font.Italic);
-    EXPECT_EQ(loaded.Bounds.Left, 0);
-    EXPECT_EQ(loaded.Bounds.Top, 0);
-    EXPECT_EQ(loaded.Bounds.Width, 400);
-    EXPECT_EQ(loaded.Bounds.Height, 270);
+    EXPECT_EQ(loaded.font.name, cp932::FromUtf8("ＭＳ ゴシック"));
+    EXPECT_EQ(loaded.font.size, 9);
+    EXPECT_TRUE(loaded.font.styleKnown);
+    EXPECT_FALSE(loaded.font.bold);
+    EXPECT_FALSE(loaded.font.italic);
+    EXPECT_EQ(loaded.bounds.left, 0);
+    EXPECT_EQ(loaded.bounds.top, 0);
+    EXPECT_EQ(loaded.bounds.width, 400);
+    EXPECT_EQ(loaded.bounds.height, 270);
 }
 
 TEST_F(SettingsFileTest, ValueForms) {
@@ -102,7 +104,7 @@ TEST_F(SettingsFileTest, ValueForms) {
         {"[setting]\r\nAutoSave=1\r\n", 10, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(test::Quoted(c.lines));
         Put(c.lines);
         MainState state;
         LoadSettings(ini_, state);
@@ -122,13 +124,13 @@ TEST_F(SettingsFileTest, FontStyles) {
         {"Bold ", false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(test::Quoted(c.style));
         Put(std::string("[Font]\r\nStyle=") + c.style + "\r\n");
         MainState state;
-        const FontSetting font = LoadSettings(ini_, state).Font;
-        EXPECT_EQ(font.StyleKnown, c.known);
-        EXPECT_EQ(font.Bold, c.bold);
-        EXPECT_EQ(font.Italic, c.italic);
+        const FontSetting font = LoadSettings(ini_, state).font;
+        EXPECT_EQ(font.styleKnown, c.known);
+        EXPECT_EQ(font.bold, c.bold);
+        EXPECT_EQ(font.italic, c.italic);
     }
 }
 
@@ -151,7 +153,7 @@ TEST(CommaListTest, BothFormsReadBack) {
         {{"a,b", "tab\there", "a=b"}, "\"a,b\",\"tab\there\",a=b", "\"a,b\",\"tab\there\",\"a=b\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.comma);
+        SCOPED_TRACE(test::Quoted(c.comma));
         EXPECT_EQ(GetCommaText(c.items), c.comma);
         EXPECT_EQ(JoinQuoted(c.items), c.quoted);
         LineList back{"left over"};
@@ -181,7 +183,7 @@ TEST(CommaListTest, HandWrittenTexts) {
         {"x\"y", {"x\"y"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         LineList list;
         SetCommaText(list, c.text);
         EXPECT_EQ(list, c.items);
@@ -280,15 +282,15 @@ TEST_F(SettingsFileTest, RoundTripThroughAllWritersKeepsUnknownLines) {
     EXPECT_EQ(back.headerLines, state.headerLines);
     EXPECT_EQ(back.footerLines, state.footerLines);
     EXPECT_EQ(back.serviceStrings, state.serviceStrings);
-    EXPECT_EQ(loaded.Font.Name, font.Name);
-    EXPECT_EQ(loaded.Font.Size, font.Size);
-    EXPECT_TRUE(loaded.Font.StyleKnown);
-    EXPECT_FALSE(loaded.Font.Bold);
-    EXPECT_TRUE(loaded.Font.Italic);
-    EXPECT_EQ(loaded.Bounds.Left, bounds.Left);
-    EXPECT_EQ(loaded.Bounds.Top, bounds.Top);
-    EXPECT_EQ(loaded.Bounds.Width, bounds.Width);
-    EXPECT_EQ(loaded.Bounds.Height, bounds.Height);
+    EXPECT_EQ(loaded.font.name, font.name);
+    EXPECT_EQ(loaded.font.size, font.size);
+    EXPECT_TRUE(loaded.font.styleKnown);
+    EXPECT_FALSE(loaded.font.bold);
+    EXPECT_TRUE(loaded.font.italic);
+    EXPECT_EQ(loaded.bounds.left, bounds.left);
+    EXPECT_EQ(loaded.bounds.top, bounds.top);
+    EXPECT_EQ(loaded.bounds.width, bounds.width);
+    EXPECT_EQ(loaded.bounds.height, bounds.height);
 
     // Writing the same values again changes nothing.
     const std::string written = Get();
@@ -312,32 +314,29 @@ TEST_F(SettingsFileTest, WriterFailuresKeepTheOldFile) {
     const std::string old = "[File]\r\nExtension=.OLD\r\n[Other]\r\nX=1\r\n";
     MainState state;
     state.extension = ".NEW";
-    int failures = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("ENOSPC at call " + std::to_string(n));
-        ASSERT_LT(n, 100);
-        Put(old);
-        io_fault::FailNthCall(n, ENOSPC);
-        bool failed = false;
-        try {
-            WriteFileSettings(ini_, state);
-        } catch (const FileError& e) {
-            failed = true;
-            EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
-        }
-        const bool pastTheLastCall = io_fault::Pending();
-        io_fault::Reset();
-        if (failed) {
-            ++failures;
-            EXPECT_EQ(Get(), old);
-        } else {
-            EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
-            EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
-        }
-        EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
-        if (!failed && pastTheLastCall) break;
-    }
-    EXPECT_GE(failures, 5);  // lock, read, temporary, write, flush, rename
+    const auto loop = test::RunFaultLoop(
+        {test::kNoSpace}, {.minFailures = 5},  // lock, read, temporary, write, flush, rename
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
+            Put(old);
+            run.Arm();
+            bool failed = false;
+            try {
+                WriteFileSettings(ini_, state);
+            } catch (const FileError& e) {
+                failed = true;
+                EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
+            }
+            run.Disarm(failed);
+            if (failed) {
+                EXPECT_EQ(Get(), old);
+            } else {
+                EXPECT_NE(Get().find("Extension=.NEW\r\n"), std::string::npos);
+                EXPECT_NE(Get().find("[Other]\r\nX=1\r\n"), std::string::npos);
+            }
+            EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
@@ -349,13 +348,7 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesAFileError) {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
     MainState state;
-    try {
-        WriteFileSettings(ini_, state);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find(ini_.filename().string()), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THROW_MSG_HAS(WriteFileSettings(ini_, state), FileError, ini_.filename().string());
     EXPECT_EQ(Get(), "[File]\r\nExtension=.OLD\r\n");
 }
 
@@ -409,7 +402,7 @@ TEST_F(SettingsFileTest, ConcurrentWritersKeepEachOthersKeys) {
     MainState state;
     const LoadedSettings loaded = LoadSettings(ini_, state);
     EXPECT_EQ(state.lineLimit, kRounds);
-    EXPECT_EQ(loaded.Bounds.Height, kRounds);
+    EXPECT_EQ(loaded.bounds.height, kRounds);
     EXPECT_EQ(Entries(), (std::set<std::string>{"s.INI"}));
 }
 
@@ -461,7 +454,7 @@ TEST_F(SettingsFileTest, ByteOrderMarkIsNoPartOfTheFirstSection) {
     const std::string file = "[File]\r\nExtension=.BOM\r\n";
     const std::string format = "[Format]\r\nFindString=\"a\"\r\n";
     for (const std::string& text : {file + format, format + file}) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(test::Quoted(text));
         Put(bom + text);
         MainState state;
         LoadSettings(ini_, state);
@@ -516,15 +509,15 @@ TEST(FittedBoundsTest, WindowStaysOnTheScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowBounds got = FittedBounds(c.stored, screen);
-        EXPECT_EQ(got.Left, c.fitted.Left);
-        EXPECT_EQ(got.Top, c.fitted.Top);
-        EXPECT_EQ(got.Width, c.fitted.Width);
-        EXPECT_EQ(got.Height, c.fitted.Height);
+        EXPECT_EQ(got.left, c.fitted.left);
+        EXPECT_EQ(got.top, c.fitted.top);
+        EXPECT_EQ(got.width, c.fitted.width);
+        EXPECT_EQ(got.height, c.fitted.height);
     }
     const WindowBounds second{1024, -200, 800, 600};  // a screen to the right, higher up
     const WindowBounds got = FittedBounds({1100, -100, 400, 270}, second);
-    EXPECT_EQ(got.Left, 1100);
-    EXPECT_EQ(got.Top, -100);
+    EXPECT_EQ(got.left, 1100);
+    EXPECT_EQ(got.top, -100);
 }
 
 }  // namespace

@@ -32,17 +32,17 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(App());
         fs::create_directories(Etc() / "scrivette");
-        system_.FolderWritable = [this](const fs::path& folder) {
+        system_.folderWritable = [this](const fs::path& folder) {
             return writable_.count(folder) > 0;
         };
-        system_.Variable = [this](const char* name) -> std::optional<std::string> {
+        system_.variable = [this](const char* name) -> std::optional<std::string> {
             asked_.emplace_back(name);
             const auto it = variables_.find(name);
             if (it == variables_.end()) return std::nullopt;
             return it->second;
         };
-        system_.AccountHome = [this] { return root_ / "account"; };
-        system_.SystemConfigFolder = Etc();
+        system_.accountHome = [this] { return root_ / "account"; };
+        system_.systemConfigFolder = Etc();
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -72,6 +72,8 @@ struct LookupCase {
     const char* file;  // expected, below the test folder
     const char* seed;  // expected, below the test folder, "" none
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 const LookupCase kLookupCases[] = {
     {"PortableFilePresent", true, true, true, "xdg", true, "app/scrivette.INI", ""},
@@ -107,10 +109,10 @@ TEST_P(SettingsLookupTest, FindsTheFileAndItsSeed) {
     if (c.home) variables_["HOME"] = (root_ / "home").string();
 
     const SettingsLocation location = LocateSettingsFile(Program(), system_);
-    EXPECT_EQ(location.File, root_ / c.file);
-    EXPECT_EQ(location.Seed, *c.seed == '\0' ? fs::path() : root_ / c.seed);
+    EXPECT_EQ(location.file, root_ / c.file);
+    EXPECT_EQ(location.seed, *c.seed == '\0' ? fs::path() : root_ / c.seed);
     // The portable copy needs no folder made and no environment read.
-    EXPECT_EQ(location.MakeFolders, !c.appWritable);
+    EXPECT_EQ(location.makeFolders, !c.appWritable);
     if (c.appWritable) {
         EXPECT_TRUE(asked_.empty());
     }
@@ -124,9 +126,9 @@ TEST_F(SettingsLocationTest, LinkedCopyCountsTheTargetsFolder) {
     Put(root_ / "data" / "scrivette.INI", "");
     fs::create_symlink(root_ / "data" / "scrivette.INI", Beside());
     writable_.insert(root_ / "data");
-    EXPECT_EQ(LocateSettingsFile(Program(), system_).File, Beside());
+    EXPECT_EQ(LocateSettingsFile(Program(), system_).file, Beside());
     writable_ = {App()};
-    EXPECT_EQ(LocateSettingsFile(Program(), system_).Seed, Beside());
+    EXPECT_EQ(LocateSettingsFile(Program(), system_).seed, Beside());
 }
 
 TEST_F(SettingsLocationTest, TheFirstWriteMakesTheFoldersAndCopiesTheSeed) {
@@ -143,7 +145,7 @@ TEST_F(SettingsLocationTest, TheFirstWriteMakesTheFoldersAndCopiesTheSeed) {
     WriteWindowBounds(location, WindowBounds{});
     EXPECT_EQ(fs::status(root_ / "xdg" / "scrivette").permissions() & fs::perms::all,
               fs::perms::owner_all);
-    EXPECT_EQ(ReadFileBytes(location.File),
+    EXPECT_EQ(ReadFileBytes(location.file),
               "[Format]\r\nDate=YYYYMMDD\r\n\r\n"
               "[Position]\r\nTop=0\r\nLeft=0\r\nWidth=400\r\nHeight=270\r\n");
     // From now on the file is read, and the seed is neither read nor changed.
@@ -161,7 +163,7 @@ TEST_F(SettingsLocationTest, WithoutSeedTheFirstWriteStartsAnEmptyFile) {
     LoadSettings(location, state);  // no file anywhere: the defaults
     EXPECT_EQ(state.extension, ".TXT");
     WriteFileSettings(location, state);
-    EXPECT_EQ(ReadFileBytes(location.File).rfind("[File]\r\nDefaultPath=\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(location.file).rfind("[File]\r\nDefaultPath=\r\n", 0), 0u);
 }
 
 TEST_F(SettingsLocationTest, APlainFileIsNeverSeededNorGivenFolders) {
@@ -172,10 +174,10 @@ TEST_F(SettingsLocationTest, APlainFileIsNeverSeededNorGivenFolders) {
 
 TEST(RealSettingsSystemTest, AnswersFromTheSystem) {
     const SettingsSystem system = RealSettingsSystem();
-    EXPECT_TRUE(system.FolderWritable(testing::TempDir()));
-    EXPECT_FALSE(system.FolderWritable("/nonexistent-folder"));
-    EXPECT_EQ(system.Variable("SCRIVETTE_SURELY_UNSET"), std::nullopt);
-    EXPECT_TRUE(system.AccountHome().is_absolute());
+    EXPECT_TRUE(system.folderWritable(testing::TempDir()));
+    EXPECT_FALSE(system.folderWritable("/nonexistent-folder"));
+    EXPECT_EQ(system.variable("SCRIVETTE_SURELY_UNSET"), std::nullopt);
+    EXPECT_TRUE(system.accountHome().is_absolute());
 }
 
 }  // namespace

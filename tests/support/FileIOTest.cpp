@@ -11,9 +11,13 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ReadOnlyMount.h"
+#include "codec/Cp932.h"
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/SystemReason.h"
@@ -22,15 +26,8 @@ namespace scrivette {
 namespace {
 
 // The failures injected into every counted call in turn.
-const struct {
-    const char* name;
-    int first;
-    int second;  // -1: no second fault
-} kFaults[] = {
-    {"ENOSPC", ENOSPC, -1},
-    {"EIO", EIO, -1},
-    {"short write, then ENOSPC", 0, ENOSPC},
-};
+const std::vector<test::FaultKind> kFaults = {test::kNoSpace, test::kIoError,
+                                              test::kShortWriteThenNoSpace};
 
 namespace fs = std::filesystem;
 
@@ -67,24 +64,11 @@ TEST_F(FileIOTest, ReadsEveryByte) {
 
 TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
     EXPECT_EQ(ReadFileBytesIfExists(dir_ / "missing"), std::nullopt);
-    try {
-        // メール: the name appears in CP932.
-        ReadFileBytes(dir_ / "\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab");
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("\x83\x81\x81\x5b\x83\x8b"), std::string::npos) << message;
-        // ファイル "…" を開けません: そのようなファイルやフォルダはありません
-        EXPECT_EQ(message.rfind("\x83t\x83@\x83"
-                                "C\x83\x8b \"",
-                                0),
-                  0u)
-            << message;
-        EXPECT_NE(message.find("\" \x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1: " +
-                               SystemReason(ENOENT)),
-                  std::string::npos)
-            << message;
-    }
+    // The name appears in CP932.
+    const fs::path mail = dir_ / "\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab";  // メール
+    EXPECT_THROW_MSG(ReadFileBytes(mail), FileError,
+                     test::Sjis("ファイル \"") + cp932::FromUtf8(mail.native()) +
+                         test::Sjis("\" を開けません: ") + SystemReason(ENOENT));
     Put(dir_ / "f", "text");
     io_fault::FailNthCall(3, EIO);  // open, fstat, read
     EXPECT_THROW(ReadFileBytes(dir_ / "f"), FileError);
@@ -94,6 +78,9 @@ TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
 // Creation runs on unnamed files, or with a temporary name where the file
 // system has none (simulated by refusing the unnamed file).
 enum class Way { Unnamed, TemporaryName };
+
+const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
 
 class CreateNewFileTest : public FileIOTest, public testing::WithParamInterface<Way> {
 protected:
@@ -125,26 +112,19 @@ TEST_P(CreateNewFileTest, EmptyContent) {
 
 TEST_P(CreateNewFileTest, MissingFolderRaisesNamingTheFile) {
     ChooseWay();
-    try {
-        CreateNewFile(dir_ / "no-folder" / "mail.TXT", "x");
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("mail.TXT"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG_HAS(CreateNewFile(dir_ / "no-folder" / "mail.TXT", "x"), FileError,
+                         "mail.TXT");
 }
 
 // Every counted call of a creation fails once in turn: each run either
 // creates the whole file or raises and leaves the folder empty.
 TEST_P(CreateNewFileTest, AnyFailureLeavesNothingBehind) {
     const std::string content(200000, 'x');
-    for (const auto& fault : kFaults) {
-        int failures = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
-            ASSERT_LT(n, 100);
-            const int offset = ChooseWay();
-            io_fault::FailNthCall(offset + n, fault.first);
-            if (fault.second >= 0) io_fault::FailNthCall(offset + n + 1, fault.second);
+    const auto loop = test::RunFaultLoop(
+        kFaults, {.minFailures = 3},  // open, write, flush at least
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
+            run.Arm(ChooseWay());
             bool failed = false;
             try {
                 EXPECT_EQ(CreateNewFile(dir_ / "mail.TXT", content), CreateResult::Created);
@@ -152,20 +132,16 @@ TEST_P(CreateNewFileTest, AnyFailureLeavesNothingBehind) {
                 failed = true;
                 EXPECT_NE(std::string(e.what()).find("mail.TXT"), std::string::npos);
             }
-            const bool pastTheLastCall = io_fault::Pending();
-            io_fault::Reset();
+            run.Disarm(failed);
             if (failed) {
-                ++failures;
                 EXPECT_EQ(Entries(), std::set<std::string>{});
-                continue;
+                return;
             }
             EXPECT_EQ(ReadFileBytes(dir_ / "mail.TXT"), content);
             EXPECT_EQ(Entries(), std::set<std::string>{"mail.TXT"});
             fs::remove(dir_ / "mail.TXT");
-            if (pastTheLastCall) break;
-        }
-        EXPECT_GE(failures, 3) << fault.name;  // open, write, flush at least
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
@@ -181,9 +157,7 @@ TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest, testing::Values(Way::Unnamed, Way::TemporaryName),
-                         [](const auto& info) {
-                             return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
-                         });
+                         [](const auto& info) { return WayName(info.param); });
 
 TEST_F(FileIOTest, ReplaceWritesANewFileOrReplacesTheOldOneKeepingItsMode) {
     const auto file = dir_ / "s.INI";
@@ -204,14 +178,12 @@ TEST_F(FileIOTest, ReplaceUnderFaultsKeepsTheOldFile) {
     const auto file = dir_ / "s.INI";
     const std::string old = "[File]\r\nExtension=.TXT\r\n";
     const std::string next(100000, 'n');
-    for (const auto& fault : kFaults) {
-        int failures = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(n));
-            ASSERT_LT(n, 100);
+    const auto loop = test::RunFaultLoop(
+        kFaults, {.minFailures = 4},  // open, mode, write, flush, rename
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
             Put(file, old);
-            io_fault::FailNthCall(n, fault.first);
-            if (fault.second >= 0) io_fault::FailNthCall(n + 1, fault.second);
+            run.Arm();
             bool failed = false;
             try {
                 ReplaceFileAtomically(file, next);
@@ -219,15 +191,11 @@ TEST_F(FileIOTest, ReplaceUnderFaultsKeepsTheOldFile) {
                 failed = true;
                 EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos);
             }
-            const bool pastTheLastCall = io_fault::Pending();
-            io_fault::Reset();
+            run.Disarm(failed);
             EXPECT_EQ(ReadFileBytes(file), failed ? old : next);
             EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
-            failures += failed;
-            if (!failed && pastTheLastCall) break;
-        }
-        EXPECT_GE(failures, 4) << fault.name;  // open, mode, write, flush, rename
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 TEST_F(FileIOTest, ReplaceInAReadOnlyFolderRaises) {
@@ -239,12 +207,7 @@ TEST_F(FileIOTest, ReplaceInAReadOnlyFolderRaises) {
     } else {
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    try {
-        ReplaceFileAtomically(file, "new");
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("s.INI"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG_HAS(ReplaceFileAtomically(file, "new"), FileError, "s.INI");
     EXPECT_EQ(ReadFileBytes(file), "old");
     EXPECT_EQ(Entries(), std::set<std::string>{"s.INI"});
 }
@@ -307,12 +270,7 @@ TEST_F(FileIOTest, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const fs::path& file : {fs::path("/dev/zero"), fifo, dir_}) {
         SCOPED_TRACE(file.string());
-        try {
-            ReadFileBytes(file);
-            ADD_FAILURE() << "read";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG_HAS(ReadFileBytes(file), FileError, file.string());
         EXPECT_THROW(ReadFileBytesIfExists(file), FileError);
     }
 }
@@ -412,12 +370,7 @@ TEST_F(FileIOTest, ReadableFileRefusesAsTheReadDoes) {
             expected = e.what();
         }
         ASSERT_FALSE(expected.empty());
-        try {
-            const ReadableFile input(file);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.what(), expected);
-        }
+        EXPECT_THROW_MSG(const ReadableFile input(file), FileError, expected);
     }
 }
 
@@ -432,12 +385,7 @@ TEST_F(FileIOTest, NameWithANulIsRefused) {
         [&] { FileLock(file, LockMode::Exclusive); },
     };
     for (const auto& operation : operations) {
-        try {
-            operation();
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("980105.T\\0XT"), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG_HAS(operation(), FileError, "980105.T\\0XT");
     }
     EXPECT_TRUE(Entries().empty());
 }
@@ -489,15 +437,10 @@ TEST_F(FileIOTest, CreatesMissingFoldersWithTheirMode) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     CreateFolders(folder, 0700);  // there already: nothing to do
     Put(dir_ / "file", "");
-    try {
-        CreateFolders(dir_ / "file" / "c", 0700);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        // フォルダ "…/c" を作成できません: パスの途中がフォルダではありません
-        EXPECT_NE(std::string(e.what()).find("/c\" \x82\xf0\x8d\xec\x90\xac"), std::string::npos)
-            << e.what();
-        EXPECT_NE(std::string(e.what()).find(SystemReason(ENOTDIR)), std::string::npos);
-    }
+    const fs::path below = dir_ / "file" / "c";
+    EXPECT_THROW_MSG(CreateFolders(below, 0700), FileError,
+                     test::Sjis("フォルダ \"") + cp932::FromUtf8(below.native()) +
+                         test::Sjis("\" を作成できません: ") + SystemReason(ENOTDIR));
 }
 
 }  // namespace

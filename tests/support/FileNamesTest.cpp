@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/TempFolder.h"
 #include "support/FileNames.h"
 
 namespace scrivette {
@@ -20,7 +21,7 @@ TEST(FileNamesTest, FolderParts) {
         {"/m/\x95\x5c/x", "/m/\x95\x5c/", "/m/\x95\x5c", "x"},  // 表: trail byte 0x5C
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(test::Quoted(c.name));
         EXPECT_EQ(ExtractFilePath(c.name), c.path);
         EXPECT_EQ(ExtractFileDir(c.name), c.dir);
         EXPECT_EQ(ExtractFileName(c.name), c.file);

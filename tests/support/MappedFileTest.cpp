@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 
@@ -87,12 +88,7 @@ TEST(MappedFileTest, FileCutWhileMappedReadsZerosAndIsReported) {
         EXPECT_LE(zerosFrom, cutTo);
         EXPECT_EQ(seen.substr(0, zerosFrom), bytes.substr(0, zerosFrom));
         EXPECT_EQ(seen.find_first_not_of('\0', zerosFrom), std::string::npos);
-        try {
-            text.CheckFile();
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("cut.txt"), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG_HAS(text.CheckFile(), FileError, "cut.txt");
     }
 }
 

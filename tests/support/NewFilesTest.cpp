@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "kit/FaultLoop.h"
 #include "kit/TempFolder.h"
 #include "support/Errors.h"
 #include "support/NewFiles.h"
@@ -17,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Way { Unnamed, TemporaryName };
+
+const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
 
 class NewFilesFixture : public testing::Test {
 protected:
@@ -76,18 +82,20 @@ TEST_P(NewFilesTest, FilesHaveNoNameUntilNamedAndNeverReplaceOne) {
 TEST_F(NewFilesFixture, AnyFailureLeavesOnlyWholeNamedFiles) {
     const std::string content(100000, 'x');
     const std::string names[] = {"m0", "m1", "m2"};
-    for (const int err : {ENOSPC, EIO, 0}) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE("fault " + std::to_string(err) + " at call " + std::to_string(n));
-            ASSERT_LT(n, 40);
+    const auto loop = test::RunFaultLoop(
+        {test::kNoSpace, test::kIoError, test::kShortWrite}, {.maxCalls = 40},
+        [&](test::FaultRun& run) {
+            SCOPED_TRACE(run.Name());
             NewFileGroup group;
             std::set<std::string> named;
-            io_fault::FailNthCall(n, err);
+            bool failed = false;
+            run.Arm();
             std::vector<std::optional<std::size_t>> files;
             for (const std::string& name : names) {
                 try {
                     files.emplace_back(Add(group, name, content));
                 } catch (const FileError& e) {
+                    failed = true;
                     files.emplace_back(std::nullopt);
                     EXPECT_NE(std::string(e.what()).find(name), std::string::npos);
                 }
@@ -99,20 +107,19 @@ TEST_F(NewFilesFixture, AnyFailureLeavesOnlyWholeNamedFiles) {
                     if (group.Name(*files[i], dir_ / names[i]) == CreateResult::Created)
                         named.insert(names[i]);
                 } catch (const FileError& e) {
+                    failed = true;
                     EXPECT_NE(std::string(e.what()).find(names[i]), std::string::npos);
                 }
             }
             group.Clear();
-            const bool pastTheLastCall = io_fault::Pending();
-            io_fault::Reset();
+            run.Disarm(failed);
             EXPECT_EQ(Entries(), named);
             for (const std::string& name : named) {
                 EXPECT_EQ(test::ReadBytes(dir_ / name), content) << name;
                 fs::remove(dir_ / name);
             }
-            if (pastTheLastCall) break;
-        }
-    }
+        });
+    EXPECT_TRUE(loop) << loop.problems;
 }
 
 // A group's files are synced with their file system, then each is asked
@@ -144,9 +151,7 @@ TEST_P(NewFilesTest, AFileWhoseSyncFailsIsNotNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewFilesTest, testing::Values(Way::Unnamed, Way::TemporaryName),
-                         [](const auto& info) {
-                             return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
-                         });
+                         [](const auto& info) { return WayName(info.param); });
 
 }  // namespace
 }  // namespace scrivette

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kit/TempFolder.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 #include "support/Runtime.h"
 
@@ -18,7 +20,7 @@ TEST(StrToIntTest, AcceptsSignAndDigitsInRange) {
         {"-0", 0},
     };
     for (const auto& [text, value] : cases) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(test::Quoted(text));
         EXPECT_EQ(StrToInt(text), value);
     }
 }
@@ -26,13 +28,8 @@ TEST(StrToIntTest, AcceptsSignAndDigitsInRange) {
 TEST(StrToIntTest, RefusesEverythingElseNamingTheText) {
     for (const char* text : {"", "-", "+", "abc", " 1", "1 ", "1.0", "0x10", "$10", "2147483648",
                              "-2147483649", "99999999999999999999", "\x82\x4f"}) {
-        SCOPED_TRACE(text);
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "no error";
-        } catch (const ConvertError& e) {
-            EXPECT_NE(std::string(e.what()).find("'" + std::string(text) + "'"), std::string::npos);
-        }
+        SCOPED_TRACE(test::Quoted(text));
+        EXPECT_THROW_MSG_HAS(StrToInt(text), ConvertError, "'" + std::string(text) + "'");
     }
 }
 
@@ -80,7 +77,7 @@ TEST(FormatDateTimeTest, PatternLanguage) {
         {"", {1998, 1, 5}, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(test::Quoted(c.pattern));
         EXPECT_EQ(FormatDateTime(c.pattern, c.date), c.expected);
     }
 }

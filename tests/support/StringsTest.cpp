@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/TempFolder.h"
 #include "support/Errors.h"
 #include "support/Strings.h"
 
@@ -39,7 +40,7 @@ TEST(StringsTest, Trims) {
         {"\r\n x \r\n", "\r\n x \r\n", "\r\n x \r\n", "\r\n x \r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         EXPECT_EQ(TrimLeftBlank(c.text), c.left);
         EXPECT_EQ(TrimRightBlank(c.text), c.right);
         EXPECT_EQ(TrimBlank(c.text), c.both);
@@ -73,7 +74,7 @@ TEST(StringsTest, SplitFields) {
         {"\"\x81\"", {"\"\x81\""}},  // the quote is the lead byte's trail byte
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         EXPECT_EQ(Fields(c.text), c.fields);
         V read;  // the same fields one at a time
         std::size_t pos = 0;
@@ -164,7 +165,7 @@ TEST_F(ReadIniStringTest, LineForms) {
         {"\xEF\xBB\xBF\xEF\xBB\xBF[Format]\r\nFindString=x\r\n", "default"},  // only one
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(test::Quoted(c.text));
         EXPECT_EQ(ReadIniString(Write(c.text), "Format", "FindString", "default"), c.expected);
         EXPECT_EQ(ReadIniStringOfText(c.text, "Format", "FindString", "default"), c.expected);
     }
