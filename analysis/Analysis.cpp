@@ -561,7 +561,7 @@ std::string MailAnalysis::ClassifyMail() {
 void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string header = ClassifyMail();
     const std::string name = header + FormatDateTime(state_.dateFormat, date);
-    const std::string& folder = state_.isMailMagazine ? state_.magazineFolder : state_.mailFolder;
+    const std::string& folder = SaveFolder(state_);
     NameSeries series{folder, name, state_.extension, {}};
     const auto fileTaken = [](const std::string& path) { return FileExists(path); };
     std::string chosen;
@@ -635,11 +635,21 @@ void MailAnalysis::SaveMail() {
     SaveMemo();
 }
 
-std::string SaveFileName(const MainState& state, std::string_view name) {
-    const std::string& folder = state.isMailMagazine ? state.magazineFolder : state.mailFolder;
-    std::string path = folder + std::string(name);
-    if (ExtractFileName(name).find('.') == std::string::npos) path += state.extension;
+const std::string& SaveFolder(const MainState& state) {
+    return state.isMailMagazine ? state.magazineFolder : state.mailFolder;
+}
+
+std::string SaveFileName(std::string_view folder, std::string_view name,
+                         std::string_view extension) {
+    std::string path;
+    path.reserve(folder.size() + name.size() + extension.size());
+    path.append(folder).append(name);
+    if (ExtractFileName(name).find('.') == std::string::npos) path.append(extension);
     return path;
+}
+
+std::string SaveFileName(const MainState& state, std::string_view name) {
+    return SaveFileName(SaveFolder(state), name, state.extension);
 }
 
 // The automatic save writes a big mail beside the window's events.

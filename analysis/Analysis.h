@@ -153,9 +153,15 @@ TextBytes FileText(const std::filesystem::path& file, TextBytes bytes);
 std::string JoinedText(std::string_view text);
 std::string JoinedText(std::string&& text);  // reuses a text that is joined already
 
-// Where the save command puts a mail of that name: the folder of the last
-// classification followed directly by the name, and the extension when the
-// name has none (no dot behind its last separator). The name is not empty.
+// The folder the last classification chose: the mail-magazine folder or the
+// mail folder.
+const std::string& SaveFolder(const MainState& state);
+// Where a mail of that name is saved in the folder: the folder followed
+// directly by the name, and the extension when the name has none (no dot
+// behind its last separator). The name is not empty.
+std::string SaveFileName(std::string_view folder, std::string_view name,
+                         std::string_view extension);
+// Where the save command puts it: in the folder of the last classification.
 std::string SaveFileName(const MainState& state, std::string_view name);
 
 // The conversion's output buffer: twice the text's length, which must fit a

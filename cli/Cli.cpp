@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "analysis/Analysis.h"
-#include "cli/Archive.h"
 #include "cli/Escape.h"
+#include "cli/MailArchive.h"
 #include "cli/ReadAhead.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
@@ -162,9 +162,12 @@ public:
     Batch(const Options& options, const MainState& settings, std::filesystem::path module,
           std::istream& in, std::ostream& out, std::ostream& err)
         : options_(options),
-          archiver_(settings, {options.save, options.allowDuplicates, options.json || options.print,
-                               std::move(module), options.beforeCreate, options.beforeCommit,
-                               options.groupFiles}),
+          archive_(settings, {options.save,
+                              options.allowDuplicates,
+                              options.json || options.print,
+                              std::move(module),
+                              {options.beforeCreate, options.beforeCommit},
+                              options.groupFiles}),
           in_(in),
           out_(out),
           err_(err) {
@@ -199,7 +202,7 @@ public:
             Report report;
             report.file = file;
             report.error = report.reason = ErrorReason(e);
-            return Write(archiver_.Flush()) && Write(report);
+            return Write(archive_.Flush()) && Write(report);
         }
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
         for (std::size_t i = 0; i < mails.size(); ++i) {
@@ -212,9 +215,9 @@ public:
     }
 
     int Finish() {
-        const std::vector<Report> rest = archiver_.Flush();  // saved whether or not reported
+        const std::vector<Report> rest = archive_.Flush();  // saved whether or not reported
         if (!outputError_) Write(rest);
-        for (const auto& [folder, reason] : archiver_.SyncFolders()) {
+        for (const auto& [folder, reason] : archive_.SyncFolders()) {
             failed_ = true;
             err_ << "scrivette-cli: " << TsvField(folder) << ": " << TsvField(reason) << "\n";
         }
@@ -226,7 +229,7 @@ public:
 
 private:
     bool Mail(const MailInput& input, bool last) {
-        return Write(archiver_.Process(input, in_, last));
+        return Write(archive_.Process(input, in_, last));
     }
 
     // The reports of a group of saves, in order.
@@ -278,7 +281,7 @@ private:
     }
 
     const Options& options_;
-    Archiver archiver_;
+    MailArchive archive_;
     std::optional<ReadAhead> readAhead_;  // dry runs only
     std::istream& in_;
     std::ostream& out_;

@@ -105,6 +105,12 @@ int Fsync(int fd) {
     return ::fsync(fd);
 }
 
+// Syncs the whole file system the descriptor's file is on.
+int SyncFs(int fd) {
+    if (Injected(NextFault())) return -1;
+    return ::syncfs(fd);
+}
+
 // Waits for the writeback of the file's data and gives its error, without
 // the flush of the disk an fsync makes.
 int SyncRange(int fd) {
@@ -504,6 +510,14 @@ void NewFile::Drop() {
 
 void NewFile::Sync(const std::filesystem::path& file) { Flush(fd_, file); }
 
+std::optional<std::uint64_t> NewFile::FileSystem() const {
+    struct stat st {};
+    if (sys::Fstat(fd_, &st) < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_dev);
+}
+
+bool NewFile::SyncFileSystem() const { return sys::SyncFs(fd_) == 0; }
+
 // Any error the file's writeback met is the file's own.
 void NewFile::CheckSynced(const std::filesystem::path& file) {
     if (sys::SyncRange(fd_) < 0) Fail(kCannotWrite, file, errno);
@@ -543,6 +557,14 @@ void ReplaceFileAtomically(const std::filesystem::path& link, std::string_view c
     // failure is not reported.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+std::error_code SyncFolder(const std::filesystem::path& folder) {
+    if (folder.native().find('\0') != std::string::npos)  // the system would stop there
+        return std::make_error_code(std::errc::invalid_argument);
+    const Descriptor fd(sys::Open(folder, O_RDONLY | O_DIRECTORY));
+    if (fd.get() < 0 || sys::Fsync(fd.get()) < 0) return {errno, std::generic_category()};
+    return {};
 }
 
 void CreateFolders(const std::filesystem::path& folder, unsigned mode) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "support/MappedFile.h"
 
@@ -108,9 +109,11 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // The descriptor, for a sync of its whole file system.
-    int Descriptor() const { return fd_; }
     void Sync(const std::filesystem::path& file);
+    // The file system the file is on (nullopt when the system cannot tell
+    // it), and a sync of that whole file system: false when it failed.
+    std::optional<std::uint64_t> FileSystem() const;
+    bool SyncFileSystem() const;
     // After a sync of its whole file system: raises what a failed writeback
     // of this file left, as Sync would, without flushing the disk again.
     void CheckSynced(const std::filesystem::path& file);
@@ -128,6 +131,10 @@ private:
 // is replaced. On failure the old file is untouched, no temporary is left,
 // and a FileError is raised.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+// Syncs the folder, so that the names given in it last through a power
+// loss; the error of the open or of the sync when one failed.
+std::error_code SyncFolder(const std::filesystem::path& folder);
 
 // Creates the folder and its missing parents with the mode (less the
 // umask); raises a FileError naming the folder that cannot be made.
@@ -160,10 +167,10 @@ private:
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
-// fstat, write, fchmod, fsync, sync_file_range, link, linkat, rename, flock
-// and mkdir; mapping a file (a failed mapping is read instead), syncing a
-// whole file system, closing descriptors, removing temporaries and syncing
-// a folder after its rename are not. Reset() clears every fault and
+// fstat, write, fchmod, fsync, sync_file_range, syncfs, link, linkat,
+// rename, flock and mkdir; mapping a file (a failed mapping is read
+// instead), closing descriptors, removing temporaries and syncing a folder
+// after its rename are not. Reset() clears every fault and
 // Pending() tells whether one has not been reached yet.
 namespace io_fault {
 void FailNthCall(int n, int err);

@@ -1,10 +1,10 @@
 #include "support/NewFiles.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace scrivette {
@@ -30,15 +30,14 @@ void NewFileGroup::Flush() {
     std::size_t unsynced = 0;
     for (const auto& entry : files_) unsynced += entry && !entry->synced ? 1 : 0;
     if (unsynced < 2) return;
-    std::map<dev_t, bool> synced;
+    std::map<std::uint64_t, bool> synced;  // by file system
     for (auto& entry : files_) {
         if (!entry || entry->synced) continue;
-        struct stat st {};
-        const int fd = entry->file.Descriptor();
-        if (::fstat(fd, &st) < 0) continue;
-        const auto [device, first] = synced.try_emplace(st.st_dev, false);
-        if (first) device->second = ::syncfs(fd) == 0;
-        entry->flushed = device->second;
+        const std::optional<std::uint64_t> fileSystem = entry->file.FileSystem();
+        if (!fileSystem) continue;
+        const auto [known, first] = synced.try_emplace(*fileSystem, false);
+        if (first) known->second = entry->file.SyncFileSystem();
+        entry->flushed = known->second;
     }
 }
 

@@ -350,6 +350,29 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
     EXPECT_THAT(ReadFile(Mag("ML_980113.TXT")), HasSubstr(cp932::FromUtf8("\r\n本文です。\r\n")));
 }
 
+// A message is named from its Date: header, looked for in its header block
+// only: a Received: line above the header does not win, nor does a line of
+// the body that reads like one.
+TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* proposed;
+    } cases[] = {
+        {"the Date: header below a Received: line",
+         Input("received.eml",
+               "Received: by mail.example.com; Fri, 9 Jan 1998 23:00:00 +0900\r\n"
+               "Date: Sat, 10 Jan 1998 09:00:00 +0900\r\n\r\nbody\r\n"),
+         "980110"},
+        {"a Date: line in the body is no header", Fixture("body-date.eml"), "980105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run({"--json", c.file}), kOk);
+        EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"" + std::string(c.proposed) + "\""));
+    }
+}
+
 // A dry run reads the next files while a mail is analysed; a save reads
 // each at its turn. Both report every file in order with the same name,
 // text and error, whatever the file is: a mail, a missing file, a folder,

@@ -12,6 +12,9 @@
 #include <set>
 
 #include "CliFixture.h"
+#include "cli/GroupSave.h"
+#include "cli/Reasons.h"
+#include "kit/FaultLoop.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -316,6 +319,108 @@ TEST_F(GroupSaveTest, AKilledRunLeavesOnlyWholeNamedFiles) {
         expected["980105C.TXT"] = Plain(99);
         EXPECT_EQ(files(false), expected);
         EXPECT_TRUE(files(true).empty());
+    }
+}
+
+// The names a save gave last through a power loss once their folder is
+// synced, which the run's last calls do: a failure there fails the run,
+// naming the folder, though every mail was saved.
+TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsTheRun) {
+    const std::vector<std::string> mails = {Plain(0), Plain(1)};
+    std::vector<std::string> args = {"--save", "--json"};
+    for (const std::string& input : Inputs(mails)) args.push_back(input);
+    std::vector<Outcome> runs;  // one for each call a fault reached, in order
+    const test::FaultLoopResult loop =
+        test::RunFaultLoop({test::kIoError}, [&](test::FaultRun& run) {
+            ResetFolders({});
+            run.Arm();
+            const int code = CliTest::Run(args);
+            if (run.Disarm(code != kOk)) runs.push_back({code, out_.str(), err_.str(), Files()});
+        });
+    EXPECT_TRUE(loop) << loop.problems;
+    ASSERT_GE(runs.size(), 2u);
+    const std::map<std::string, std::string> saved = {{"mail/980105.TXT", Plain(0)},
+                                                      {"mail/980105A.TXT", Plain(1)}};
+    for (const std::size_t fromEnd : {1u, 2u}) {  // the folder's sync, then its open
+        SCOPED_TRACE("a fault at the call " + std::to_string(fromEnd) + " from the end");
+        const Outcome& run = runs[runs.size() - fromEnd];
+        EXPECT_EQ(run.code, kFailed);
+        EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + (root_ / "mail").string() + ": " +
+                                       FolderSyncReason(EIO) + "\n"));
+        EXPECT_EQ(run.files, saved);
+        EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"result\":\"failed\"")));
+    }
+}
+
+// The parts of a run's save, put together as the archive does.
+class GroupSaveParts : public CliTest {
+public:
+    // Holds the save of a mail under the name the series gives it.
+    void HoldSave(const LineList& lines, const char* file) {
+        const SeriesPoint chosen = RunNameSeries::PointOf(series_.Of(nameSeries_));
+        std::string name = series_.ChooseName(nameSeries_);
+        Report report;
+        report.file = file;
+        save_.HoldSave(nameSeries_, std::move(name), MemoContent(lines), false, chosen,
+                       std::move(report));
+    }
+
+    const std::string folder_ = root_.string() + "/mail/";
+    const NameSeries nameSeries_{folder_, "980105", ".TXT", {}};
+    FolderListing listing_;
+    RunNameSeries series_{
+        [this](const std::string& path) { return save_.Planned(path) || listing_.Exists(path); }};
+    DuplicateCheck duplicates_{false,
+                               [this](const std::string& path) { return save_.PlannedText(path); }};
+    GroupSave save_{series_, duplicates_, listing_, NewFileGroup::kFiles, {}};
+};
+
+// A save planned counts as taken, and a mail of its text as its
+// duplicate, until its file gets its name.
+TEST_F(GroupSaveParts, ASavePlannedIsTakenUntilItsFileIsNamed) {
+    const LineList first = {"Date: 5 Jan 1998", "first"};
+    HoldSave(first, "first.txt");
+    const std::string path = folder_ + "980105.TXT";
+    EXPECT_TRUE(save_.Planned(path));
+    ASSERT_NE(save_.PlannedText(path), nullptr);
+    EXPECT_EQ(*save_.PlannedText(path), first.Text());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    HoldSave({"Date: 5 Jan 1998", "second"}, "second.txt");
+    HoldSave(first, "again.txt");
+    EXPECT_TRUE(save_.Ready().empty());
+
+    const std::vector<Report> reports = save_.Flush();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].result, Result::Saved);
+    EXPECT_EQ(reports[1].path, folder_ + "980105A.TXT");
+    EXPECT_EQ(reports[2].result, Result::Duplicate);
+    EXPECT_EQ(reports[2].path, path);
+    EXPECT_FALSE(save_.Planned(path));
+    EXPECT_EQ(save_.PlannedText(path), nullptr);
+    EXPECT_EQ(ReadFile(path), first.Text());
+}
+
+TEST_F(GroupSaveParts, EachFolderSavedToIsSyncedOnceWithTheReasonOfAFailure) {
+    const struct {
+        const char* name;
+        int fault;  // the call that fails, 0: none
+        std::vector<std::pair<std::string, std::string>> failures;
+    } cases[] = {
+        {"synced", 0, {}},
+        {"the folder cannot be opened", 1, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
+        {"the folder's sync fails", 2, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
+    };
+    int mail = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "a.txt");
+        HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "b.txt");
+        EXPECT_EQ(save_.Flush().size(), 2u);
+        if (c.fault != 0) io_fault::FailNthCall(c.fault, EIO);
+        EXPECT_EQ(save_.SyncFolders(), c.failures);
+        EXPECT_FALSE(io_fault::Pending());
+        io_fault::Reset();
+        EXPECT_TRUE(save_.SyncFolders().empty());  // nothing saved since
     }
 }
 

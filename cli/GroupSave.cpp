@@ -1,15 +1,9 @@
-// The saves of a run, named a group at a time: each mail's file is written
-// without a name as the mail comes, the group is put on the disk with one
-// flush, then the files get their names in the order of the mails and the
-// reports held back for them go out. The names are those one save at a
-// time gives: a planned name counts as taken for the mails after it, and
-// when a file cannot get its planned name (another process took it, or the
-// save failed) the mails after it go back to the series as it was before
-// them and choose again, keeping the files they have written.
+#include "cli/GroupSave.h"
+
 #include <utility>
 
+#include "analysis/Analysis.h"
 #include "analysis/Texts.h"
-#include "cli/Archive.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "support/FileIO.h"
@@ -33,43 +27,49 @@ void ReportFailed(Report& report, std::string reason) {
 
 }  // namespace
 
-Archiver::SeriesPoint Archiver::PointOf(RunSeries& run) {
-    return {&run, run.place, run.placeTaken, run.taken.size()};
+GroupSave::GroupSave(RunNameSeries& series, DuplicateCheck& duplicates, FolderListing& listing,
+                     std::size_t groupFiles, SaveHooks hooks)
+    : series_(series),
+      duplicates_(duplicates),
+      listing_(listing),
+      hooks_(std::move(hooks)),
+      group_(groupFiles) {}
+
+// The series' folder is the one the mail's classification chose.
+std::string GroupSave::SavePath(const HeldMail& mail) {
+    return SaveFileName(mail.series.folder, mail.name, mail.series.ext);
 }
 
-void Archiver::GoBackTo(const SeriesPoint& point) {
-    point.run->place = point.place;
-    point.run->placeTaken = point.placeTaken;
-    point.run->taken.erase(point.run->taken.begin() + static_cast<std::ptrdiff_t>(point.taken),
-                           point.run->taken.end());
-}
+void GroupSave::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
-void Archiver::Hold(Report report) { held_.emplace_back().report = std::move(report); }
-
-void Archiver::HoldSave(const NameSeries& series, std::string name, MemoContent content,
-                        bool lastOfRun, Report& report) {
+void GroupSave::HoldSave(const NameSeries& series, std::string name, MemoContent content,
+                         bool lastOfRun, const SeriesPoint& chosen, Report report) {
     HeldMail& mail = held_.emplace_back();
     mail.report = std::move(report);
     mail.inSeries = true;
     mail.series = {series.folder, series.name, series.ext, {}};
-    mail.mailMagazine = state_.isMailMagazine;
     mail.status = mail.report.status;
     if (!lastOfRun) mail.hash = content.Hash();
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
-    mail.chosen = chosen_;
+    mail.chosen = chosen;
     Plan(mail, Stage::Check);
 }
 
-bool Archiver::Taken(const std::string& path) {
+const std::string* GroupSave::PlannedText(const std::string& path) const {
+    const auto planned = pending_.find(path);
+    return planned == pending_.end() ? nullptr : planned->second;
+}
+
+bool GroupSave::Taken(const std::string& path) const {
     return pending_.contains(path) || PathExists(NativePath(path));
 }
 
 // The steps of one save at a time from the given stage on, up to the
 // creation of the file, which waits for its group. A failure ends the save
 // before anything is reserved.
-void Archiver::Plan(HeldMail& mail, Stage stage) {
+void GroupSave::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
     } catch (const std::exception& e) {
@@ -77,41 +77,39 @@ void Archiver::Plan(HeldMail& mail, Stage stage) {
     }
 }
 
-void Archiver::PlanSteps(HeldMail& mail, Stage stage) {
-    state_.isMailMagazine = mail.mailMagazine;  // the folder SaveFileName chooses
-    RunSeries& run = SeriesOf(mail.series);
+void GroupSave::PlanSteps(HeldMail& mail, Stage stage) {
+    RunSeries& run = series_.Of(mail.series);
     const MemoContent content(mail.text, mail.hash);
     Report& report = mail.report;
     if (stage == Stage::Choose) {
         report.result = Result::Failed;
         report.reason.reset();
         report.status = mail.status;
-        mail.chosen = PointOf(run);
-        mail.name = ChooseName(mail.series);
+        mail.chosen = RunNameSeries::PointOf(run);
+        mail.name = series_.ChooseName(mail.series);
         report.name = cp932::ToUtf8(mail.name);
-        report.path = cp932::ToUtf8(SaveFileName(state_, mail.name));
+        report.path = cp932::ToUtf8(SavePath(mail));
     }
     if (stage != Stage::Retry) {
-        if (ReportDuplicate(run, mail.series, content, report)) return;
+        if (duplicates_.ReportDuplicate(run, mail.series, content, report)) return;
     } else {
-        const std::string member = MemberPath(mail.series, mail.name);
+        const std::string member = RunNameSeries::MemberPath(mail.series, mail.name);
         if (mail.path != member) {  // the name the save writes is not one the series tests
             ReportExists(report, mail.path);
             return;
         }
-        NoteCreated(mail.path);  // by a racing process
-        run.taken.push_back({member, std::nullopt, 0, false, true});
-        run.placeTaken = true;
-        if (ReportDuplicate(run, mail.series, content, report)) return;
-        mail.name = ChooseName(mail.series);
+        listing_.NoteCreated(mail.path);  // by a racing process
+        RunNameSeries::NoteTaken(run, member);
+        if (duplicates_.ReportDuplicate(run, mail.series, content, report)) return;
+        mail.name = series_.ChooseName(mail.series);
     }
     PlanFile(mail, run, content);
 }
 
-void Archiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
+void GroupSave::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& content) {
     Report& report = mail.report;
-    mail.path = SaveFileName(state_, mail.name);
-    const std::string member = MemberPath(mail.series, mail.name);
+    mail.path = SavePath(mail);
+    const std::string member = RunNameSeries::MemberPath(mail.series, mail.name);
     report.name = cp932::ToUtf8(mail.name);
     report.path = cp932::ToUtf8(mail.path);
     // Found now, as the creation would find it; the series never proposes a
@@ -122,23 +120,23 @@ void Archiver::PlanFile(HeldMail& mail, RunSeries& run, const MemoContent& conte
     }
     if (!mail.file) {  // a file planned again keeps the one it has written
         const std::filesystem::path file = NativePath(mail.path);
-        if (options_.beforeCreate) options_.beforeCreate(file);
+        if (hooks_.beforeCreate) hooks_.beforeCreate(file);
         mail.file = group_.Add(file, mail.text);
     }
-    mail.reserved = PointOf(run);
-    Reserve(run, member, content, true, mail.lastOfRun);
+    mail.reserved = RunNameSeries::PointOf(run);
+    RunNameSeries::Reserve(run, member, content, true, mail.lastOfRun);
     pending_[mail.path] = &mail.text;
     mail.pending = true;
     report.result = Result::Saved;
     report.status = cp932::ToUtf8(texts::kSaved);
 }
 
-std::vector<Report> Archiver::Ready() {
+std::vector<Report> GroupSave::Ready() {
     if (!pending_.empty() && !group_.Full()) return {};
     return Flush();
 }
 
-std::vector<Report> Archiver::Flush() {
+std::vector<Report> GroupSave::Flush() {
     if (!pending_.empty()) Commit();
     std::vector<Report> reports;
     reports.reserve(held_.size());
@@ -152,7 +150,7 @@ std::vector<Report> Archiver::Flush() {
 // file changes the one written before it on the disk (the system's list of
 // unnamed files links them), so a sync between two namings would flush the
 // disk again.
-void Archiver::Commit() {
+void GroupSave::Commit() {
     group_.Flush();
     for (std::size_t i = 0; i < held_.size(); ++i)
         if (held_[i].pending) SyncHeld(i);
@@ -165,7 +163,7 @@ void Archiver::Commit() {
         std::filesystem::path file;
         try {
             file = NativePath(mail.path);
-            if (options_.beforeCommit) options_.beforeCommit(file, true);
+            if (hooks_.beforeCommit) hooks_.beforeCommit(file, true);
             if (group_.Name(*mail.file, file) == CreateResult::Exists) {
                 Replan(i, false);  // the mail is looked at again
                 continue;
@@ -178,18 +176,18 @@ void Archiver::Commit() {
         }
         pending_.erase(mail.path);
         mail.pending = false;
-        NoteCreated(mail.path);
+        listing_.NoteCreated(mail.path);
         savedFolders_.insert(file.parent_path().native());
         ++i;
     }
 }
 
 // Syncs the file of the mail at `at` unless it is; false when that failed.
-bool Archiver::SyncHeld(std::size_t at) {
+bool GroupSave::SyncHeld(std::size_t at) {
     HeldMail& mail = held_[at];
     if (group_.Synced(*mail.file)) return true;
     try {
-        if (options_.beforeCommit) options_.beforeCommit(NativePath(mail.path), false);
+        if (hooks_.beforeCommit) hooks_.beforeCommit(NativePath(mail.path), false);
         group_.Sync(*mail.file, NativePath(mail.path));
         return true;
     } catch (const std::exception& e) {
@@ -203,17 +201,28 @@ bool Archiver::SyncHeld(std::size_t at) {
 // where they were before its file was reserved and before the names of the
 // mails after it were chosen; it goes on as after a taken name (or ends
 // failed), and the mails after it choose again.
-void Archiver::Replan(std::size_t from, bool failed) {
+void GroupSave::Replan(std::size_t from, bool failed) {
     for (std::size_t i = held_.size(); i-- > from;) {
         HeldMail& mail = held_[i];
         if (!mail.inSeries) continue;
-        GoBackTo(i == from ? mail.reserved : mail.chosen);
+        RunNameSeries::GoBackTo(i == from ? mail.reserved : mail.chosen);
         if (mail.pending) pending_.erase(mail.path);
         mail.pending = false;
     }
     if (!failed) Plan(held_[from], Stage::Retry);
     for (std::size_t i = from + 1; i < held_.size(); ++i)
         if (held_[i].inSeries) Plan(held_[i], Stage::Choose);
+}
+
+std::vector<std::pair<std::string, std::string>> GroupSave::SyncFolders() {
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const std::string& folder : savedFolders_) {
+        const std::string name = folder.empty() ? "." : folder;
+        if (const std::error_code error = SyncFolder(name))
+            failures.emplace_back(name, FolderSyncReason(error.value()));
+    }
+    savedFolders_.clear();
+    return failures;
 }
 
 }  // namespace scrivette::cli
