@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -490,6 +491,15 @@ void MainWindow::RunInput(const std::function<void()>& input) {
         throw;
     }
     ShowBusy(false);
+    // A failed automatic save is told as a failed menu save is: the file
+    // and the reason; the status line keeps the analysis's text.
+    if (const std::exception_ptr& error = analysis_.SaveError()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ReportError(seams_, this, e);
+        }
+    }
 }
 
 bool MainWindow::event(QEvent* event) {

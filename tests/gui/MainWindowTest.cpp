@@ -140,6 +140,9 @@ private slots:
     void savesOnceNeverReplaces();
     void autoSavesAfterPaste();
     void saveFailureIsReported();
+    void autoSaveFailureIsReportedAsTheMenuSaves();
+    void mailWithoutDateLineGetsNoName_data();
+    void mailWithoutDateLineGetsNoName();
     void uneditedMemoSavesItsBytes();
     void editedMemoIsReencoded();
     void duplicateIndicatorNamesTheSameFile_data();
@@ -626,6 +629,65 @@ void MainWindowTest::saveFailureIsReported() {
     QCOMPARE(w.seams.errors.size(), 1);
     QCOMPARE(w.Status(), QString("before"));
     QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
+}
+
+// The automatic save that fails says what the menu save says: the file
+// and the reason, in the error report; the status line says the analysis
+// failed, and a menu save after it leaves that text.
+void MainWindowTest::autoSaveFailureIsReportedAsTheMenuSaves() {
+    BenchWindow w;
+    w.folder.WriteIni({"[File]", "DefaultPath=" + (w.folder.Path() / "missing").string() + "/",
+                       "[Setting]", "AutoSave=1"});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("pasteAction");
+    QCOMPARE(w.seams.errors.size(), 1);
+    QVERIFY2(w.seams.errors[0].contains(QPath(w.folder.Path() / "missing" / "980105.TXT")),
+             qPrintable(w.seams.errors[0]));
+    QCOMPARE(w.Status(), U("処理できませんでした"));
+    QVERIFY(!w.form->Busy());
+
+    w.Trigger("saveAction");
+    QCOMPARE(w.seams.errors.size(), 2);
+    QCOMPARE(w.seams.errors[1], w.seams.errors[0]);
+    QCOMPARE(w.Status(), U("処理できませんでした"));
+    QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
+}
+
+void MainWindowTest::mailWithoutDateLineGetsNoName_data() {
+    QTest::addColumn<bool>("autoSave");
+    QTest::newRow("saved from the menu") << false;
+    QTest::newRow("saved automatically") << true;
+}
+
+// A mail without a date line after a named mail magazine: no name is
+// proposed, and saving it says so instead of filing it under the
+// magazine's name.
+void MainWindowTest::mailWithoutDateLineGetsNoName() {
+    QFETCH(bool, autoSave);
+    BenchWindow w;
+    const auto magazines = w.folder.Path() / "mag";
+    std::filesystem::create_directory(magazines);
+    w.WriteSettings({"MailMagPath=" + magazines.string() + "/", "[Format]",
+                     "FindString=\"someone\"", "FileHeader=news", "MailMagazine=true", "[Setting]",
+                     std::string("AutoSave=") + (autoSave ? "1" : "0")});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("pasteAction");
+    QCOMPARE(w.Output()->text(), QString("news980105"));
+    if (!autoSave) w.Trigger("saveAction");
+    QCOMPARE(w.Status(), U("保存完了"));
+
+    SetClipboardText("Hello\nno date in this one\n");
+    w.Trigger("pasteAction");
+    QCOMPARE(w.Output()->text(), QString());
+    QCOMPARE(w.Output()->toolTip(), QString());
+    if (!autoSave) w.Trigger("saveAction");
+    QCOMPARE(w.Status(), U("ファイル名が設定されていません"));
+    QCOMPARE(ReadBytes(magazines / "news980105.TXT"), AnalysedMail());
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(magazines), {}), 1);
+    QVERIFY(std::filesystem::is_empty(w.MailFolder()));
+    QVERIFY(w.seams.errors.isEmpty());
 }
 
 namespace {
