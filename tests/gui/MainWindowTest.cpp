@@ -136,6 +136,8 @@ private slots:
 
     void dropReadsOnlyTheFirstFile();
     void dropUnreadableFileIsReported();
+    void dropIsOnlyEverACopy_data();
+    void dropIsOnlyEverACopy();
 
     void savesOnceNeverReplaces();
     void autoSavesAfterPaste();
@@ -507,6 +509,37 @@ void MainWindowTest::dropUnreadableFileIsReported() {
     QVERIFY(Drop(&form, *data));
     QCOMPARE(form.windowTitle(), QString("Scrivette [a.txt]"));
     QCOMPARE(w.MemoLines(), kCleanedMail);
+}
+
+void MainWindowTest::dropIsOnlyEverACopy_data() {
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("copy offered") << int(Qt::CopyAction) << int(Qt::NoModifier) << true;
+    QTest::newRow("copy or move, move proposed")
+        << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("copy, move or link, link proposed")
+        << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << int(Qt::AltModifier) << true;
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::NoModifier) << false;
+}
+
+// A source that honours a move would delete the file once it was read: the
+// window takes every drop as a copy, and refuses one it cannot copy.
+void MainWindowTest::dropIsOnlyEverACopy() {
+    QFETCH(int, offered);
+    QFETCH(int, modifiers);
+    QFETCH(bool, taken);
+    BenchWindow w;
+    MainWindow& form = w.Start();
+    const auto a = w.folder.Path() / "a.txt";
+    WriteBytes(a, Sjis(kMail));
+    const DropTaken result = DropWithActions(&form, *FileUrls({a}), Qt::DropActions(offered),
+                                             Qt::KeyboardModifiers(modifiers));
+    const Qt::DropAction expected = taken ? Qt::CopyAction : Qt::IgnoreAction;
+    QCOMPARE(result.drag, expected);
+    QCOMPARE(result.drop, expected);
+    QCOMPARE(form.windowTitle(), taken ? QString("Scrivette [a.txt]") : QString("Scrivette"));
+    QVERIFY(std::filesystem::exists(a));
 }
 
 void MainWindowTest::savesOnceNeverReplaces() {
