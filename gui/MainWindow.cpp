@@ -218,6 +218,11 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* name, std::string_view 
     return action;
 }
 
+void MainWindow::SetWindowShortcut(QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);  // shown in the menu beside the caption
+    addAction(action);          // the window's own shortcut, wherever the focus is
+}
+
 void MainWindow::CreateMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -232,14 +237,15 @@ void MainWindow::CreateMenu() {
 
     QMenu* fileMenu = addMenu("fileMenu", kFileMenu);
     openAction_ = AddCommand(fileMenu, "openAction", kOpenCommand, &MainWindow::OpenFile);
+    SetWindowShortcut(openAction_, QKeySequence(Qt::CTRL | Qt::Key_O));
     saveAction_ = AddCommand(fileMenu, "saveAction", kSaveCommand, &MainWindow::SaveMail);
+    SetWindowShortcut(saveAction_, QKeySequence(Qt::CTRL | Qt::Key_S));
     addSeparator(fileMenu, "fileSeparator");
     AddCommand(fileMenu, "exitAction", kExitCommand, &MainWindow::Exit);
 
     QMenu* editMenu = addMenu("editMenu", kEditMenu);
     pasteAction_ = AddCommand(editMenu, "pasteAction", kPasteCommand, &MainWindow::PasteText);
-    pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    addAction(pasteAction_);  // the window's own shortcut, wherever the focus is
+    SetWindowShortcut(pasteAction_, QKeySequence(Qt::CTRL | Qt::Key_V));
 
     QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
     fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
@@ -254,7 +260,8 @@ void MainWindow::CreateMenu() {
                                  &MainWindow::SaveWindowPosition);
 
     QMenu* helpMenu = addMenu("helpMenu", kHelpMenu);
-    AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual);
+    SetWindowShortcut(AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual),
+                      QKeySequence(Qt::Key_F1));
     addSeparator(helpMenu, "helpSeparator");
     AddCommand(helpMenu, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
 }

@@ -20,6 +20,7 @@
 #include "support/LineList.h"
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -94,6 +95,7 @@ private:
     void CreateDialogs();
     QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
                         void (MainWindow::*handler)());
+    void SetWindowShortcut(QAction* action, const QKeySequence& keys);
     void ApplyMemoFont(const FontSetting& font);
     void ApplyBounds(const WindowBounds& bounds);
     void FitFrameOnce();

@@ -122,6 +122,8 @@ private slots:
     void handEditedPositionStaysOnTheScreen();
     void menuCaptions_data();
     void menuCaptions();
+    void shortcutsRunTheirCommands_data();
+    void shortcutsRunTheirCommands();
 
     void pasteKeyRunsThePasteCommand_data();
     void pasteKeyRunsThePasteCommand();
@@ -307,37 +309,74 @@ void MainWindowTest::handEditedPositionStaysOnTheScreen() {
 void MainWindowTest::menuCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    const char* const rows[][2] = {
-        {"fileMenu", "ﾌｧｲﾙ(&F)"},
-        {"openAction", "開く(&O)..."},
-        {"saveAction", "保存(&S)"},
-        {"exitAction", "終了(&X)"},
-        {"editMenu", "編集(&E)"},
-        {"pasteAction", "貼り付け(&P)"},
-        {"settingsMenu", "設定(&S)"},
-        {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)..."},
-        {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."},
-        {"webMailAction", "Webﾒｰﾙ設定(&W)..."},
-        {"fontAction", "ﾌｫﾝﾄ設定(&T)..."},
-        {"positionAction", "位置保存(&P)"},
-        {"helpMenu", "ﾍﾙﾌﾟ(&H)"},
-        {"manualAction", "HTMLﾏﾆｭｱﾙ(&M)"},
-        {"aboutAction", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
+    QTest::addColumn<QKeySequence>("shortcut");  // shown in the menu beside the caption
+    const char* const rows[][3] = {
+        {"fileMenu", "ﾌｧｲﾙ(&F)", ""},
+        {"openAction", "開く(&O)...", "Ctrl+O"},
+        {"saveAction", "保存(&S)", "Ctrl+S"},
+        {"exitAction", "終了(&X)", ""},
+        {"editMenu", "編集(&E)", ""},
+        {"pasteAction", "貼り付け(&P)", "Ctrl+V"},
+        {"settingsMenu", "設定(&S)", ""},
+        {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)...", ""},
+        {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...", ""},
+        {"webMailAction", "Webﾒｰﾙ設定(&W)...", ""},
+        {"fontAction", "ﾌｫﾝﾄ設定(&T)...", ""},
+        {"positionAction", "位置保存(&P)", ""},
+        {"helpMenu", "ﾍﾙﾌﾟ(&H)", ""},
+        {"manualAction", "HTMLﾏﾆｭｱﾙ(&M)", "F1"},
+        {"aboutAction", "ﾊﾞｰｼﾞｮﾝ情報(&A)", ""},
     };
-    for (const auto& row : rows) QTest::newRow(row[0]) << QString(row[0]) << U(row[1]);
+    for (const auto& row : rows)
+        QTest::newRow(row[0]) << QString(row[0]) << U(row[1]) << QKeySequence(row[2]);
 }
 
 void MainWindowTest::menuCaptions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
     BenchWindow w;
     MainWindow& form = w.Start();
     QAction* action = form.findChild<QAction*>(name);
     if (auto* menu = form.findChild<QMenu*>(name)) action = menu->menuAction();
     QVERIFY(action != nullptr);
     QCOMPARE(action->text(), caption);
-    // Only the paste command has a shortcut key.
-    QCOMPARE(action->shortcut(), name == "pasteAction" ? QKeySequence("Ctrl+V") : QKeySequence());
+    QCOMPARE(action->shortcut(), shortcut);
+}
+
+// The standard keys run their commands wherever the focus is, beside the
+// paste key.
+void MainWindowTest::shortcutsRunTheirCommands_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("ran");  // what shows that the command ran
+    for (const char* focus : {"memo", "outputFileEdit"}) {
+        const QString f(focus);
+        QTest::addRow("Ctrl+O, %s", focus)
+            << f << int(Qt::Key_O) << int(Qt::ControlModifier) << "open dialog";
+        QTest::addRow("Ctrl+S, %s", focus)
+            << f << int(Qt::Key_S) << int(Qt::ControlModifier) << "save";
+        QTest::addRow("F1, %s", focus) << f << int(Qt::Key_F1) << int(Qt::NoModifier) << "manual";
+    }
+}
+
+void MainWindowTest::shortcutsRunTheirCommands() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, ran);
+    BenchWindow w;
+    WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
+    w.Start();
+    w.ShowActive();
+    QWidget* target = w.form->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (ran == "open dialog") QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
+    if (ran == "save") QCOMPARE(w.Status(), U("ファイル名が設定されていません"));
+    if (ran == "manual") QCOMPARE(w.seams.documents.size(), 1);
+    w.form->close();
 }
 
 void MainWindowTest::pasteKeyRunsThePasteCommand_data() {
