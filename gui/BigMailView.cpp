@@ -1,14 +1,20 @@
 #include "gui/BigMailView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <tuple>
 
 #include "gui/QtText.h"
 
@@ -40,6 +46,15 @@ bool IsEditKey(const QKeyEvent& key) {
            !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool Before(const BigMailView::CaretPlace& a, const BigMailView::CaretPlace& b) {
+    return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+}
+
+// The memo's own context-menu texts, as Qt's translation gives them.
+QString MemoMenuText(const char* source) {
+    return QCoreApplication::translate("QWidgetTextControl", source);
+}
+
 }  // namespace
 
 BigMailView::BigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -54,6 +69,7 @@ BigMailView::BigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
 void BigMailView::SetLines(const LineList* lines) {
     lines_ = lines;
     caret_ = {};
+    anchor_ = {};
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -100,14 +116,101 @@ void BigMailView::UpdateScrollBar() {
     verticalScrollBar()->setPageStep(VisibleLineEstimate());
 }
 
+qreal BigMailView::LineHeight(std::size_t i) const {
+    QTextLayout layout(LineText(i));
+    return LayOut(layout);
+}
+
+std::size_t BigMailView::LastFullyVisibleLine() const {
+    const std::size_t first = FirstVisibleLine();
+    const qreal room = viewport()->height() - 2 * kMargin;
+    qreal y = 0;
+    std::size_t last = first;
+    for (std::size_t i = first; i < LineCount(); ++i) {
+        y += LineHeight(i);
+        if (y > room) break;
+        last = i;
+    }
+    return last;
+}
+
+std::size_t BigMailView::FirstLineShowing(std::size_t last) const {
+    const qreal room = viewport()->height() - 2 * kMargin;
+    qreal y = LineHeight(last);
+    std::size_t first = last;
+    while (first > 0) {
+        y += LineHeight(first - 1);
+        if (y > room) break;
+        --first;
+    }
+    return first;
+}
+
+bool BigMailView::HasSelection() const {
+    return anchor_.line != caret_.line || anchor_.column != caret_.column;
+}
+
+QString BigMailView::SelectedText() const {
+    if (!HasSelection()) return {};
+    const auto [from, to] =
+        Before(anchor_, caret_) ? std::pair(anchor_, caret_) : std::pair(caret_, anchor_);
+    QString text;
+    for (std::size_t i = from.line; i <= to.line; ++i) {
+        const QString line = LineText(i);
+        const qsizetype start = i == from.line ? from.column : 0;
+        const qsizetype end = i == to.line ? to.column : line.size();
+        text += QStringView(line).mid(start, std::max<qsizetype>(0, end - start));
+        if (i != to.line) text += QLatin1Char('\n');
+    }
+    // A byte that is no character travels as a lone surrogate, which no
+    // other program takes: the clipboard gets the replacement character.
+    for (QChar& c : text)
+        if (c.isLowSurrogate() && (c.unicode() & 0xFF00) == 0xDC00 &&
+            !(&c > text.data() && (&c)[-1].isHighSurrogate()))
+            c = QChar::ReplacementCharacter;
+    return text;
+}
+
+void BigMailView::SelectAll() {
+    if (LineCount() == 0) return;
+    anchor_ = {};
+    caret_ = {LineCount() - 1, LineText(LineCount() - 1).size()};
+    viewport()->update();
+}
+
+void BigMailView::Select(CaretPlace from, CaretPlace to) {
+    anchor_ = from;
+    caret_ = to;
+    ShowCaretLine();
+    viewport()->update();
+}
+
+void BigMailView::CopySelection() const {
+    if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+}
+
 void BigMailView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const qreal bottom = viewport()->height();
+    const auto [from, to] =
+        Before(anchor_, caret_) ? std::pair(anchor_, caret_) : std::pair(caret_, anchor_);
+    const bool selected = HasSelection();
     qreal y = kMargin;
     for (std::size_t i = FirstVisibleLine(); i < LineCount() && y < bottom; ++i) {
         QTextLayout layout(LineText(i));
         const qreal height = LayOut(layout);
-        layout.draw(&painter, QPointF(kMargin, y));
+        QList<QTextLayout::FormatRange> selection;
+        if (selected && i >= from.line && i <= to.line) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(i == from.line ? from.column : 0);
+            // A selected line break shows as one more selected character.
+            const qsizetype end = i == to.line ? to.column : layout.text().size() + 1;
+            range.length = static_cast<int>(end - range.start);
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            if (range.length > 0) selection.append(range);
+        }
+        layout.draw(&painter, QPointF(kMargin, y), selection);
         if (i == caret_.line && hasFocus())
             layout.drawCursor(&painter, QPointF(kMargin, y), static_cast<int>(caret_.column));
         y += height;
@@ -140,11 +243,20 @@ void BigMailView::focusOutEvent(QFocusEvent* event) {
 }
 
 void BigMailView::keyPressEvent(QKeyEvent* event) {
+    if (LineCount() > 0 && event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        return;
+    }
+    if (LineCount() > 0 && event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
     if (LineCount() > 0 && IsEditKey(*event)) {
         if (onStartEdit) onStartEdit(*event);
         return;
     }
     if (LineCount() > 0 && MoveCaret(*event)) {
+        if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = caret_;
         ShowCaretLine();
         viewport()->update();
         return;
@@ -158,7 +270,6 @@ bool BigMailView::MoveCaret(const QKeyEvent& key) {
     const std::size_t last = LineCount() - 1;
     const auto lineLength = [this](std::size_t i) { return LineText(i).size(); };
     const bool control = key.modifiers() & Qt::ControlModifier;
-    const std::size_t page = static_cast<std::size_t>(VisibleLineEstimate());
     CaretPlace& c = caret_;
     switch (key.key()) {
         case Qt::Key_Up:
@@ -167,12 +278,22 @@ bool BigMailView::MoveCaret(const QKeyEvent& key) {
         case Qt::Key_Down:
             c.line = std::min(last, c.line + 1);
             break;
-        case Qt::Key_PageUp:
+        case Qt::Key_PageUp: {
+            // A page is what is in sight, wrapped lines counted by their rows:
+            // the view and the caret move by the same lines.
+            const std::size_t first = FirstVisibleLine();
+            const std::size_t page = first > 0 ? first - FirstLineShowing(first - 1) : 1;
             c.line = c.line > page ? c.line - page : 0;
+            ScrollToLine(first > page ? first - page : 0);
             break;
-        case Qt::Key_PageDown:
+        }
+        case Qt::Key_PageDown: {
+            const std::size_t first = FirstVisibleLine();
+            const std::size_t page = LastFullyVisibleLine() - first + 1;
             c.line = std::min(last, c.line + page);
+            ScrollToLine(std::min(first + page, FirstLineShowing(last)));
             break;
+        }
         case Qt::Key_Home:
             if (control) c.line = 0;
             c.column = 0;
@@ -200,37 +321,73 @@ bool BigMailView::MoveCaret(const QKeyEvent& key) {
     return true;
 }
 
+// The caret's whole line in sight, its wrapped rows counted: the view
+// scrolls as little as it takes.
 void BigMailView::ShowCaretLine() {
     const std::size_t first = FirstVisibleLine();
-    const auto shown = static_cast<std::size_t>(VisibleLineEstimate());
     if (caret_.line < first)
         ScrollToLine(caret_.line);
-    else if (caret_.line >= first + shown)
-        ScrollToLine(caret_.line - shown + 1);
+    else if (caret_.line > LastFullyVisibleLine())
+        ScrollToLine(FirstLineShowing(caret_.line));
+}
+
+BigMailView::CaretPlace BigMailView::PlaceAt(QPointF point) const {
+    qreal y = kMargin;
+    for (std::size_t i = FirstVisibleLine(); i < LineCount(); ++i) {
+        QTextLayout layout(LineText(i));
+        const qreal height = LayOut(layout);
+        if (point.y() < y + height || i + 1 == LineCount()) {
+            for (int n = 0; n < layout.lineCount(); ++n) {
+                const QTextLine line = layout.lineAt(n);
+                if (point.y() < y + line.y() + line.height() || n + 1 == layout.lineCount())
+                    return {i, line.xToCursor(point.x() - kMargin)};
+            }
+            return {i, 0};
+        }
+        y += height;
+    }
+    return caret_;
 }
 
 void BigMailView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
-    qreal y = kMargin;
-    const qreal clickY = event->position().y();
-    for (std::size_t i = FirstVisibleLine(); i < LineCount(); ++i) {
-        QTextLayout layout(LineText(i));
-        const qreal height = LayOut(layout);
-        if (clickY < y + height || i + 1 == LineCount()) {
-            caret_.line = i;
-            caret_.column = 0;
-            for (int n = 0; n < layout.lineCount(); ++n) {
-                const QTextLine line = layout.lineAt(n);
-                if (clickY < y + line.y() + line.height() || n + 1 == layout.lineCount()) {
-                    caret_.column = line.xToCursor(event->position().x() - kMargin);
-                    break;
-                }
-            }
-            break;
-        }
-        y += height;
-    }
+    if (LineCount() == 0) return;
+    const CaretPlace place = PlaceAt(event->position());
+    if (event->button() == Qt::RightButton && HasSelection()) return;  // the menu copies it
+    caret_ = place;
+    if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = caret_;
     viewport()->update();
+}
+
+void BigMailView::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    if (LineCount() == 0 || !(event->buttons() & Qt::LeftButton)) return;
+    // Dragging past the top or the bottom scrolls, a line at a time.
+    const qreal y = event->position().y();
+    if (y < 0 && FirstVisibleLine() > 0) ScrollToLine(FirstVisibleLine() - 1);
+    if (y > viewport()->height()) ScrollToLine(FirstVisibleLine() + 1);
+    caret_ = PlaceAt(QPointF(event->position().x(), std::clamp<qreal>(y, 0, viewport()->height())));
+    viewport()->update();
+}
+
+void BigMailView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click selects the line it hits.
+    if (LineCount() == 0 || event->button() != Qt::LeftButton) return;
+    const CaretPlace place = PlaceAt(event->position());
+    Select({place.line, 0}, {place.line, LineText(place.line).size()});
+}
+
+void BigMailView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(MemoMenuText("&Copy"), this, [this] { CopySelection(); });
+    copy->setObjectName(QStringLiteral("edit-copy"));
+    copy->setEnabled(HasSelection());
+    menu.addSeparator();
+    QAction* all = menu.addAction(MemoMenuText("Select All"), this, [this] { SelectAll(); });
+    all->setObjectName(QStringLiteral("select-all"));
+    all->setEnabled(LineCount() > 0);
+    if (onContextMenu) onContextMenu(menu);
+    menu.exec(event->globalPos());
 }
 
 void BigMailView::inputMethodEvent(QInputMethodEvent* event) {

@@ -4,8 +4,11 @@
 // user starts to edit.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -87,6 +90,11 @@ private slots:
     void scrollPositionAndFontCarryOver();
     void eventLoopRunsDuringTheSwitch();
     void pasteDuringTheSwitchWins();
+    void selectsAndCopiesWithoutASwitch_data();
+    void selectsAndCopiesWithoutASwitch();
+    void contextMenuHasTheMemosEntries();
+    void pagingKeepsTheCaretInSight_data();
+    void pagingKeepsTheCaretInSight();
 };
 
 void BigMailViewTest::smallMailGoesToTheMemo() {
@@ -223,6 +231,145 @@ void BigMailViewTest::pasteDuringTheSwitchWins() {
     QCOMPARE(w.Memo()->toPlainText(), QString("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail"));
     QCOMPARE(w.form->MemoText(),
              std::string("Date: Tue, 6 Jan 1998 00:00:00 +0900\r\nnew mail\r\n"));
+}
+
+void BigMailViewTest::selectsAndCopiesWithoutASwitch_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("copied");  // "all": every line, joined by LF
+    QTest::newRow("Shift+End along a line") << "shift-end" << QString::fromStdString(kLines[3]);
+    QTest::newRow("Shift+Down over a line break")
+        << "shift-down" << QString::fromStdString(kLines[3] + "\n" + "end");
+    QTest::newRow("double click on a line") << "double-click" << QString::fromStdString(kLines[0]);
+    QTest::newRow("mouse drag over a line break")
+        << "drag" << QString::fromStdString(kLines[0] + "\n");
+    QTest::newRow("Ctrl+A") << "all"
+                            << "all";
+}
+
+// The big view selects and copies as the memo does, and stays in place:
+// nothing of it is an edit.
+void BigMailViewTest::selectsAndCopiesWithoutASwitch() {
+    QFETCH(QString, how);
+    QFETCH(QString, copied);
+    BenchWindow w;
+    MainWindow& form = w.Start();
+    w.Open(BigMail(2 << 20));
+    BigMailView* view = w.View();
+    QVERIFY(view->isVisible());
+    view->setFocus();
+    QGuiApplication::clipboard()->setText("before");
+    if (how == "shift-end" || how == "shift-down") {
+        for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Down);
+        if (how == "shift-end") QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        if (how == "shift-down") {
+            QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        }
+    } else if (how == "double-click") {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    } else if (how == "drag") {
+        const int row = QFontMetrics(view->font()).lineSpacing();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 8));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 8 + row),
+                         view->mapToGlobal(QPointF(5, 8 + row)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8 + row));
+    } else {
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    }
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (copied == "all") {
+        QCOMPARE(static_cast<std::size_t>(clip.count('\n') + 1), form.MemoLineCount());
+        QVERIFY(clip.startsWith(QString::fromStdString(kLines[0] + "\n")));
+        // A byte that is no character is copied as the replacement character.
+        QVERIFY(clip.contains(QChar::ReplacementCharacter));
+        QVERIFY(!clip.contains(QChar(0xDC80)));
+    } else {
+        QCOMPARE(clip, copied);
+    }
+    QVERIFY(view->isVisible());
+    QVERIFY(!w.Memo()->isVisible());
+    QVERIFY(w.Save("copied") == form.MemoText());  // still unedited
+}
+
+void BigMailViewTest::contextMenuHasTheMemosEntries() {
+    BenchWindow w;
+    w.Start();
+    w.Open(BigMail(2 << 20));
+    BigMailView* view = w.View();
+    view->Select({0, 0}, {0, 4});
+    QGuiApplication::clipboard()->setText("before");
+    const std::unique_ptr<QMenu> memoMenu(w.Memo()->createStandardContextMenu());
+    QStringList shown;
+    QStringList memos;
+    bool copyEnabled = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const char* entry : {"edit-copy", "edit-paste", "select-all"}) {
+            auto* action = menu->findChild<QAction*>(entry);
+            shown.append(action ? action->text() : QString());
+            memos.append(memoMenu->findChild<QAction*>(entry)->text());
+        }
+        if (auto* copy = menu->findChild<QAction*>("edit-copy")) {
+            copyEnabled = copy->isEnabled();
+            copy->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            view->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(shown, memos);
+    QVERIFY(copyEnabled);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("Date"));
+    QVERIFY(view->isVisible());
+}
+
+void BigMailViewTest::pagingKeepsTheCaretInSight_data() {
+    QTest::addColumn<QList<int>>("keys");  // with Ctrl where a key is negative
+    QTest::addColumn<bool>("atTheEnd");    // the caret on the last line, the last line shown
+    QTest::newRow("PgDn from the top") << QList<int>{Qt::Key_PageDown} << false;
+    QTest::newRow("PgDn three times")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown} << false;
+    QTest::newRow("Down past the bottom") << QList<int>(40, Qt::Key_Down) << false;
+    QTest::newRow("Ctrl+End") << QList<int>{-Qt::Key_End} << true;
+    QTest::newRow("PgUp after Ctrl+End") << QList<int>{-Qt::Key_End, Qt::Key_PageUp} << false;
+    QTest::newRow("PgDn at the end") << QList<int>{-Qt::Key_End, Qt::Key_PageDown} << true;
+}
+
+// Lines that wrap to several rows: a page moves the view by what was in
+// sight, and the caret is always shown, so that what is typed is seen.
+void BigMailViewTest::pagingKeepsTheCaretInSight() {
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, atTheEnd);
+    BenchWindow w;
+    w.Start();
+    w.form->resize(300, 300);
+    std::string mail;
+    for (int i = 0; mail.size() < (2u << 20); ++i)
+        mail += std::to_string(i) + " " + std::string(i % 3 == 0 ? 150 : 20, 'x') + "\r\n";
+    w.Open(mail);
+    BigMailView* view = w.View();
+    QVERIFY(view->isVisible());
+    view->setFocus();
+    const std::size_t firstPage = view->LastFullyVisibleLine();
+    for (int key : keys)
+        QTest::keyClick(view, Qt::Key(std::abs(key)),
+                        key < 0 ? Qt::ControlModifier : Qt::NoModifier);
+    const std::size_t caret = view->Caret().line;
+    QVERIFY2(caret >= view->FirstVisibleLine() && caret <= view->LastFullyVisibleLine(),
+             qPrintable(QString("caret %1, shown %2..%3")
+                            .arg(caret)
+                            .arg(view->FirstVisibleLine())
+                            .arg(view->LastFullyVisibleLine())));
+    const std::size_t last = w.form->MemoLineCount() - 1;
+    QCOMPARE(caret == last && view->LastFullyVisibleLine() == last, atTheEnd);
+    if (keys == QList<int>{Qt::Key_PageDown}) QCOMPARE(view->FirstVisibleLine(), firstPage + 1);
 }
 
 QTEST_MAIN(BigMailViewTest)
