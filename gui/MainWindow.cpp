@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "analysis/Texts.h"
@@ -39,6 +40,7 @@
 #include "gui/DuplicateIndicator.h"
 #include "gui/FileDrop.h"
 #include "gui/FileSettingsDialog.h"
+#include "gui/FindBar.h"
 #include "gui/LossPanel.h"
 #include "gui/MagazineHeadersDialog.h"
 #include "gui/MemoModel.h"
@@ -177,6 +179,12 @@ void MainWindow::CreateWidgets() {
     connect(outputFileEdit_, &QLineEdit::textChanged, this, &MainWindow::UpdateSaveTip);
     layout->addWidget(outputPanel);
 
+    findBar_ = new FindBar(client);
+    findBar_->setObjectName(QStringLiteral("findBar"));
+    findBar_->onFind = [this](const FindRequest& request) { return FindText(request); };
+    findBar_->onClose = [this] { ShownMemo()->setFocus(); };
+    layout->addWidget(findBar_);
+
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("memo"));
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -262,6 +270,8 @@ void MainWindow::CreateMenu() {
     QMenu* editMenu = addMenu("editMenu", kEditMenu);
     pasteAction_ = AddCommand(editMenu, "pasteAction", kPasteCommand, &MainWindow::PasteText);
     SetWindowShortcut(pasteAction_, QKeySequence(Qt::CTRL | Qt::Key_V));
+    findAction_ = AddCommand(editMenu, "findAction", kFindCommand, &MainWindow::ShowFindBar);
+    SetWindowShortcut(findAction_, QKeySequence(Qt::CTRL | Qt::Key_F));
 
     QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
     fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
@@ -638,6 +648,68 @@ void MainWindow::SaveWindowPosition() {
 }
 
 void MainWindow::ShowManual() { OpenManual(seams_, this, programFolder_); }
+
+void MainWindow::ShowFindBar() { findBar_->Open(); }
+
+QWidget* MainWindow::ShownMemo() const {
+    return bigMailView_->isVisibleTo(this) ? static_cast<QWidget*>(bigMailView_) : memo_;
+}
+
+bool MainWindow::FindText(const FindRequest& request) {
+    if (Busy() || request.text.isEmpty()) return false;
+    if (ShownMemo() == bigMailView_) return FindInBigMail(request);
+    QTextDocument::FindFlags flags;
+    if (request.backward) flags |= QTextDocument::FindBackward;
+    if (request.matchCase) flags |= QTextDocument::FindCaseSensitively;
+    QTextDocument* document = memo_->document();
+    QTextCursor found = document->find(request.text, memo_->textCursor(), flags);
+    if (found.isNull() && request.wrapAround) {
+        QTextCursor from(document);
+        if (request.backward) from.movePosition(QTextCursor::End);
+        found = document->find(request.text, from, flags);
+    }
+    if (found.isNull()) return false;
+    memo_->setTextCursor(found);  // shown, scrolled into sight
+    return true;
+}
+
+// The view's lines are the filled CP932 lines: each is made text as the
+// search reaches it, from the caret on (backward: from the selection's
+// start), around to where it began when wrapping.
+bool MainWindow::FindInBigMail(const FindRequest& request) {
+    const LineList& lines = memoModel_->FilledLines();
+    const std::size_t count = lines.Count();
+    if (count == 0) return false;
+    const Qt::CaseSensitivity sensitivity =
+        request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const BigMailView::CaretPlace caret = bigMailView_->Caret();
+    const BigMailView::CaretPlace anchor = bigMailView_->Anchor();
+    const bool caretFirst =
+        std::tie(caret.line, caret.column) < std::tie(anchor.line, anchor.column);
+    const BigMailView::CaretPlace start =
+        request.backward == caretFirst ? caret : anchor;  // backward: the start, forward: the end
+    const qsizetype length = request.text.size();
+    for (std::size_t step = 0; step <= count; ++step) {
+        if (!request.wrapAround &&
+            (request.backward ? step > start.line : start.line + step >= count))
+            return false;
+        const std::size_t i = request.backward ? (start.line + count - step % count) % count
+                                               : (start.line + step) % count;
+        const QString line = FromCp932(lines.At(i));
+        qsizetype at = -1;
+        if (request.backward) {
+            const qsizetype before = step == 0 ? start.column - length : line.size() - length;
+            if (before >= 0) at = line.lastIndexOf(request.text, before, sensitivity);
+        } else {
+            at = line.indexOf(request.text, step == 0 ? start.column : 0, sensitivity);
+        }
+        if (at >= 0) {
+            bigMailView_->Select({i, at}, {i, at + length});
+            return true;
+        }
+    }
+    return false;
+}
 
 void MainWindow::ShowAbout() {
     if (aboutDialog_ != nullptr) aboutDialog_->exec();

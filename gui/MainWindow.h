@@ -30,6 +30,8 @@ class QDialog;
 namespace scrivette {
 
 class BigMailView;
+class FindBar;
+struct FindRequest;
 class DialogSeams;
 class DuplicateIndicator;
 class FileDrop;
@@ -71,6 +73,10 @@ public:
     void SaveWindowPosition();
     void ShowManual();
     void ShowAbout();
+    void ShowFindBar();
+    // Selects the next (or previous) hit of the text in the memo, or in the
+    // big-mail view while it shows the mail; false when there is none.
+    bool FindText(const FindRequest& request);
     void DropFiles(FileDrop* sender, int count, const LineList& files, int x, int y);
 
     // True while an input or its analysis runs (the analysis's one flag):
@@ -115,6 +121,9 @@ private:
     // Puts the editable memo in the big-mail view's place and gives it the
     // event that started the edit (events arriving meanwhile follow it).
     void StartEditing(const QEvent& event);
+    bool FindInBigMail(const FindRequest& request);
+    // The memo, or the big-mail view while it shows the mail.
+    QWidget* ShownMemo() const;
 
     DialogSeams& seams_;
     SettingsLocation iniFile_;
@@ -125,6 +134,7 @@ private:
     QLineEdit* outputFileEdit_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     BigMailView* bigMailView_ = nullptr;  // in the memo's place for a big mail
+    FindBar* findBar_ = nullptr;          // over the memo, shown by the find command
     QStatusBar* statusBar_ = nullptr;
     DuplicateIndicator* duplicateIndicator_ = nullptr;
     LossPanel* lossPanel_ = nullptr;  // the second panel: what the conversion lost
@@ -137,6 +147,7 @@ private:
     QAction* webMailAction_ = nullptr;
     QAction* fontAction_ = nullptr;
     QAction* positionAction_ = nullptr;
+    QAction* findAction_ = nullptr;
     FileDrop* fileDrop_ = nullptr;
 
     QDialog* aboutDialog_ = nullptr;

@@ -317,6 +317,7 @@ void MainWindowTest::menuCaptions_data() {
         {"exitAction", "終了(&X)", ""},
         {"editMenu", "編集(&E)", ""},
         {"pasteAction", "貼り付け(&P)", "Ctrl+V"},
+        {"findAction", "検索(&F)...", "Ctrl+F"},
         {"settingsMenu", "設定(&S)", ""},
         {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)...", ""},
         {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...", ""},
