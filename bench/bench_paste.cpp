@@ -3,11 +3,14 @@
 // scrivette-cli --save on the same mail, run alternately (A B A B ...) with
 // the median of the per-pair ratios; the longest gap between event-loop
 // turns, seen by a 1 ms timer, during a 10 MB and a 100 MB paste and
-// during the switch from the big-mail view to the editable memo; a 10 KB
-// paste; and the cost of filling a QPlainTextEdit, which sets the size at
-// which the big-mail view is used.
+// during the switch from the big-mail view to the editable memo, and the
+// first typed key's delay there (10 and 25 MB); a 10 KB paste; the time
+// from a dropped file to the window shown with it, from 100 KB to 100 MB;
+// a find in a 25 MB mail; and the cost of filling a QPlainTextEdit, which
+// sets the size at which the big-mail view is used.
 //
-//   bench_paste [pairs]      (default 9)
+//   bench_paste [pairs [section...]]   (default 9 pairs, every section:
+//                                       fill paste small huge switch open find)
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -28,10 +31,12 @@
 
 #include "MailGenerator.h"
 #include "gui/BigMailView.h"
+#include "gui/FindBar.h"
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "support/FileNames.h"
+#include "support/LineList.h"
 
 using namespace scrivette;
 
@@ -201,7 +206,8 @@ void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal 
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
 }
 
-// The switch from the big-mail view to the memo at the first typed key.
+// The switch from the big-mail view to the memo at the first typed key:
+// the key is shown once the memo holds the mail.
 void Switch(std::size_t bytes, int runs) {
     Bench bench(bytes);
     BenchWindow window(bench);
@@ -223,9 +229,87 @@ void Switch(std::size_t bytes, int runs) {
         gaps.push_back(timed.longestGapMs);
     }
     std::printf("switch from the big-mail view to the memo (%zu bytes, %d runs)\n", bytes, runs);
-    PrintRow("  switch", StatsOf(switches), "ms", "-");
+    PrintRow("  first typed key shown", StatsOf(switches), "ms", "<= 100 ms");
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
     PrintRow("  longest gap of the next paste", StatsOf(repastes), "ms", "<= 50 ms");
+}
+
+// The mail file dropped on the window, to the window shown with it (the
+// analysis, the memo or the big-mail view filled, the paint done), for
+// sizes from 100 KB to 100 MB: no size may open slower than a bigger one.
+void OpenToShown(int runs) {
+    std::printf("open to shown, by size (%d runs each)\n", runs);
+    double slowestSmaller = 0;
+    std::size_t slowestSize = 0;
+    bool monotonic = true;
+    std::vector<std::pair<std::size_t, double>> rows;
+    for (const std::size_t bytes :
+         {std::size_t{100} << 10, std::size_t{300} << 10, std::size_t{1} << 20,
+          std::size_t{3} << 20, std::size_t{10} << 20, std::size_t{30} << 20,
+          std::size_t{100} << 20}) {
+        Bench bench(bytes);
+        std::ofstream(bench.Ini(), std::ios::binary) << "[File]\r\n";  // no automatic save
+        BenchWindow window(bench);
+        const LineList files{Cp932Name(bench.MailFile())};
+        std::vector<double> ms;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            window.form.DropFiles(nullptr, 1, files, 0, 0);
+            window.form.repaint();
+            QCoreApplication::processEvents();
+            ms.push_back(Ms(timer.nsecsElapsed()));
+        }
+        const Stats s = StatsOf(ms);
+        const auto* view = window.form.findChild<BigMailView*>("bigMailView");
+        char label[96];
+        std::snprintf(label, sizeof label, "  %6.1f MB, %7zu lines, %s", bytes / 1048576.0,
+                      window.form.MemoLineCount(), view->isVisible() ? "view" : "memo");
+        PrintRow(label, s, "ms", "-");
+        rows.emplace_back(bytes, s.median);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            if (rows[i].second > rows[j].second) {
+                monotonic = false;
+                slowestSmaller = rows[i].second;
+                slowestSize = rows[i].first;
+            }
+    std::printf("  no size slower than a bigger one: %s", monotonic ? "yes" : "no");
+    if (!monotonic) std::printf(" (%zu bytes: %.1f ms)", slowestSize, slowestSmaller);
+    std::printf("   goal yes\n");
+}
+
+// A word near the end of a 25 MB mail in the big-mail view, found from the
+// top with the find bar's search, to the hit shown (selected, scrolled
+// into sight, painted).
+void FindInBigMail(int runs) {
+    Bench bench(25 << 20);
+    std::ofstream(bench.Ini(), std::ios::binary) << "[File]\r\n";
+    {
+        std::string mail = bench.Mail();
+        mail.insert(mail.size() - mail.size() / 50, "Zyzzyva\n");
+        std::ofstream(bench.MailFile(), std::ios::binary | std::ios::trunc) << mail;
+    }
+    BenchWindow window(bench);
+    window.form.DropFiles(nullptr, 1, LineList{Cp932Name(bench.MailFile())}, 0, 0);
+    QCoreApplication::processEvents();
+    auto* view = window.form.findChild<BigMailView*>("bigMailView");
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        view->Select({}, {});
+        QElapsedTimer timer;
+        timer.start();
+        const bool found = window.form.FindText({QStringLiteral("zyzzyva"), false, false, true});
+        view->repaint();
+        ms.push_back(Ms(timer.nsecsElapsed()));
+        if (!found) {
+            std::fprintf(stderr, "the word was not found\n");
+            std::exit(1);
+        }
+    }
+    std::printf("find in a 25 MB mail (%zu lines, %d runs)\n", window.form.MemoLineCount(), runs);
+    PrintRow("  find to the hit shown", StatsOf(ms), "ms", "<= 100 ms");
 }
 
 // Filling a shown QPlainTextEdit with lines of the mail, per line: what the
@@ -262,10 +346,22 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int pairs = std::max(9, argc > 1 ? std::atoi(argv[1]) : 9);
-    MemoFill(5);
-    PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 2.5");
-    PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");
-    PasteGaps("100 MB paste", 100 << 20, 3);
-    Switch(10 << 20, 5);
+    // The sections named after the pairs, or all of them.
+    const auto run = [&](const char* section) {
+        if (argc <= 2) return true;
+        for (int i = 2; i < argc; ++i)
+            if (std::string(argv[i]) == section) return true;
+        return false;
+    };
+    if (run("fill")) MemoFill(5);
+    if (run("paste")) PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 1.8");
+    if (run("small")) PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");
+    if (run("huge")) PasteGaps("100 MB paste", 100 << 20, 3);
+    if (run("switch")) {
+        Switch(10 << 20, 5);
+        Switch(25 << 20, 3);
+    }
+    if (run("open")) OpenToShown(5);
+    if (run("find")) FindInBigMail(9);
     return 0;
 }

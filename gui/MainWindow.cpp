@@ -61,9 +61,14 @@ using texts::gui::kWindowFace;
 // The memo is filled in pieces of about this many characters.
 constexpr qsizetype kFillPieceChars = 32 * 1024;
 // A mail of this many lines or bytes is shown in the big-mail view first:
-// the memo's document costs about 3 us a line to fill, the view nothing.
-constexpr std::size_t kBigMailLines = 20000;
-constexpr std::size_t kBigMailBytes = 1 << 20;
+// the memo's document costs about 2 us a line to fill, the view nothing,
+// and the analysis about 3 ms a megabyte. Measured from a dropped file to
+// the window shown (bench_paste open): 100 KB (2,300 lines) in the memo
+// took 5 ms, 1 MB in the view 3.5 ms, so below these sizes the fill stays
+// within a few milliseconds and no mail from 100 KB up opens slower than a
+// bigger one.
+constexpr std::size_t kBigMailLines = 2000;
+constexpr std::size_t kBigMailBytes = 64 << 10;
 
 bool IsBigMail(const LineList& lines) {
     if (lines.Count() >= kBigMailLines) return true;
