@@ -1,5 +1,8 @@
 #include "gui/LossPanel.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace scrivette {
 
 namespace {
@@ -22,7 +25,28 @@ QString Character(char32_t what) {
 
 LossPanel::LossPanel(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("lossPanel"));
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
     hide();
+}
+
+void LossPanel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (onActivate) onActivate();
+            return;
+        default:
+            QLabel::keyPressEvent(event);
+    }
+}
+
+void LossPanel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onActivate)
+        onActivate();
 }
 
 void LossPanel::Show(const ConversionLoss& loss) {

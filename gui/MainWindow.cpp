@@ -41,6 +41,7 @@
 #include "gui/FileDrop.h"
 #include "gui/FileSettingsDialog.h"
 #include "gui/FindBar.h"
+#include "gui/LossList.h"
 #include "gui/LossPanel.h"
 #include "gui/MagazineHeadersDialog.h"
 #include "gui/MemoModel.h"
@@ -235,6 +236,7 @@ void MainWindow::CreateWidgets() {
     duplicateIndicator_ = new DuplicateIndicator(statusBar_);
     statusBar_->addPermanentWidget(duplicateIndicator_);
     lossPanel_ = new LossPanel(statusBar_);
+    lossPanel_->onActivate = [this] { RunCommand(seams_, this, [this] { ShowLossList(); }); };
     statusBar_->addPermanentWidget(lossPanel_);
 }
 
@@ -277,6 +279,8 @@ void MainWindow::CreateMenu() {
     SetWindowShortcut(pasteAction_, QKeySequence(Qt::CTRL | Qt::Key_V));
     findAction_ = AddCommand(editMenu, "findAction", kFindCommand, &MainWindow::ShowFindBar);
     SetWindowShortcut(findAction_, QKeySequence(Qt::CTRL | Qt::Key_F));
+    lossListAction_ =
+        AddCommand(editMenu, "lossListAction", kLossListCommand, &MainWindow::ShowLossList);
 
     QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
     fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
@@ -714,6 +718,28 @@ bool MainWindow::FindInBigMail(const FindRequest& request) {
         }
     }
     return false;
+}
+
+void MainWindow::ShowLossList() {
+    if (Busy()) return;
+    LossListDialog dialog(analysis_.LastLoss(), memo_->font(), this);
+    dialog.onJump = [this](std::int64_t line) { GoToLine(line); };
+    dialog.exec();
+}
+
+void MainWindow::GoToLine(std::int64_t line) {
+    if (line < 1 || static_cast<std::size_t>(line) > MemoLineCount()) return;
+    const auto index = static_cast<std::size_t>(line - 1);
+    if (ShownMemo() == bigMailView_) {
+        bigMailView_->Select({index, 0}, {index, 0});
+        bigMailView_->setFocus();
+        return;
+    }
+    const QTextBlock block = memo_->document()->findBlockByNumber(static_cast<int>(index));
+    if (!block.isValid()) return;
+    memo_->setTextCursor(QTextCursor(block));
+    memo_->ensureCursorVisible();
+    memo_->setFocus();
 }
 
 void MainWindow::ShowAbout() {

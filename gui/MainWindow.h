@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,6 +75,10 @@ public:
     void ShowManual();
     void ShowAbout();
     void ShowFindBar();
+    // The list of what the last conversion lost; its jump goes to the line.
+    void ShowLossList();
+    // Puts the caret at the start of the memo's line (from 1), in sight.
+    void GoToLine(std::int64_t line);
     // Selects the next (or previous) hit of the text in the memo, or in the
     // big-mail view while it shows the mail; false when there is none.
     bool FindText(const FindRequest& request);
@@ -148,6 +153,7 @@ private:
     QAction* fontAction_ = nullptr;
     QAction* positionAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* lossListAction_ = nullptr;
     FileDrop* fileDrop_ = nullptr;
 
     QDialog* aboutDialog_ = nullptr;

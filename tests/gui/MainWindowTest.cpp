@@ -318,6 +318,7 @@ void MainWindowTest::menuCaptions_data() {
         {"editMenu", "編集(&E)", ""},
         {"pasteAction", "貼り付け(&P)", "Ctrl+V"},
         {"findAction", "検索(&F)...", "Ctrl+F"},
+        {"lossListAction", "変換できなかった文字(&L)...", ""},
         {"settingsMenu", "設定(&S)", ""},
         {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)...", ""},
         {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...", ""},
