@@ -3,14 +3,14 @@
 // scrivette-cli --save on the same mail, run alternately (A B A B ...) with
 // the median of the per-pair ratios; the longest gap between event-loop
 // turns, seen by a 1 ms timer, during a 10 MB and a 100 MB paste and
-// during the switch from the big-mail view to the editable memo, and the
-// first typed key's delay there (10 and 25 MB); a 10 KB paste; the time
+// around the first typed key in the big-mail view, and that key's delay
+// (10 and 25 MB); a 10 KB paste; the time
 // from a dropped file to the window shown with it, from 100 KB to 100 MB;
 // a find in a 25 MB mail; and the cost of filling a QPlainTextEdit, which
 // sets the size at which the big-mail view is used.
 //
 //   bench_paste [pairs [section...]]   (default 9 pairs, every section:
-//                                       fill paste small huge switch open find)
+//                                       fill paste small huge type open find)
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -206,16 +206,15 @@ void PasteGaps(const char* label, std::size_t bytes, int runs, const char* goal 
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
 }
 
-// The switch from the big-mail view to the memo at the first typed key:
-// the key is shown once the memo holds the mail.
-void Switch(std::size_t bytes, int runs) {
+// The first typed key in the big-mail view, to the key shown (painted).
+void FirstKey(std::size_t bytes, int runs) {
     Bench bench(bytes);
     BenchWindow window(bench);
     QGuiApplication::clipboard()->setText(FromCp932(bench.Mail()));
-    std::vector<double> switches, gaps, repastes;
+    std::vector<double> keys, gaps, repastes;
     for (int i = 0; i < runs; ++i) {
         const TimedRun paste = Paste(window, bench);
-        if (i > 0) repastes.push_back(paste.longestGapMs);  // the memo holds the edited mail
+        if (i > 0) repastes.push_back(paste.longestGapMs);  // the view holds the edited mail
         auto* view = window.form.findChild<BigMailView*>("bigMailView");
         if (!view->isVisible()) {
             std::fprintf(stderr, "the big-mail view is not shown\n");
@@ -224,12 +223,13 @@ void Switch(std::size_t bytes, int runs) {
         const TimedRun timed = Timed([&] {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QCoreApplication::sendEvent(view, &key);
+            view->repaint();
         });
-        switches.push_back(timed.ms);
+        keys.push_back(timed.ms);
         gaps.push_back(timed.longestGapMs);
     }
-    std::printf("switch from the big-mail view to the memo (%zu bytes, %d runs)\n", bytes, runs);
-    PrintRow("  first typed key shown", StatsOf(switches), "ms", "<= 100 ms");
+    std::printf("first typed key after an open (%zu bytes, %d runs)\n", bytes, runs);
+    PrintRow("  first typed key shown", StatsOf(keys), "ms", "<= 100 ms");
     PrintRow("  longest event-loop gap", StatsOf(gaps), "ms", "<= 50 ms");
     PrintRow("  longest gap of the next paste", StatsOf(repastes), "ms", "<= 50 ms");
 }
@@ -357,9 +357,9 @@ int main(int argc, char* argv[]) {
     if (run("paste")) PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 1.8");
     if (run("small")) PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");
     if (run("huge")) PasteGaps("100 MB paste", 100 << 20, 3);
-    if (run("switch")) {
-        Switch(10 << 20, 5);
-        Switch(25 << 20, 3);
+    if (run("type")) {
+        FirstKey(10 << 20, 5);
+        FirstKey(25 << 20, 3);
     }
     if (run("open")) OpenToShown(5);
     if (run("find")) FindInBigMail(9);

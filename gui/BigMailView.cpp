@@ -66,8 +66,10 @@ BigMailView::BigMailView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
 }
 
-void BigMailView::SetLines(const LineList* lines) {
+void BigMailView::SetLines(MailLines* lines) {
     lines_ = lines;
+    undo_.clear();
+    redo_.clear();
     caret_ = {};
     anchor_ = {};
     UpdateScrollBar();
@@ -83,7 +85,7 @@ void BigMailView::ScrollToLine(std::size_t line) {
     verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
 }
 
-QString BigMailView::LineText(std::size_t i) const { return FromCp932(lines_->At(i)); }
+QString BigMailView::LineText(std::size_t i) const { return FromCp932(lines_->Line(i)); }
 
 qreal BigMailView::LayOut(QTextLayout& layout) const {
     QTextOption option;
@@ -144,6 +146,124 @@ std::size_t BigMailView::FirstLineShowing(std::size_t last) const {
         --first;
     }
     return first;
+}
+
+std::pair<BigMailView::CaretPlace, BigMailView::CaretPlace> BigMailView::Ordered() const {
+    return Before(anchor_, caret_) ? std::pair(anchor_, caret_) : std::pair(caret_, anchor_);
+}
+
+bool BigMailView::EditKey(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (key.matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (key.matches(QKeySequence::Cut)) {
+        if (!HasSelection()) return true;
+        CopySelection();
+        InsertText(QString());
+    } else if (key.matches(QKeySequence::Paste)) {
+        InsertText(QGuiApplication::clipboard()->text());  // as the memo's own paste
+    } else if (key.key() == Qt::Key_Backspace) {
+        DeleteBackward();
+    } else if (key.key() == Qt::Key_Delete) {
+        DeleteForward();
+    } else if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        InsertText(QStringLiteral("\n"));
+    } else if (key.key() == Qt::Key_Tab) {
+        InsertText(QStringLiteral("\t"));
+    } else {
+        InsertText(key.text());
+    }
+    return true;
+}
+
+void BigMailView::DeleteBackward() {
+    if (!HasSelection()) {
+        if (caret_.column > 0) {
+            const QString line = LineText(caret_.line);
+            qsizetype back = 1;  // a surrogate pair goes whole
+            if (caret_.column >= 2 && line[caret_.column - 1].isLowSurrogate() &&
+                line[caret_.column - 2].isHighSurrogate())
+                back = 2;
+            anchor_ = {caret_.line, caret_.column - back};
+        } else if (caret_.line > 0) {
+            anchor_ = {caret_.line - 1, LineText(caret_.line - 1).size()};
+        } else {
+            return;
+        }
+    }
+    InsertText(QString());
+}
+
+void BigMailView::DeleteForward() {
+    if (!HasSelection()) {
+        const QString line = LineText(caret_.line);
+        if (caret_.column < line.size()) {
+            qsizetype forward = 1;
+            if (caret_.column + 1 < line.size() && line[caret_.column].isHighSurrogate() &&
+                line[caret_.column + 1].isLowSurrogate())
+                forward = 2;
+            anchor_ = {caret_.line, caret_.column + forward};
+        } else if (caret_.line + 1 < LineCount()) {
+            anchor_ = {caret_.line + 1, 0};
+        } else {
+            return;
+        }
+    }
+    InsertText(QString());
+}
+
+void BigMailView::InsertText(const QString& inserted) {
+    if (readOnly_ || LineCount() == 0) return;
+    const auto [from, to] = Ordered();
+    const QString head = LineText(from.line).left(from.column);
+    const QString tail = LineText(to.line).mid(to.column);
+    QString text = inserted;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QStringList parts = (head + text + tail).split(QLatin1Char('\n'));
+    Edit edit;
+    edit.first = from.line;
+    for (std::size_t i = from.line; i <= to.line; ++i) edit.removed.emplace_back(lines_->Line(i));
+    for (const QString& part : parts) edit.inserted.push_back(ToCp932(part));
+    edit.caretBefore = caret_;
+    edit.anchorBefore = anchor_;
+    edit.caretAfter = {from.line + static_cast<std::size_t>(parts.size()) - 1,
+                       parts.last().size() - tail.size()};
+    lines_->Replace(edit.first, edit.removed.size(), edit.inserted);
+    caret_ = anchor_ = edit.caretAfter;
+    undo_.push_back(std::move(edit));
+    redo_.clear();
+    UpdateScrollBar();
+    ShowCaretLine();
+    viewport()->update();
+}
+
+void BigMailView::Undo() {
+    if (readOnly_ || undo_.empty()) return;
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    lines_->Replace(edit.first, edit.inserted.size(), edit.removed);
+    caret_ = edit.caretBefore;
+    anchor_ = edit.anchorBefore;
+    redo_.push_back(std::move(edit));
+    UpdateScrollBar();
+    ShowCaretLine();
+    viewport()->update();
+}
+
+void BigMailView::Redo() {
+    if (readOnly_ || redo_.empty()) return;
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    lines_->Replace(edit.first, edit.removed.size(), edit.inserted);
+    caret_ = anchor_ = edit.caretAfter;
+    undo_.push_back(std::move(edit));
+    UpdateScrollBar();
+    ShowCaretLine();
+    viewport()->update();
 }
 
 bool BigMailView::HasSelection() const {
@@ -252,7 +372,7 @@ void BigMailView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (LineCount() > 0 && IsEditKey(*event)) {
-        if (onStartEdit) onStartEdit(*event);
+        if (!readOnly_) EditKey(*event);
         return;
     }
     if (LineCount() > 0 && MoveCaret(*event)) {
@@ -391,9 +511,9 @@ void BigMailView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void BigMailView::inputMethodEvent(QInputMethodEvent* event) {
-    if (LineCount() > 0 &&
-        (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
-        if (onStartEdit) onStartEdit(*event);
+    if (LineCount() > 0 && !event->commitString().isEmpty()) {
+        if (!readOnly_) InsertText(event->commitString());
+        event->accept();
         return;
     }
     QAbstractScrollArea::inputMethodEvent(event);

@@ -1,19 +1,22 @@
 #pragma once
-// A read-only view of a long mail that costs nothing to fill: it paints only
-// the lines in sight, each laid out on its own from the analysed CP932 bytes
+// The editor of a big mail, which costs nothing to fill: it paints only the
+// lines in sight, each laid out on its own from the analysed CP932 bytes
 // and wrapped at the width as the memo wraps them. The scroll bar counts
 // lines, as the memo's does. Text is selected with the mouse and the keys
 // (Shift with a move, Ctrl+A), copied with Ctrl+C or the context menu, and
-// the caret stays in sight as it moves, pages and jumps. The first thing
-// that edits (a key that types or deletes, a paste key, an input method)
-// is handed to onStartEdit instead, so that the window can put the
-// editable memo in its place.
+// the caret stays in sight as it moves, pages and jumps. Typing, deleting,
+// Enter, Tab, cut, the paste key (Shift+Insert), an input method's text,
+// undo and redo edit the lines in place (MailLines): only the lines an edit
+// touches are encoded again.
 #include <QAbstractScrollArea>
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "support/LineList.h"
+#include "gui/MailLines.h"
 
 class QMenu;
 class QTextLayout;
@@ -31,9 +34,16 @@ public:
 
     explicit BigMailView(QWidget* parent = nullptr);
 
-    // Shows the lines (not copied: they must stay while shown; nullptr shows
-    // nothing), from the top, the caret at the start.
-    void SetLines(const LineList* lines);
+    // Shows and edits the lines (not copied: they must stay while shown;
+    // nullptr shows nothing), from the top, the caret at the start.
+    void SetLines(MailLines* lines);
+    // While read-only (an analysis runs) nothing edits the lines.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Replaces the selection by the text (LF, CR LF or CR between lines) and
+    // puts the caret behind it, as one step to undo.
+    void InsertText(const QString& text);
+    void Undo();
+    void Redo();
     std::size_t FirstVisibleLine() const;
     void ScrollToLine(std::size_t line);
     CaretPlace Caret() const { return caret_; }
@@ -49,8 +59,6 @@ public:
     // The lines last shown in full (from FirstVisibleLine).
     std::size_t LastFullyVisibleLine() const;
 
-    // Gets the event that starts an edit; the view itself ignores it.
-    std::function<void(const QEvent& event)> onStartEdit;
     // Adds the window's own entries to the context menu before it shows.
     std::function<void(QMenu& menu)> onContextMenu;
 
@@ -85,9 +93,27 @@ private:
     // The place under a point of the viewport.
     CaretPlace PlaceAt(QPointF point) const;
 
-    const LineList* lines_ = nullptr;
+    // The selection's ends in text order.
+    std::pair<CaretPlace, CaretPlace> Ordered() const;
+    // Deletes the selection, or the character before (after) the caret.
+    void DeleteBackward();
+    void DeleteForward();
+    bool EditKey(const QKeyEvent& key);
+
+    // One edit: the lines from `first` it removed and those it put there.
+    struct Edit {
+        std::size_t first = 0;
+        std::vector<std::string> removed;
+        std::vector<std::string> inserted;
+        CaretPlace caretBefore, anchorBefore, caretAfter;
+    };
+
+    MailLines* lines_ = nullptr;
     CaretPlace caret_;
     CaretPlace anchor_;
+    bool readOnly_ = false;
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
 };
 
 }  // namespace scrivette

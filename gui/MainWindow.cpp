@@ -208,7 +208,6 @@ void MainWindow::CreateWidgets() {
     bigMailView_->setObjectName(QStringLiteral("bigMailView"));
     bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bigMailView_->hide();
-    bigMailView_->onStartEdit = [this](const QEvent& event) { StartEditing(event); };
     bigMailView_->onContextMenu = [this](QMenu& menu) {
         // The memo's entries as the memo's own menu words them, and its
         // paste entry, which runs the paste command.
@@ -380,16 +379,14 @@ void MainWindow::SetStatus(const std::string& text) {
 }
 
 void MainWindow::FillMemo(LineList lines) {
-    // A big mail shows at once in the view, which paints only what is in
-    // sight; the memo takes its place when the user starts to edit. Else
-    // the memo is filled piece by piece with yields between, so that a long
-    // mail does not stop the window; nothing of it goes on the undo stack.
-    memoModel_->Fill(std::move(lines));
-    pendingEdits_.clear();
+    // A big mail shows at once in the big-mail view, which paints only what
+    // is in sight and is edited in place. Else the memo is filled piece by
+    // piece with yields between, so that a long mail does not stop the
+    // window; nothing of it goes on the undo stack.
+    const bool big = IsBigMail(lines);
+    memoModel_->Fill(std::move(lines), big);
     ++fillCount_;
-    const LineList& filled = memoModel_->FilledLines();
-    const bool big = IsBigMail(filled);
-    bigMailView_->SetLines(big ? &filled : nullptr);
+    bigMailView_->SetLines(big ? &memoModel_->ViewLines() : nullptr);
     if (big) {
         const bool focused = memo_->hasFocus();
         bigMailView_->show();
@@ -435,30 +432,6 @@ bool MainWindow::FillDocument() {
     memoFilling_ = false;
     document->setUndoRedoEnabled(true);
     return true;
-}
-
-void MainWindow::StartEditing(const QEvent& event) {
-    if (Busy()) return;
-    pendingEdits_.emplace_back(event.clone());
-    if (pendingEdits_.size() > 1) return;  // the memo is being filled already
-    // The view stays in sight while the memo is filled; the caret, the
-    // scroll position and the focus go over when it is whole.
-    if (!FillDocument()) return;
-    const BigMailView::CaretPlace caret = bigMailView_->Caret();
-    const QTextBlock block = memo_->document()->findBlockByNumber(static_cast<int>(caret.line));
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() +
-                       static_cast<int>(std::min<qsizetype>(caret.column, block.length() - 1)));
-    const bool focused = bigMailView_->hasFocus();
-    const auto firstLine = static_cast<int>(bigMailView_->FirstVisibleLine());
-    memo_->show();
-    bigMailView_->hide();
-    bigMailView_->SetLines(nullptr);
-    memo_->setTextCursor(cursor);
-    memo_->verticalScrollBar()->setValue(firstLine);
-    if (focused) memo_->setFocus();
-    for (const auto& edit : std::exchange(pendingEdits_, {}))
-        QCoreApplication::sendEvent(memo_, edit.get());
 }
 
 std::size_t MainWindow::MemoLineCount() const { return memoModel_->LineCount(); }
@@ -513,6 +486,7 @@ void MainWindow::ShowBusy(bool busy) {
                             magazineHeadersAction_, webMailAction_, fontAction_, positionAction_})
         action->setEnabled(!busy);
     memo_->setReadOnly(busy);
+    bigMailView_->SetReadOnly(busy);
     if (fileDrop_ != nullptr) fileDrop_->SetAccept(!busy);
     if (busy) {
         yieldTimer_.start();
@@ -682,11 +656,43 @@ bool MainWindow::FindText(const FindRequest& request) {
     return true;
 }
 
-// The view's lines are the filled CP932 lines: each is made text as the
-// search reaches it, from the caret on (backward: from the selection's
-// start), around to where it began when wrapping.
+namespace {
+
+// Whether a CP932 line may hold the text: a text of ASCII only stands in
+// the line as those bytes (a trail byte may look like one, never the
+// reverse), so a line without them is skipped without being made text.
+class LineFilter {
+public:
+    explicit LineFilter(const FindRequest& request) : matchCase_(request.matchCase) {
+        for (const QChar c : request.text) {
+            if (c.unicode() >= 0x80) return;  // every line is looked at
+            needle_ += static_cast<char>(matchCase_ ? c.unicode() : c.toLower().unicode());
+        }
+        ascii_ = true;
+    }
+    bool MayHold(std::string_view line) const {
+        if (!ascii_) return true;
+        if (matchCase_) return line.find(needle_) != std::string_view::npos;
+        return std::search(line.begin(), line.end(), needle_.begin(), needle_.end(),
+                           [](char a, char b) {
+                               return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b;
+                           }) != line.end();
+    }
+
+private:
+    bool matchCase_;
+    bool ascii_ = false;
+    std::string needle_;
+};
+
+}  // namespace
+
+// The view's lines are the filled CP932 lines with the edits over them:
+// each that may hold the text is made text as the search reaches it, from
+// the caret on (backward: from the selection's start), around to where it
+// began when wrapping.
 bool MainWindow::FindInBigMail(const FindRequest& request) {
-    const LineList& lines = memoModel_->FilledLines();
+    const MailLines& lines = memoModel_->ViewLines();
     const std::size_t count = lines.Count();
     if (count == 0) return false;
     const Qt::CaseSensitivity sensitivity =
@@ -698,13 +704,16 @@ bool MainWindow::FindInBigMail(const FindRequest& request) {
     const BigMailView::CaretPlace start =
         request.backward == caretFirst ? caret : anchor;  // backward: the start, forward: the end
     const qsizetype length = request.text.size();
+    const LineFilter filter(request);
     for (std::size_t step = 0; step <= count; ++step) {
         if (!request.wrapAround &&
             (request.backward ? step > start.line : start.line + step >= count))
             return false;
         const std::size_t i = request.backward ? (start.line + count - step % count) % count
                                                : (start.line + step) % count;
-        const QString line = FromCp932(lines.At(i));
+        const std::string_view bytes = lines.Line(i);
+        if (step != 0 && !filter.MayHold(bytes)) continue;
+        const QString line = FromCp932(bytes);
         qsizetype at = -1;
         if (request.backward) {
             const qsizetype before = step == 0 ? start.column - length : line.size() - length;

@@ -123,9 +123,6 @@ private:
     // The memo filled with the memo's lines piece by piece, yielding; false
     // when another fill began meanwhile.
     bool FillDocument();
-    // Puts the editable memo in the big-mail view's place and gives it the
-    // event that started the edit (events arriving meanwhile follow it).
-    void StartEditing(const QEvent& event);
     bool FindInBigMail(const FindRequest& request);
     // The memo, or the big-mail view while it shows the mail.
     QWidget* ShownMemo() const;
@@ -164,7 +161,6 @@ private:
     std::unique_ptr<MemoModel> memoModel_;  // the memo's text, as filled or as edited
     bool memoFilling_ = false;              // the document changes are no edit
     unsigned fillCount_ = 0;
-    std::vector<std::unique_ptr<QEvent>> pendingEdits_;  // while the memo takes over
     // The output-file field likewise.
     std::string outputBytes_;
     QString outputShown_;

@@ -1,7 +1,7 @@
 // A big mail in the main window on the offscreen platform: it shows in the
-// read-only view at once, is saved from it byte for byte, and the editable
-// memo takes the view's place, at its caret and scroll position, when the
-// user starts to edit.
+// big-mail view at once, is saved from it byte for byte, and is edited in
+// the view itself, where the caret is, without the view moving; the lines
+// an edit does not touch keep their bytes.
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -85,11 +85,12 @@ class BigMailViewTest : public QObject {
 private slots:
     void smallMailGoesToTheMemo();
     void uneditedBigMailIsSavedByteForByte();
-    void editSwitchesToTheMemoAtTheCaret_data();
-    void editSwitchesToTheMemoAtTheCaret();
-    void scrollPositionAndFontCarryOver();
-    void eventLoopRunsDuringTheSwitch();
-    void pasteDuringTheSwitchWins();
+    void editsInPlaceAtTheCaret_data();
+    void editsInPlaceAtTheCaret();
+    void typingKeepsTheScrollPositionAndFont();
+    void typedKeysShowAtOnce();
+    void pasteAfterAnEditReplacesTheMail();
+    void undoAndRedo();
     void selectsAndCopiesWithoutASwitch_data();
     void selectsAndCopiesWithoutASwitch();
     void contextMenuHasTheMemosEntries();
@@ -123,34 +124,40 @@ void BigMailViewTest::uneditedBigMailIsSavedByteForByte() {
 }
 
 // key 0: an input method commits the text.
-void BigMailViewTest::editSwitchesToTheMemoAtTheCaret_data() {
+void BigMailViewTest::editsInPlaceAtTheCaret_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::string>("line3");  // line 3 (from 0) after the edit
+    QTest::addColumn<int>("added");          // lines the edit adds
     const std::string rest = "ain text of a line, some forty bytes";
     QTest::newRow("typed letter") << int(Qt::Key_X) << 0 << "X"
-                                  << "plX" + rest;
+                                  << "plX" + rest << 0;
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b"
-                               << "p" + rest;
+                               << "p" + rest << 0;
     QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "\x7f"
-                            << std::string("plin text of a line, some forty bytes");
+                            << std::string("plin text of a line, some forty bytes") << 0;
     QTest::newRow("paste key") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
-                               << "plP" + rest;
-    QTest::newRow("input method") << 0 << 0 << QString::fromUtf8("入") << "pl" + Sjis("入") + rest;
+                               << "plP" + rest << 0;
+    QTest::newRow("input method") << 0 << 0 << QString::fromUtf8("入") << "pl" + Sjis("入") + rest
+                                  << 0;
+    QTest::newRow("Enter splits the line")
+        << int(Qt::Key_Return) << 0 << "\r" << std::string("pl") << 1;
 }
 
-void BigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
+void BigMailViewTest::editsInPlaceAtTheCaret() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(std::string, line3);
+    QFETCH(int, added);
     BenchWindow w;
     MainWindow& form = w.Start();
     QGuiApplication::clipboard()->setText("P");
     const std::string mail = BigMail(2 << 20);
     w.Open(mail);
     QVERIFY(w.View()->isVisible());
+    const std::size_t lines = form.MemoLineCount();
     w.View()->setFocus();
     for (int i = 0; i < 3; ++i) QTest::keyClick(w.View(), Qt::Key_Down);
     for (int i = 0; i < 2; ++i) QTest::keyClick(w.View(), Qt::Key_Right);
@@ -162,19 +169,25 @@ void BigMailViewTest::editSwitchesToTheMemoAtTheCaret() {
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
         QApplication::sendEvent(w.View(), &press);
     }
-    QVERIFY(w.Memo()->isVisible());
-    QVERIFY(!w.View()->isVisible());
-    QVERIFY(w.Memo()->hasFocus());
+    QVERIFY(w.View()->isVisible());  // no other widget takes over
+    QVERIFY(!w.Memo()->isVisible());
+    QVERIFY(w.View()->hasFocus());
     QCOMPARE(form.MemoLine(3), line3);
-    QCOMPARE(form.MemoLine(8), kLines[3]);
-    QCOMPARE(form.MemoLineCount(), static_cast<std::size_t>(w.Memo()->document()->blockCount()));
+    QCOMPARE(form.MemoLineCount(), lines + added);
+    QCOMPARE(form.MemoLine(8 + added), kLines[3]);
+    // The lines the edit did not touch keep their bytes, also those that no
+    // round trip through Unicode gives back.
+    QCOMPARE(form.MemoLine(1), kLines[1]);
+    QCOMPARE(form.MemoLine(2), kLines[2]);
+    QCOMPARE(form.MemoLine(7 + added), kLines[2]);
     const std::string saved = w.Save("edited");
     QCOMPARE(saved.substr(0, 200), form.MemoText().substr(0, 200));
     QVERIFY(saved == form.MemoText());
     QVERIFY(saved.find(line3 + "\r\n") != std::string::npos);
 }
 
-void BigMailViewTest::scrollPositionAndFontCarryOver() {
+// No switch and no jump: the view stays where it was, in its font.
+void BigMailViewTest::typingKeepsTheScrollPositionAndFont() {
     BenchWindow w;
     w.Start();
     w.Open(BigMail(2 << 20));
@@ -185,52 +198,64 @@ void BigMailViewTest::scrollPositionAndFontCarryOver() {
     QTest::mouseClick(w.View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     QCOMPARE(w.View()->Caret().line, std::size_t{1000});
     QTest::keyClick(w.View(), Qt::Key_Z);
-    QVERIFY(w.Memo()->isVisible());
-    QCOMPARE(w.Memo()->textCursor().blockNumber(), 1000);
-    QCOMPARE(w.Memo()->verticalScrollBar()->value(), 1000);
-    QCOMPARE(w.Memo()->font(), font);
+    QVERIFY(w.View()->isVisible());
+    QCOMPARE(w.View()->Caret().line, std::size_t{1000});
+    QCOMPARE(w.View()->Caret().column, qsizetype{1});
+    QCOMPARE(w.View()->FirstVisibleLine(), std::size_t{1000});
+    QCOMPARE(w.View()->font(), font);
     QCOMPARE(QString::fromStdString(w.form->MemoLine(1000)),
              QString::fromStdString("z" + kLines[0]));
 }
 
-// The memo takes a while to fill with a big mail: the window goes on
-// meanwhile, and what the user types then follows the first key.
-void BigMailViewTest::eventLoopRunsDuringTheSwitch() {
+// Each key shows as it is typed: nothing is filled before the first one.
+void BigMailViewTest::typedKeysShowAtOnce() {
     BenchWindow w;
     w.Start();
-    w.Open(BigMail(2 << 20));
+    w.Open(BigMail(10 << 20));
     w.View()->setFocus();
-    bool ranWhileFilling = false;
-    QTimer::singleShot(0, w.form.get(), [&] {
-        ranWhileFilling = w.View()->isVisible();
-        QTest::keyClick(w.View(), Qt::Key_B);
-    });
     QTest::keyClick(w.View(), Qt::Key_A);
-    QVERIFY(ranWhileFilling);
-    QVERIFY(w.Memo()->isVisible());
+    QCOMPARE(QString::fromStdString(w.form->MemoLine(0)), QString::fromStdString("a" + kLines[0]));
+    QTest::keyClick(w.View(), Qt::Key_B);
     QCOMPARE(QString::fromStdString(w.form->MemoLine(0)), QString::fromStdString("ab" + kLines[0]));
+    QVERIFY(w.View()->isVisible());
 }
 
-// A mail pasted while the memo takes over replaces the big one; the edit
-// that started the switch is dropped with the mail it was meant for.
-void BigMailViewTest::pasteDuringTheSwitchWins() {
+// A mail pasted after an edit replaces the edited one.
+void BigMailViewTest::pasteAfterAnEditReplacesTheMail() {
     BenchWindow w;
     w.Start();
     w.Open(BigMail(2 << 20));
     w.View()->setFocus();
-    QGuiApplication::clipboard()->setText("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail\n");
-    bool duringTheSwitch = false;
-    QTimer::singleShot(0, w.form.get(), [&] {
-        duringTheSwitch = w.View()->isVisible();
-        w.form->findChild<QAction*>("pasteAction")->trigger();
-    });
     QTest::keyClick(w.View(), Qt::Key_A);
-    QVERIFY(duringTheSwitch);
+    QGuiApplication::clipboard()->setText("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail\n");
+    w.form->findChild<QAction*>("pasteAction")->trigger();
     QVERIFY(w.Memo()->isVisible());
     QVERIFY(!w.View()->isVisible());
     QCOMPARE(w.Memo()->toPlainText(), QString("Date: Tue, 6 Jan 1998 00:00:00 +0900\nnew mail"));
     QCOMPARE(w.form->MemoText(),
              std::string("Date: Tue, 6 Jan 1998 00:00:00 +0900\r\nnew mail\r\n"));
+}
+
+// Undo gives back the bytes as they were, also of a line an edit re-encoded.
+void BigMailViewTest::undoAndRedo() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
+    const std::string mail = BigMail(2 << 20);
+    w.Open(mail);
+    w.View()->setFocus();
+    QTest::keyClick(w.View(), Qt::Key_Down);
+    QTest::keyClick(w.View(), Qt::Key_Down);  // the doubly encoded line
+    QTest::keyClick(w.View(), Qt::Key_X);
+    QTest::keyClick(w.View(), Qt::Key_Return);
+    QCOMPARE(form.MemoLine(2), std::string("x"));
+    QTest::keyClick(w.View(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.MemoLine(2), kLines[2]);
+    QVERIFY(form.MemoText() == mail);
+    QTest::keyClick(w.View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.MemoLine(2).substr(0, 1), std::string("x"));
+    QCOMPARE(w.View()->Caret().line, std::size_t{2});
+    QCOMPARE(w.View()->Caret().column, qsizetype{1});
 }
 
 void BigMailViewTest::selectsAndCopiesWithoutASwitch_data() {

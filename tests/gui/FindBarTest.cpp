@@ -24,7 +24,8 @@ using namespace scrivette::test;
 
 namespace {
 
-// A mail of about `bytes` bytes whose lines 10 and (last - 10) hold "Needle".
+// A mail of about `bytes` bytes whose lines 10 and (last - 10) hold
+// "Needle 針" (CP932).
 std::string NeedleMail(std::size_t bytes, std::size_t& lastLine) {
     std::string text = "Date: Mon, 5 Jan 1998 12:34:56 +0900\r\n";
     std::size_t lines = 1;
@@ -34,7 +35,8 @@ std::string NeedleMail(std::size_t bytes, std::size_t& lastLine) {
     std::size_t i = 0;
     for (std::size_t at = 0; at < text.size(); ++i) {
         const std::size_t end = text.find("\r\n", at) + 2;
-        marked += (i == 10 || i == lastLine - 10) ? "a Needle here\r\n" : text.substr(at, end - at);
+        marked += (i == 10 || i == lastLine - 10) ? "a Needle \x90\x6a here\r\n"
+                                                  : text.substr(at, end - at);
         at = end;
     }
     return marked;
@@ -77,6 +79,10 @@ void FindBarTest::findsInTheMemoAndTheBigView_data() {
             << big << "needle" << true << true << "n" << 0 << false;
         QTest::addRow("%s: match case hits", where)
             << big << "Needle" << true << true << "n" << 10 << true;
+        QTest::addRow("%s: capitals find the small letters", where)
+            << big << "NEEDLE" << false << true << "nn" << -10 << true;
+        QTest::addRow("%s: kanji", where)
+            << big << QString::fromUtf8("針") << false << true << "nn" << -10 << true;
     }
 }
 
@@ -111,7 +117,10 @@ void FindBarTest::findsInTheMemoAndTheBigView() {
     QVERIFY(edit->hasFocus());
     form.findChild<QCheckBox*>("matchCaseCheck")->setChecked(matchCase);
     form.findChild<QCheckBox*>("wrapAroundCheck")->setChecked(wrap);
-    QTest::keyClicks(edit, text);
+    if (text.toLatin1() == text.toUtf8())
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);  // as an input method would commit it
     for (const QChar step : steps) {
         if (step == 'n') QTest::keyClick(edit, Qt::Key_Return);
         if (step == 'p') QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
@@ -126,13 +135,13 @@ void FindBarTest::findsInTheMemoAndTheBigView() {
         QVERIFY(view->isVisible());  // finding is no edit
         if (found || line != 0) {
             QCOMPARE(view->Caret().line, expected);
-            QCOMPARE(view->SelectedText(), QString("Needle"));
+            QCOMPARE(view->SelectedText().toLower(), text.toLower());
             QVERIFY(view->FirstVisibleLine() <= expected &&
                     expected <= view->LastFullyVisibleLine());
         }
     } else if (found || line != 0) {
         QCOMPARE(memo->textCursor().blockNumber(), static_cast<int>(expected));
-        QCOMPARE(memo->textCursor().selectedText(), QString("Needle"));
+        QCOMPARE(memo->textCursor().selectedText().toLower(), text.toLower());
         const QRect caret = memo->cursorRect();
         QVERIFY(memo->viewport()->rect().contains(caret));
     }
