@@ -10,19 +10,24 @@
 // sets the size at which the big-mail view is used.
 //
 //   bench_paste [pairs [section...]]   (default 9 pairs, every section:
-//                                       fill paste small huge type open find)
+//                                       start fill paste small huge type open find)
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -312,6 +317,116 @@ void FindInBigMail(int runs) {
     PrintRow("  find to the hit shown", StatsOf(ms), "ms", "<= 100 ms");
 }
 
+// Shows the window and runs events until the platform has exposed it.
+void ShowExposed(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    QCoreApplication::processEvents();
+}
+
+// The main window made and shown, to its first exposed frame, against a
+// bare QMainWindow with a menu, a status bar and a QPlainTextEdit, in the
+// same process, alternated; and what making each dialog costs on its own.
+void StartUp(int pairs) {
+    Bench bench(1024);
+    std::ofstream(bench.Ini(), std::ios::binary) << "[File]\r\n";
+    std::vector<double> ratios, ours, bare;
+    for (int i = 0; i < pairs + 1; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QMainWindow window;
+            for (const char* name : {"File", "Edit", "Settings", "Help"})
+                window.menuBar()->addMenu(QString::fromLatin1(name))->addAction("Command");
+            window.setCentralWidget(new QPlainTextEdit);
+            window.statusBar()->showMessage(QString());
+            window.resize(400, 270);
+            ShowExposed(window);
+        }
+        const double bareMs = Ms(timer.nsecsElapsed());
+        timer.restart();
+        {
+            QuietSeams seams;
+            MainWindow window(seams, bench.Ini(), ProgramFolder());
+            ShowExposed(window);
+        }
+        const double ourMs = Ms(timer.nsecsElapsed());
+        if (i == 0) continue;  // the first pair loads the fonts and styles for both
+        bare.push_back(bareMs);
+        ours.push_back(ourMs);
+        ratios.push_back(ourMs / bareMs);
+    }
+    std::printf("start-up to the first shown window, in process (%d pairs)\n", pairs);
+    PrintRow("  bare QMainWindow, menu, status bar, memo", StatsOf(bare), "ms", "-");
+    PrintRow("  main window", StatsOf(ours), "ms", "-");
+    PrintRow("  ratio main window / bare", StatsOf(ratios), "  ", "<= 1.10");
+}
+
+// A child run of this program: makes one window ("bare" or "main"), shows
+// it, and writes the milliseconds from its parent's start of it (the
+// monotonic clock in the environment) to the window's first exposed frame.
+int StartUpChild(int argc, char* argv[], const char* which) {
+    QApplication app(argc, argv);
+    const auto since = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double nowMs = now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+        return nowMs - std::atof(qgetenv("BENCH_STARTED_MS").constData());
+    };
+    if (std::string(which) == "bare") {
+        QMainWindow window;
+        for (const char* name : {"File", "Edit", "Settings", "Help"})
+            window.menuBar()->addMenu(QString::fromLatin1(name))->addAction("Command");
+        window.setCentralWidget(new QPlainTextEdit);
+        window.statusBar()->showMessage(QString());
+        window.resize(400, 270);
+        ShowExposed(window);
+        std::printf("%.3f\n", since());
+        return 0;
+    }
+    const QString ini = qEnvironmentVariable("BENCH_INI");
+    QuietSeams seams;
+    MainWindow window(seams, std::filesystem::path(ini.toStdString()), ProgramFolder());
+    ShowExposed(window);
+    std::printf("%.3f\n", since());
+    return 0;
+}
+
+double ChildMs(const char* which, const std::filesystem::path& ini) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    env.insert("BENCH_STARTED_MS", QString::number(now.tv_sec * 1e3 + now.tv_nsec / 1e6, 'f', 3));
+    env.insert("BENCH_INI", QString::fromStdString(ini.string()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--start-up-child", which});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// Whole processes: this program run as the main window or as the bare
+// window, alternated, from the start of the process to the first frame.
+void StartUpProcesses(int pairs) {
+    Bench bench(1024);
+    std::ofstream(bench.Ini(), std::ios::binary) << "[File]\r\n";
+    std::vector<double> ratios, ours, bare;
+    ChildMs("bare", bench.Ini());  // the first run reads the libraries and fonts from disk
+    for (int i = 0; i < pairs; ++i) {
+        const double bareMs = ChildMs("bare", bench.Ini());
+        const double ourMs = ChildMs("main", bench.Ini());
+        bare.push_back(bareMs);
+        ours.push_back(ourMs);
+        ratios.push_back(ourMs / bareMs);
+    }
+    std::printf("start-up to the first shown window, whole process, %s (%d pairs)\n",
+                qPrintable(QGuiApplication::platformName()), pairs);
+    PrintRow("  bare QMainWindow, menu, status bar, memo", StatsOf(bare), "ms", "-");
+    PrintRow("  main window", StatsOf(ours), "ms", "-");
+    PrintRow("  ratio main window / bare", StatsOf(ratios), "  ", "<= 1.10");
+}
+
 // Filling a shown QPlainTextEdit with lines of the mail, per line: what the
 // big-mail view saves.
 void MemoFill(int runs) {
@@ -343,7 +458,12 @@ void MemoFill(int runs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--start-up-child")
+        return StartUpChild(argc, argv, argv[2]);
+    // Offscreen, unless BENCH_PLATFORM names another (xcb, under Xvfb).
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("BENCH_PLATFORM")
+                                   ? QByteArray("offscreen")
+                                   : qgetenv("BENCH_PLATFORM"));
     QApplication app(argc, argv);
     const int pairs = std::max(9, argc > 1 ? std::atoi(argv[1]) : 9);
     // The sections named after the pairs, or all of them.
@@ -353,6 +473,10 @@ int main(int argc, char* argv[]) {
             if (std::string(argv[i]) == section) return true;
         return false;
     };
+    if (run("start")) {
+        StartUp(pairs);
+        StartUpProcesses(pairs);
+    }
     if (run("fill")) MemoFill(5);
     if (run("paste")) PasteAgainstCli("10 MB paste", 10 << 20, pairs, "<= 1.8");
     if (run("small")) PasteGaps("10 KB paste", 10 << 10, 101, "<= 8 ms");

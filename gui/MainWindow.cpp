@@ -144,7 +144,6 @@ MainWindow::MainWindow(DialogSeams& seams, SettingsLocation iniFile,
 
     ApplySettingsFile();
     fileDrop_->AttachToOwner();
-    CreateDialogs();
 }
 
 MainWindow::~MainWindow() { ReleaseDropTarget(); }
@@ -184,12 +183,6 @@ void MainWindow::CreateWidgets() {
     outputFileEdit_->installEventFilter(this);
     connect(outputFileEdit_, &QLineEdit::textChanged, this, &MainWindow::UpdateSaveTip);
     layout->addWidget(outputPanel);
-
-    findBar_ = new FindBar(client);
-    findBar_->setObjectName(QStringLiteral("findBar"));
-    findBar_->onFind = [this](const FindRequest& request) { return FindText(request); };
-    findBar_->onClose = [this] { ShownMemo()->setFocus(); };
-    layout->addWidget(findBar_);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("memo"));
@@ -300,11 +293,13 @@ void MainWindow::CreateMenu() {
     AddCommand(helpMenu, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
 }
 
-void MainWindow::CreateDialogs() {
-    aboutDialog_ = new AboutDialog(this);
-    fileSettingsDialog_ = new FileSettingsDialog(state_, iniFile_, seams_, this);
-    magazineHeadersDialog_ = new MagazineHeadersDialog(state_, iniFile_, seams_, this);
-    webMailDialog_ = new WebMailDialog(state_, iniFile_, seams_, this);
+// The dialogs are made when first shown and kept hidden between showings:
+// each reads the main window state as it is shown, so a dialog made late
+// shows what one made at the start would, and the window starts sooner.
+template <typename TDialog, typename... TArgs>
+QDialog* MainWindow::KeptDialog(QDialog*& kept, TArgs&... args) {
+    if (kept == nullptr) kept = new TDialog(args..., this);
+    return kept;
 }
 
 void MainWindow::ApplyMemoFont(const FontSetting& stored) {
@@ -609,9 +604,18 @@ void MainWindow::ShowDialog(QDialog* dialog) {
     UpdateSaveTip();
 }
 
-void MainWindow::ShowFileSettings() { ShowDialog(fileSettingsDialog_); }
-void MainWindow::ShowMagazineHeaders() { ShowDialog(magazineHeadersDialog_); }
-void MainWindow::ShowWebMailSettings() { ShowDialog(webMailDialog_); }
+void MainWindow::ShowFileSettings() {
+    if (!Busy())
+        ShowDialog(KeptDialog<FileSettingsDialog>(fileSettingsDialog_, state_, iniFile_, seams_));
+}
+void MainWindow::ShowMagazineHeaders() {
+    if (!Busy())
+        ShowDialog(
+            KeptDialog<MagazineHeadersDialog>(magazineHeadersDialog_, state_, iniFile_, seams_));
+}
+void MainWindow::ShowWebMailSettings() {
+    if (!Busy()) ShowDialog(KeptDialog<WebMailDialog>(webMailDialog_, state_, iniFile_, seams_));
+}
 
 void MainWindow::ChooseMemoFont() {
     if (Busy()) return;
@@ -632,7 +636,18 @@ void MainWindow::SaveWindowPosition() {
 
 void MainWindow::ShowManual() { OpenManual(seams_, this, programFolder_); }
 
-void MainWindow::ShowFindBar() { findBar_->Open(); }
+// The find bar is made when first asked for, over the memo.
+void MainWindow::ShowFindBar() {
+    if (findBar_ == nullptr) {
+        QWidget* client = centralWidget();
+        findBar_ = new FindBar(client);
+        findBar_->setObjectName(QStringLiteral("findBar"));
+        findBar_->onFind = [this](const FindRequest& request) { return FindText(request); };
+        findBar_->onClose = [this] { ShownMemo()->setFocus(); };
+        static_cast<QVBoxLayout*>(client->layout())->insertWidget(1, findBar_);
+    }
+    findBar_->Open();
+}
 
 QWidget* MainWindow::ShownMemo() const {
     return bigMailView_->isVisibleTo(this) ? static_cast<QWidget*>(bigMailView_) : memo_;
@@ -751,8 +766,6 @@ void MainWindow::GoToLine(std::int64_t line) {
     memo_->setFocus();
 }
 
-void MainWindow::ShowAbout() {
-    if (aboutDialog_ != nullptr) aboutDialog_->exec();
-}
+void MainWindow::ShowAbout() { KeptDialog<AboutDialog>(aboutDialog_)->exec(); }
 
 }  // namespace scrivette

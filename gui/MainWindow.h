@@ -103,7 +103,8 @@ private:
     void ReleaseDropTarget();
     void CreateWidgets();
     void CreateMenu();
-    void CreateDialogs();
+    template <typename TDialog, typename... TArgs>
+    QDialog* KeptDialog(QDialog*& kept, TArgs&... args);
     QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
                         void (MainWindow::*handler)());
     void SetWindowShortcut(QAction* action, const QKeySequence& keys);

@@ -155,13 +155,16 @@ void FindBarTest::escapeClosesTheBar() {
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    auto* bar = form.findChild<FindBar*>("findBar");
-    QVERIFY(!bar->isVisible());
+    QVERIFY(form.findChild<FindBar*>("findBar") == nullptr);  // made when first asked for
     form.findChild<QAction*>("findAction")->trigger();
-    QVERIFY(bar->isVisible());
+    auto* bar = form.findChild<FindBar*>("findBar");
+    QVERIFY(bar != nullptr && bar->isVisible());
     QTest::keyClick(form.findChild<QLineEdit*>("findEdit"), Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
     QVERIFY(form.findChild<QPlainTextEdit*>("memo")->hasFocus());
+    form.findChild<QAction*>("findAction")->trigger();  // the same bar again
+    QCOMPARE(form.findChild<FindBar*>("findBar"), bar);
+    QVERIFY(bar->isVisible());
     form.close();
 }
 

@@ -220,15 +220,8 @@ void MainWindowTest::startsWithoutSettingsFile() {
     QVERIFY(!w.Memo()->isReadOnly() && !w.Output()->isReadOnly());
     QVERIFY(w.seams.errors.isEmpty());
 
-    // The four dialogs, created hidden in their order.
-    QStringList dialogs;
-    for (QDialog* dialog : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        QVERIFY(!dialog->isVisible());
-        dialogs.append(dialog->metaObject()->className());
-    }
-    QCOMPARE(dialogs,
-             (QStringList{"scrivette::AboutDialog", "scrivette::FileSettingsDialog",
-                          "scrivette::MagazineHeadersDialog", "scrivette::WebMailDialog"}));
+    // The dialogs are made when first shown, not at the start.
+    QVERIFY(form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
 void MainWindowTest::missingStoredFaceIsStoodInFor() {
@@ -823,15 +816,22 @@ void MainWindowTest::menuShowsItsDialog() {
     QFETCH(QString, dialog);
     BenchWindow w;
     w.Start();
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = modal->metaObject()->className();
-            modal->reject();
-        }
-    });
-    w.Trigger(command.toLatin1().constData());
-    QCOMPARE(shown, dialog);
+    // Made at the first showing, kept hidden for the next: the same box.
+    std::vector<QDialog*> shown;
+    for (int time = 0; time < 2; ++time) {
+        QTimer::singleShot(0, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown.push_back(modal);
+                modal->reject();
+            }
+        });
+        w.Trigger(command.toLatin1().constData());
+    }
+    QCOMPARE(shown.size(), std::size_t{2});
+    QCOMPARE(QString(shown[0]->metaObject()->className()), dialog);
+    QCOMPARE(shown[1], shown[0]);
+    QVERIFY(!shown[0]->isVisible());
+    QCOMPARE(w.form->findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(!std::filesystem::exists(w.folder.Ini()));  // closed without OK: nothing written
 }
 
