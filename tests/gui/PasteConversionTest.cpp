@@ -86,8 +86,11 @@ void PasteConversionTest::lossesShowInTheSecondPanel() {
     QCOMPARE(w.Memo(), U("Date: 5 Jan 1998\ncafe 〓"));
     QVERIFY(!w.Panel()->isHidden());
     QCOMPARE(w.Panel()->text(), U("〓 1"));
-    QVERIFY2(w.Panel()->toolTip().contains(U("2行目: \U0001F600 (U+1F600)")),
-             qPrintable(w.Panel()->toolTip()));
+    // The character itself where a face draws it, else its code point alone.
+    const QString entry = Drawable(0x1F600, QFont())
+                              ? U("2行目: \U0001F600 (U+1F600)")
+                              : U("2行目: U+1F600 (表示できるフォントがありません)");
+    QVERIFY2(w.Panel()->toolTip().contains(entry), qPrintable(w.Panel()->toolTip()));
     QVERIFY(w.Panel()->toolTip().contains(U("近い文字に置き換えました: 5")));
     QCOMPARE(w.form->statusBar()->currentMessage(), QString());  // the status line as before
 
@@ -148,6 +151,9 @@ void PasteConversionTest::lossListJumpsToTheLine() {
     const int lostLine = big ? 5002 : 42;
     w.Paste(mail);
     QCOMPARE(w.Panel()->text(), U("〓 1"));
+    // The tooltip shows no empty box either.
+    QVERIFY(w.Panel()->toolTip().contains(U("U+10FFFD (表示できるフォントがありません)")));
+    QVERIFY(!w.Panel()->toolTip().contains(U("\U0010FFFD")));
 
     QStringList entries;
     QString summary;
