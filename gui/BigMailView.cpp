@@ -497,15 +497,28 @@ void BigMailView::mouseDoubleClickEvent(QMouseEvent* event) {
     Select({place.line, 0}, {place.line, LineText(place.line).size()});
 }
 
+// The memo's own entries, in its order; the window words them as the
+// memo's menu does and makes the paste entry its paste command.
 void BigMailView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(MemoMenuText("&Copy"), this, [this] { CopySelection(); });
-    copy->setObjectName(QStringLiteral("edit-copy"));
-    copy->setEnabled(HasSelection());
+    const bool editable = !readOnly_ && LineCount() > 0;
+    const auto add = [&](const char* text, const char* name, bool enabled, auto action) {
+        QAction* entry = menu.addAction(MemoMenuText(text), this, action);
+        entry->setObjectName(QString::fromLatin1(name));
+        entry->setEnabled(enabled);
+    };
+    add("&Undo", "edit-undo", editable && !undo_.empty(), [this] { Undo(); });
+    add("&Redo", "edit-redo", editable && !redo_.empty(), [this] { Redo(); });
     menu.addSeparator();
-    QAction* all = menu.addAction(MemoMenuText("Select All"), this, [this] { SelectAll(); });
-    all->setObjectName(QStringLiteral("select-all"));
-    all->setEnabled(LineCount() > 0);
+    add("Cu&t", "edit-cut", editable && HasSelection(), [this] {
+        CopySelection();
+        InsertText(QString());
+    });
+    add("&Copy", "edit-copy", HasSelection(), [this] { CopySelection(); });
+    add("&Paste", "edit-paste", false, [] {});
+    add("Delete", "edit-delete", editable && HasSelection(), [this] { InsertText(QString()); });
+    menu.addSeparator();
+    add("Select All", "select-all", LineCount() > 0, [this] { SelectAll(); });
     if (onContextMenu) onContextMenu(menu);
     menu.exec(event->globalPos());
 }

@@ -202,19 +202,17 @@ void MainWindow::CreateWidgets() {
     bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bigMailView_->hide();
     bigMailView_->onContextMenu = [this](QMenu& menu) {
-        // The memo's entries as the memo's own menu words them, and its
-        // paste entry, which runs the paste command.
+        // The entries as the memo's own menu words them; its paste entry
+        // runs the paste command.
         const std::unique_ptr<QMenu> memoMenu(memo_->createStandardContextMenu());
-        auto* paste = new QAction(&menu);
-        paste->setObjectName(QStringLiteral("edit-paste"));
-        paste->setEnabled(pasteAction_->isEnabled());
-        connect(paste, &QAction::triggered, pasteAction_, &QAction::trigger);
-        const QList<QAction*> entries = menu.actions();
-        menu.insertAction(entries.size() > 1 ? entries[1] : nullptr, paste);
         for (QAction* entry : menu.actions()) {
             if (entry->objectName().isEmpty()) continue;
             if (const auto* own = memoMenu->findChild<QAction*>(entry->objectName()))
                 entry->setText(own->text());
+            if (entry->objectName() == QStringLiteral("edit-paste")) {
+                entry->setEnabled(pasteAction_->isEnabled());
+                connect(entry, &QAction::triggered, pasteAction_, &QAction::trigger);
+            }
         }
     };
     layout->addWidget(bigMailView_, 1);

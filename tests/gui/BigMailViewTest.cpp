@@ -329,17 +329,21 @@ void BigMailViewTest::contextMenuHasTheMemosEntries() {
     view->Select({0, 0}, {0, 4});
     QGuiApplication::clipboard()->setText("before");
     const std::unique_ptr<QMenu> memoMenu(w.Memo()->createStandardContextMenu());
+    // The entries, separators included, in order: names and texts.
+    const auto entries = [](const QMenu& menu) {
+        QStringList list;
+        for (const QAction* action : menu.actions())
+            list.append(action->isSeparator() ? QStringLiteral("-")
+                                              : action->objectName() + ": " + action->text());
+        return list;
+    };
+    const QStringList memos = entries(*memoMenu);
     QStringList shown;
-    QStringList memos;
     bool copyEnabled = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr) return;
-        for (const char* entry : {"edit-copy", "edit-paste", "select-all"}) {
-            auto* action = menu->findChild<QAction*>(entry);
-            shown.append(action ? action->text() : QString());
-            memos.append(memoMenu->findChild<QAction*>(entry)->text());
-        }
+        shown = entries(*menu);
         if (auto* copy = menu->findChild<QAction*>("edit-copy")) {
             copyEnabled = copy->isEnabled();
             copy->trigger();
