@@ -72,6 +72,7 @@ void BigMailView::SetLines(MailLines* lines) {
     redo_.clear();
     caret_ = {};
     anchor_ = {};
+    preedit_.clear();
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -318,8 +319,17 @@ void BigMailView::paintEvent(QPaintEvent*) {
     qreal y = kMargin;
     for (std::size_t i = FirstVisibleLine(); i < LineCount() && y < bottom; ++i) {
         QTextLayout layout(LineText(i));
+        const bool composing = i == caret_.line && !preedit_.isEmpty();
+        if (composing) layout.setPreeditArea(static_cast<int>(caret_.column), preedit_);
         const qreal height = LayOut(layout);
         QList<QTextLayout::FormatRange> selection;
+        if (composing) {  // the input method's text, underlined, at the caret
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(caret_.column);
+            range.length = static_cast<int>(preedit_.size());
+            range.format.setFontUnderline(true);
+            selection.append(range);
+        }
         if (selected && i >= from.line && i <= to.line) {
             QTextLayout::FormatRange range;
             range.start = static_cast<int>(i == from.line ? from.column : 0);
@@ -332,7 +342,8 @@ void BigMailView::paintEvent(QPaintEvent*) {
         }
         layout.draw(&painter, QPointF(kMargin, y), selection);
         if (i == caret_.line && hasFocus())
-            layout.drawCursor(&painter, QPointF(kMargin, y), static_cast<int>(caret_.column));
+            layout.drawCursor(&painter, QPointF(kMargin, y),
+                              static_cast<int>(caret_.column) + (composing ? preeditCursor_ : 0));
         y += height;
     }
 }
@@ -523,9 +534,16 @@ void BigMailView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+// The input method's composition shows at the caret until it commits
+// its text, which is then typed as one edit.
 void BigMailView::inputMethodEvent(QInputMethodEvent* event) {
-    if (LineCount() > 0 && !event->commitString().isEmpty()) {
-        if (!readOnly_) InsertText(event->commitString());
+    if (LineCount() > 0 && !readOnly_) {
+        preedit_ = event->preeditString();
+        preeditCursor_ = static_cast<int>(preedit_.size());
+        for (const QInputMethodEvent::Attribute& a : event->attributes())
+            if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = a.start;
+        if (!event->commitString().isEmpty()) InsertText(event->commitString());
+        viewport()->update();
         event->accept();
         return;
     }
@@ -535,11 +553,23 @@ void BigMailView::inputMethodEvent(QInputMethodEvent* event) {
 QVariant BigMailView::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImEnabled) return LineCount() > 0;
     if (query == Qt::ImCursorRectangle) {
-        const QFontMetricsF metrics(font());
-        const qreal row =
-            static_cast<qreal>(caret_.line - std::min(caret_.line, FirstVisibleLine()));
-        return QRectF(kMargin, kMargin + row * metrics.lineSpacing(), 1, metrics.height()).toRect();
+        // Where the caret is painted, so that the candidate window stands
+        // beside it, also in a wrapped line.
+        if (LineCount() == 0 || caret_.line < FirstVisibleLine()) return QRect();
+        qreal y = kMargin;
+        for (std::size_t i = FirstVisibleLine(); i < caret_.line && y < viewport()->height(); ++i)
+            y += LineHeight(i);
+        QTextLayout layout(LineText(caret_.line));
+        LayOut(layout);
+        const QTextLine row = layout.lineForTextPosition(static_cast<int>(caret_.column));
+        if (!row.isValid()) return QRect();
+        const qreal x = row.cursorToX(static_cast<int>(caret_.column));
+        return QRectF(kMargin + x, y + row.y(), 1, row.height()).toRect();
     }
+    if (query == Qt::ImSurroundingText && LineCount() > 0) return LineText(caret_.line);
+    if (query == Qt::ImCursorPosition) return static_cast<int>(caret_.column);
+    if (query == Qt::ImAnchorPosition)
+        return static_cast<int>(anchor_.line == caret_.line ? anchor_.column : caret_.column);
     return QAbstractScrollArea::inputMethodQuery(query);
 }
 

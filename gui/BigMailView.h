@@ -112,6 +112,8 @@ private:
     CaretPlace caret_;
     CaretPlace anchor_;
     bool readOnly_ = false;
+    QString preedit_;  // the input method's composition, shown at the caret
+    int preeditCursor_ = 0;
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
 };

@@ -91,6 +91,7 @@ private slots:
     void typedKeysShowAtOnce();
     void pasteAfterAnEditReplacesTheMail();
     void undoAndRedo();
+    void inputMethodComposesAtTheCaret();
     void selectsAndCopiesWithoutASwitch_data();
     void selectsAndCopiesWithoutASwitch();
     void contextMenuHasTheMemosEntries();
@@ -256,6 +257,35 @@ void BigMailViewTest::undoAndRedo() {
     QCOMPARE(form.MemoLine(2).substr(0, 1), std::string("x"));
     QCOMPARE(w.View()->Caret().line, std::size_t{2});
     QCOMPARE(w.View()->Caret().column, qsizetype{1});
+}
+
+// The composition shows at the caret and is no edit; its commit is; the
+// candidate window is told where the caret stands, in a wrapped line too.
+void BigMailViewTest::inputMethodComposesAtTheCaret() {
+    BenchWindow w;
+    MainWindow& form = w.Start();
+    w.form->resize(300, 300);
+    std::string mail = std::string(300, 'w') + "\r\n";
+    while (mail.size() < (2u << 20)) mail += kLines[3] + "\r\n";
+    w.Open(mail);
+    BigMailView* view = w.View();
+    view->setFocus();
+    const QImage before = view->viewport()->grab().toImage();
+    QInputMethodEvent compose(QString::fromUtf8("にほん"), {});
+    QApplication::sendEvent(view, &compose);
+    QVERIFY(view->viewport()->grab().toImage() != before);  // shown
+    QCOMPARE(form.MemoLine(0), std::string(300, 'w'));      // but no edit
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("日本"));
+    QApplication::sendEvent(view, &commit);
+    QCOMPARE(form.MemoLine(0), Sjis("日本") + std::string(300, 'w'));
+    QVERIFY(view->viewport()->grab().toImage() != before);
+
+    const QRect top = static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QTest::keyClick(view, Qt::Key_End);  // the end of the wrapped line
+    const QRect end = static_cast<QWidget*>(view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(end.top() > top.top(), qPrintable(QString("%1 %2").arg(top.top()).arg(end.top())));
+    QVERIFY(view->viewport()->rect().contains(end));
 }
 
 void BigMailViewTest::selectsAndCopiesWithoutASwitch_data() {
