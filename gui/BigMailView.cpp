@@ -363,6 +363,11 @@ void BigMailView::changeEvent(QEvent* event) {
     }
 }
 
+bool BigMailView::focusNextPrevChild(bool next) {
+    if (LineCount() > 0 && !readOnly_) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void BigMailView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();

@@ -76,6 +76,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab types a tab, as in the memo, while the view can be edited.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::size_t LineCount() const { return lines_ ? lines_->Count() : 0; }

@@ -144,6 +144,8 @@ void BigMailViewTest::editsInPlaceAtTheCaret_data() {
                                   << 0;
     QTest::newRow("Enter splits the line")
         << int(Qt::Key_Return) << 0 << "\r" << std::string("pl") << 1;
+    QTest::newRow("Tab types a tab") << int(Qt::Key_Tab) << 0 << "\t"
+                                     << "pl\t" + rest << 0;
 }
 
 void BigMailViewTest::editsInPlaceAtTheCaret() {
