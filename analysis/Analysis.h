@@ -3,6 +3,7 @@
 // state through the window operations. Qt-free.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -85,6 +86,9 @@ public:
     // empty for kNone and kNamed).
     AnalysisOutcome Outcome() const { return outcome_; }
     const std::string& OutcomeText() const { return outcomeText_; }
+    // The error the last analysis's automatic save raised (null when it
+    // raised none): the window reports it as it reports a failed menu save.
+    const std::exception_ptr& SaveError() const { return saveError_; }
 
     // True while an input or its analysis runs (they yield, so commands may
     // arrive). The one busy flag: the main window holds its commands off by it.
@@ -134,6 +138,7 @@ private:
     std::optional<NameSeries> series_;
     AnalysisOutcome outcome_ = AnalysisOutcome::kNone;
     std::string outcomeText_;
+    std::exception_ptr saveError_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
     bool pasted_ = false;       // the input is a paste, Shift_JIS already
     ConversionLoss pasteLoss_;  // what the window's encoding of it lost
