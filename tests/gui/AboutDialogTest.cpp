@@ -20,7 +20,8 @@ private slots:
         QCOMPARE(Bytes(ToCp932(about.windowTitle())), Bytes(Sjis("ﾊﾞｰｼﾞｮﾝ情報")));
         QCOMPARE(about.size(), QSize(257, 140));
         QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "creditLabel")->text())),
-                 Bytes(Sjis("Scrivette 0.1.0\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
+                 Bytes(Sjis("Scrivette ") + kVersion +
+                       Sjis("\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
         // The same version as scrivette-cli --version: the project's.
         QVERIFY(Child<QLabel>(about, "creditLabel")
                     ->text()
