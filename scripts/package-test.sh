@@ -118,7 +118,10 @@ new_root() {
   rm -f "$root/etc/apt/apt.conf.d/docker-clean"
   chroot "$root" apt-get update -qq >/dev/null
 }
-used_kib() { du -skx "$1" | cut -f1; }
+# What is installed in the root, without apt's downloads and lists.
+used_kib() {
+  du -skx --exclude="$1/var/cache/apt/archives" --exclude="$1/var/lib/apt/lists" "$1" | cut -f1
+}
 
 root=$source_dir/build/pkgroot
 new_root "$root" || skip "the chroot could not be set up here (mounts or network)"

@@ -96,7 +96,7 @@ std::filesystem::path SystemWideCopy(const SettingsSystem& system) {
     }
     if (folders.empty()) folders.push_back(system.systemConfigFolder);
     for (const std::filesystem::path& folder : folders) {
-        const std::filesystem::path copy = folder / kFolderName / kFileName;
+        std::filesystem::path copy = folder / kFolderName / kFileName;
         if (PathExists(copy)) return copy;
     }
     return {};
