@@ -230,8 +230,26 @@ if [ $run_script = 1 ]; then
   tail -n 2 "$out/run-script.log"
   built=0
   [ -x "$root/src/scrivette/build/release/bin/scrivette" ] && built=1
+  after=$(($(used_kib "$root") - $(du -skx "$root/src/scrivette/build" | cut -f1)))
+  if [ $built = 1 ]; then
+    # The README's home installation: GLib's launcher takes the menu entry
+    # with the PATH of a login that knows nothing of ~/.local/bin.
+    in_root apt-get install -y -qq --no-install-recommends libglib2.0-bin desktop-file-utils \
+      >/dev/null 2>&1 || fail "apt could not install GLib's launcher"
+    in_root cmake --install /src/scrivette/build/release --prefix /root/.local >/dev/null ||
+      fail "the home installation failed"
+    entry=/root/.local/share/applications/scrivette.desktop
+    if in_root gio launch "$entry" >"$out/gio.txt" 2>&1; then
+      ok "gio launch starts the home installation's menu entry: $(grep ^Exec= "$root$entry")"
+    else
+      fail "gio launch refuses the menu entry: $(cat "$out/gio.txt")"
+    fi
+    in_root cmake --build /src/scrivette/build/release --target uninstall >/dev/null ||
+      fail "the uninstall failed"
+    left=$(cd "$root/root/.local" && find . -type f -o -type l)
+    [ -z "$left" ] && ok "the uninstall leaves no file in ~/.local" || fail "the uninstall left $left"
+  fi
   rm -rf "$root/src/scrivette/build"
-  after=$(used_kib "$root")
   installed=$(grep -c '^Setting up ' "$out/run-script.log" || true)
   if [ $built = 1 ] && [ $status -le 1 ]; then
     ok "run.sh built the programs (status $status: no display in the root);" \
