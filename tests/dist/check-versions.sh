@@ -41,6 +41,6 @@ if command -v dpkg-parsechangelog >/dev/null; then
 fi
 
 # A version written anywhere else would go stale at the next release.
-stray=$(cd "$source" && git grep -n -F "$version" -- ':!NEWS.md' ':!CMakeLists.txt' 2>/dev/null | grep -v -E 'bench/|fuzz/corpus' || true)
+stray=$(cd "$source" && git grep -n -w -F "$version" -- ':!NEWS.md' ':!CMakeLists.txt' 2>/dev/null | grep -v -E 'bench/|fuzz/corpus' || true)
 [ -z "$stray" ] && echo "ok: no other place writes $version" || fail "a version written by hand: $stray"
 exit $failed
