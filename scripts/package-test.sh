@@ -206,6 +206,28 @@ else
   fail "the window stopped with status $status: $(cat "$out/window.txt")"
 fi
 
+# The window driven on Xvfb as a user and as root (scripts/check-package.sh),
+# with the recommended translations: the settings land in ~/.config,
+# started from the system-wide file, never beside the program.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xclip >/dev/null &&
+  command -v import >/dev/null; then
+  in_root apt-get install -y -qq --no-install-recommends qt6-translations-l10n >/dev/null 2>&1 ||
+    fail "apt could not install the recommended translations"
+  for user in mailer root; do
+    if CHECK_USER=$user timeout 180 bash scripts/check-package.sh "$root" "$out/window-$user" \
+      >"$out/window-$user.log" 2>&1 &&
+      grep -q '^HeaderDelete=1' "$out/window-$user.log"; then
+      ok "the window as $user: $(grep -c '^screenshot:' "$out/window-$user.log") screenshots," \
+        "settings in $(sed -n 's/^== settings file (\(.*\))$/\1/p' "$out/window-$user.log")," \
+        "seeded from /etc/xdg"
+    else
+      fail "the window as $user (see $out/window-$user.log)"
+    fi
+  done
+else
+  echo "skipped: the window on Xvfb needs Xvfb, xdotool, xclip and import (imagemagick)"
+fi
+
 # A reinstall keeps the user's settings; a purge leaves no program folder.
 mkdir -p "$root/home/mailer/.config/scrivette"
 printf '[Format]\r\nDate=YYYYMMDD\r\n' >"$root/home/mailer/.config/scrivette/scrivette.INI"
