@@ -11,7 +11,7 @@
 #     root and of a user, the system-wide seed, the manual, the manual
 #     pages, the window without Qt's translations, a reinstall that keeps
 #     the settings, a purge that leaves no program folder.
-# Part 3 needs root, chroot and debootstrap (or the cached tarball); where
+# The chroot needs root, chroot and debootstrap (or the cached tarball); where
 # they are missing it is skipped with the reason.
 #   bash scripts/package-test.sh [--run-script]
 # --run-script also runs `bash scripts/run.sh` from a copy of the commit in
