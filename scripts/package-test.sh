@@ -142,8 +142,14 @@ printf 'path-exclude=/usr/share/doc/*\npath-include=/usr/share/doc/*/copyright\n
   >"$root/etc/dpkg/dpkg.cfg.d/excludes"
 before=$(used_kib "$root")
 cp "$package" "$root/tmp/"
-in_root apt-get install -y -qq --no-install-recommends "/tmp/$deb" >"$out/apt.log" 2>&1 ||
-  { tail -n 30 "$out/apt.log"; fail "apt could not install the package"; skip "nothing installed"; }
+if ! in_root apt-get install -y -qq --no-install-recommends "/tmp/$deb" >"$out/apt.log" 2>&1; then
+  tail -n 30 "$out/apt.log"
+  # The archive out of reach is the machine's matter; anything else the package's.
+  grep -q -E 'Failed to fetch|Unable to fetch|Temporary failure resolving' "$out/apt.log" &&
+    skip "the Debian archive cannot be reached from here"
+  fail "apt could not install the package"
+  skip "nothing installed"
+fi
 after=$(used_kib "$root")
 ok "installed with its dependencies: $(((after - before) / 1024)) MiB more in the root" \
   "(the package itself $(dpkg-deb -f "$package" Installed-Size) KiB)"
