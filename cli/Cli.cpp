@@ -39,7 +39,8 @@ constexpr const char* kHelpText =
     "first). Names proposed earlier in the run count as taken, so a dry run\n"
     "proposes the names --save writes.\n"
     "\n"
-    "  -i, --ini FILE      settings file (default: scrivette.INI beside the program)\n"
+    "  -i, --ini FILE      settings file (default: the window program's, as\n"
+    "                      --settings-file shows)\n"
     "  -s, --save          save each mail as automatic saving does; without it\n"
     "                      nothing is written, whatever the settings say\n"
     "  -m, --mbox          every FILE is a mailbox (mboxrd); each of its mails is\n"
@@ -54,6 +55,8 @@ constexpr const char* kHelpText =
     "                      count of each result\n"
     "  -p, --print         write the cleaned text after each mail's line, control\n"
     "                      characters made visible\n"
+    "      --settings-file the settings file read and the one a change of a\n"
+    "                      setting writes, one a line; no FILE needed\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "\n"
@@ -65,8 +68,8 @@ constexpr const char* kHelpText =
     "error or a settings file that does not exist.\n";
 
 constexpr const char* kShortOptions = ":si:mjphV";
-enum LongOnly { kAllowDuplicates = 256, kSummaryJson };
-constexpr std::array<option, 10> kLongOptions{{
+enum LongOnly { kAllowDuplicates = 256, kSummaryJson, kSettingsFile };
+constexpr std::array<option, 11> kLongOptions{{
     {"save", no_argument, nullptr, 's'},
     {"ini", required_argument, nullptr, 'i'},
     {"mbox", no_argument, nullptr, 'm'},
@@ -76,6 +79,7 @@ constexpr std::array<option, 10> kLongOptions{{
     {"version", no_argument, nullptr, 'V'},
     {"allow-duplicates", no_argument, nullptr, kAllowDuplicates},
     {"summary-json", no_argument, nullptr, kSummaryJson},
+    {"settings-file", no_argument, nullptr, kSettingsFile},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -346,6 +350,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             case kSummaryJson:
                 options.summaryJson = true;
                 break;
+            case kSettingsFile:
+                options.settingsFile = true;
+                break;
             case ':':
                 error = "--ini needs a file name";
                 return std::nullopt;
@@ -355,7 +362,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
         }
     }
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
-    if (options.help || options.version) return options;
+    if (options.help || options.version || options.settingsFile) return options;
     if (options.json && options.print)
         error = "--json and --print do not go together (the text is in the JSON)";
     else if (options.summaryJson && !options.json)
@@ -404,6 +411,13 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     }
     if (options->version) {
         out << "scrivette-cli " << kVersion << "\n";
+        return out.flush() ? kOk : kFailed;
+    }
+    if (options->settingsFile) {
+        const SettingsLocation location = options->ini
+                                              ? SettingsLocation(*options->ini)
+                                              : LocateSettingsFile(ProgramFolder() / "scrivette");
+        out << location.Source().string() << "\n" << location.file.string() << "\n";
         return out.flush() ? kOk : kFailed;
     }
     return Run(*options, in, out, err);

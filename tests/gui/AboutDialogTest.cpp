@@ -21,7 +21,8 @@ private slots:
         // At least the design size; more where the texts need it.
         QVERIFY(about.width() >= 257 && about.height() >= 140);
         QCOMPARE(Bytes(ToCp932(Child<QLabel>(about, "creditLabel")->text())),
-                 Bytes(Sjis("Scrivette 0.1.0\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
+                 Bytes(Sjis("Scrivette ") + kVersion +
+                       Sjis("\nCopyright (C) 2026 Scrivette 開発者 (MIT License)")));
         // The same version as scrivette-cli --version: the project's.
         QVERIFY(Child<QLabel>(about, "creditLabel")
                     ->text()

@@ -1010,11 +1010,15 @@ void MainWindowTest::manualFromTheProgramFolder() {
     const QString manual = QPath(w.folder.Path() / "scrivet.html");
     const QList<QUrl> expected = present ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{};
     QCOMPARE(w.seams.documents, expected);
-    // A missing manual is reported with the path it was looked for at.
-    const QStringList errors =
-        present ? QStringList{}
-                : QStringList{U("マニュアル \"") + manual + U("\" が見つかりません")};
-    QCOMPARE(w.seams.errors, errors);
+    // A missing manual is reported with the places it was looked for at,
+    // beside the program first, never the current folder.
+    QCOMPARE(w.seams.errors.size(), present ? 0 : 1);
+    if (!present) {
+        QVERIFY2(w.seams.errors[0].startsWith(U("マニュアル \"") + manual + U("\"、\"")),
+                 qPrintable(w.seams.errors[0]));
+        QVERIFY(w.seams.errors[0].endsWith(U("scrivet.html\" が見つかりません")));
+        QVERIFY(!w.seams.errors[0].contains(QPath(current.Path())));
+    }
 }
 
 void MainWindowTest::manualWithoutViewerIsReported() {
