@@ -106,7 +106,13 @@ trap unmount_all EXIT
 new_root() {
   local root=$1
   unmount_all
-  rm -rf "$root"
+  # Mounts a killed run left behind go first, so that the removal can
+  # never reach /dev or the caches through them.
+  local point
+  for point in $(awk -v r="$root" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r); do
+    umount -l "$point"
+  done
+  rm -rf --one-file-system "$root"
   mkdir -p "$root" "$cache/apt-archives/partial" "$cache/apt-lists/partial"
   tar -C "$root" -xzf "$tarball"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
