@@ -67,12 +67,17 @@ public:
         if (c < 0x80) return Byte1(static_cast<unsigned char>(c));
         if (const std::uint16_t code = tables::CodeOf(c)) return Code(code);
         if (const auto fit = cp932::BestFit(c)) {
-            ++report_.approximated;
+            Approximated(c);
             return Bytes(reinterpret_cast<Byte>(fit->data()), fit->size());
         }
         Lost(c);
     }
-    void Approximated() { ++report_.approximated; }
+    // what is written as its best-fit form from here on, or dropped.
+    void Approximated(char32_t what) {
+        if (report_.keptApproximated < LossReport::kKept)
+            report_.firstApproximated[report_.keptApproximated++] = {Size(), what};
+        ++report_.approximated;
+    }
     // Replaces the code just written, old, by code; false when the output
     // does not end in old.
     bool Replace(std::uint16_t old, std::uint16_t code) {
@@ -600,7 +605,7 @@ private:
         const std::uint16_t composed = cp932::Compose(base, mark);
         const std::uint16_t written =
             base < 0x80 ? static_cast<std::uint16_t>(base) : tables::CodeOf(base);
-        if (!composed || !written || !out_.Replace(written, composed)) out_.Approximated();
+        if (!composed || !written || !out_.Replace(written, composed)) out_.Approximated(mark);
     }
 
     Coding coding_;

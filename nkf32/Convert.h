@@ -12,7 +12,7 @@ namespace scrivette::nkf {
 // What a conversion could not write as it was: characters written as "〓"
 // (no CP932 form, or bytes that are no character of the coding; not those
 // that were "〓" already) and characters written through the best-fit table,
-// with the first few losses.
+// with the first few of each.
 struct LossReport {
     // A lost byte that was no character: kInvalidByte + the byte.
     static constexpr char32_t kInvalidByte = 0x110000;
@@ -22,10 +22,20 @@ struct LossReport {
         char32_t what;       // the character, or kInvalidByte + byte
     };
 
+    // An approximated character: where its replacement starts in the output
+    // (where it was dropped, for a combining mark that composed with
+    // nothing), and the character.
+    struct Approximation {
+        std::size_t offset;
+        char32_t what;
+    };
+
     std::size_t lost = 0;
     std::size_t approximated = 0;
     Loss first[kKept] = {};
     std::size_t kept = 0;
+    Approximation firstApproximated[kKept] = {};
+    std::size_t keptApproximated = 0;
 };
 
 // Writes the converted text and a closing NUL into out, never more than

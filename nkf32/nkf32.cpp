@@ -54,4 +54,12 @@ NKF32_EXPORT int32_t GetNkfLoss(int32_t index, int64_t* offset, uint32_t* charac
     return 1;
 }
 
+NKF32_EXPORT int32_t GetNkfApproximation(int32_t index, int64_t* offset, uint32_t* character) {
+    if (index < 0 || static_cast<std::size_t>(index) >= gLoss.keptApproximated) return 0;
+    const auto& approximation = gLoss.firstApproximated[index];
+    if (offset) *offset = static_cast<int64_t>(approximation.offset);
+    if (character) *character = static_cast<uint32_t>(approximation.what);
+    return 1;
+}
+
 }  // extern "C"

@@ -34,6 +34,12 @@ NKF32_EXPORT void GetNkfLossCounts(int64_t* lost, int64_t* approximated);
 // the character, a Unicode code point or 0x110000 + the byte for a byte that
 // was no character. Returns 1, or 0 when there is no such loss.
 NKF32_EXPORT int32_t GetNkfLoss(int32_t index, int64_t* offset, uint32_t* character);
+// Optional: the index-th (from 0) of the first few characters the last
+// NkfConvert wrote through the best-fit table: the byte offset in the output
+// where its replacement starts (where it was dropped, for one that became
+// nothing) and its Unicode code point. Returns 1, or 0 when there is no such
+// character.
+NKF32_EXPORT int32_t GetNkfApproximation(int32_t index, int64_t* offset, uint32_t* character);
 
 #ifdef __cplusplus
 }

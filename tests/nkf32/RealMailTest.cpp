@@ -18,6 +18,7 @@ using ConvertFn = void(char*, const char*);
 using SetCharsetFn = void(const char*);
 using LossCountsFn = void(int64_t*, int64_t*);
 using LossFn = int32_t(int32_t, int64_t*, uint32_t*);
+using ApproximationFn = int32_t(int32_t, int64_t*, uint32_t*);
 
 std::string Hex(const std::string& hex) {
     std::string out;
@@ -48,6 +49,17 @@ public:
         if (charset) setCharset(charset);
         convert(out.data(), in.c_str());
         return std::string(out.data());
+    }
+    // What GetNkfApproximation names, index 0 on until it says no more.
+    std::vector<std::pair<int64_t, uint32_t>> Approximations() const {
+        std::vector<std::pair<int64_t, uint32_t>> named;
+        auto* approximation = Entry<ApproximationFn>("GetNkfApproximation");
+        int64_t offset = -1;
+        uint32_t what = 0;
+        while (approximation && named.size() <= LossReport::kKept &&
+               approximation(static_cast<int32_t>(named.size()), &offset, &what) == 1)
+            named.emplace_back(offset, what);
+        return named;
     }
     std::pair<int64_t, int64_t> Counts() const {
         int64_t lost = -1, approximated = -1;
@@ -207,6 +219,91 @@ TEST(LossReport, KeepsOnlyTheFirstFewButCountsAll) {
     Convert(in, out.data(), out.size(), std::nullopt, &report);
     EXPECT_EQ(report.lost, 20u);
     EXPECT_EQ(report.kept, LossReport::kKept);
+}
+
+// Each approximated character by where its replacement starts in the output
+// (where it was dropped) and its code point, lost ones beside them or not.
+struct ApproximationCase {
+    const char* what;
+    std::string in;
+    std::string out;  // CP932
+    std::vector<std::pair<int64_t, uint32_t>> named;
+    const char* charset = nullptr;
+};
+
+void PrintTo(const ApproximationCase& c, std::ostream* os) { *os << c.what; }
+
+class Approximations : public testing::TestWithParam<ApproximationCase> {};
+
+TEST_P(Approximations, AreNamedWhereTheirReplacementsStart) {
+    const ApproximationCase& c = GetParam();
+    const Module module;
+    EXPECT_EQ(module.Convert(c.in, c.charset), c.out);
+    EXPECT_EQ(module.Approximations(), c.named);
+    EXPECT_EQ(module.Counts().second, static_cast<int64_t>(c.named.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entry, Approximations,
+    testing::Values(
+        ApproximationCase{
+            "best fit after kanji", "\xe6\x97\xa5\xc2\xa9x", "\x93\xfa(C)x", {{2, 0xa9}}},
+        ApproximationCase{"two on the second line",
+                          "\xe6\x97\xa5\r\n\xe2\x84\xa2 \xc3\xa9",
+                          "\x93\xfa\r\nTM e",
+                          {{4, 0x2122}, {7, 0xe9}}},
+        ApproximationCase{"zero-width space dropped",
+                          "a\xe2\x80\x8b"
+                          "b\xe6\x97\xa5",
+                          "ab\x93\xfa",
+                          {{1, 0x200b}}},
+        ApproximationCase{"combining mark dropped behind its base",
+                          "\xe6\x97\xa5 e\xcc\x81t",
+                          "\x93\xfa et",
+                          {{4, 0x301}}},
+        ApproximationCase{"beside a lost character",
+                          "\xe6\x97\xa5\xf0\x9f\x98\x80\xc2\xae",
+                          "\x93\xfa\x81\xac(R)",
+                          {{4, 0xae}}},
+        ApproximationCase{"in a mime word", "ab =?windows-1252?Q?caf=E9?=", "ab cafe", {{6, 0xe9}}},
+        ApproximationCase{"composed kana is none", "\xe3\x81\x8b\xe3\x82\x99", "\x82\xaa", {}},
+        ApproximationCase{
+            "a paste approximates nothing", "\x93\xfa (C)", "\x93\xfa (C)", {}, "Shift_JIS"}),
+    [](const testing::TestParamInfo<ApproximationCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(Approximations, OnlyTheFirstFewAreNamedButAllAreCounted) {
+    std::string in = "\xe6\x97\xa5";
+    for (int i = 0; i < 20; ++i) in += "\xc2\xa9";
+    const Module module;
+    module.Convert(in);
+    const auto named = module.Approximations();
+    ASSERT_EQ(named.size(), LossReport::kKept);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        EXPECT_EQ(named[i], std::make_pair(static_cast<int64_t>(2 + 3 * i), uint32_t{0xa9}));
+    EXPECT_EQ(module.Counts(), std::make_pair(int64_t{0}, int64_t{20}));
+    auto* approximation = module.Entry<ApproximationFn>("GetNkfApproximation");
+    ASSERT_NE(approximation, nullptr);
+    int64_t offset = -1;
+    uint32_t what = 0;
+    EXPECT_EQ(approximation(-1, &offset, &what), 0);
+    EXPECT_EQ(approximation(1, nullptr, nullptr), 1);  // null pointers are skipped
+    // The next conversion starts afresh.
+    module.Convert("\xe6\x97\xa5");
+    EXPECT_EQ(approximation(0, &offset, &what), 0);
+}
+
+TEST(Approximations, AResultThatDoesNotFitApproximatesNothing) {
+    const std::string in = "\xc2\xa9\xc2\xa9\xc2\xa9";  // "(C)" three times: nine bytes
+    std::string out(9, '\0');
+    LossReport report;
+    EXPECT_EQ(Convert(in, out.data(), 8, std::nullopt, &report), in.size());
+    EXPECT_EQ(report.approximated, 0u);
+    EXPECT_EQ(report.keptApproximated, 0u);
 }
 
 TEST(LossReport, TheInputCodingHoldsForOneConversionOnly) {
