@@ -459,7 +459,7 @@ void MailAnalysis::ConvertText(TextBytes text) {
                                        ::strnlen(stop, static_cast<std::size_t>(outEnd - stop));
             text.Release();  // the input's buffer goes before the split
             loss_ = ReadConversionLoss(module.lossCounts, module.loss,
-                                       std::string_view(out.get(), length));
+                                       std::string_view(out.get(), length), module.approximation);
             // The lines stay where the module wrote them, up to its NUL.
             state_.workLines.AdoptText(std::move(out), length);
             return;

@@ -22,6 +22,7 @@ ConversionModule::ConversionModule(const std::filesystem::path& file)
     setCharset = Entry<SetNkfInputCharsetFn>(handle_, "SetNkfInputCharset");
     lossCounts = Entry<GetNkfLossCountsFn>(handle_, "GetNkfLossCounts");
     loss = Entry<GetNkfLossFn>(handle_, "GetNkfLoss");
+    approximation = Entry<GetNkfApproximationFn>(handle_, "GetNkfApproximation");
     lineFeedSafe = Entry<IsNkfLineFeedSafeFn>(handle_, "IsNkfLineFeedSafe");
 }
 

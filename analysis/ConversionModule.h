@@ -30,6 +30,7 @@ public:
     SetNkfInputCharsetFn* setCharset = nullptr;
     GetNkfLossCountsFn* lossCounts = nullptr;
     GetNkfLossFn* loss = nullptr;
+    GetNkfApproximationFn* approximation = nullptr;
     IsNkfLineFeedSafeFn* lineFeedSafe = nullptr;
 
 private:

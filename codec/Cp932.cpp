@@ -256,6 +256,11 @@ void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) 
     out.reserve(out.size() + utf8.size());
     char32_t base = 0;       // the last character, when a mark may follow it
     std::size_t baseAt = 0;  // where its form starts in out
+    const auto approximated = [&count](std::size_t at, char32_t c) {
+        if (count.firstApproximated.size() < LossCounts::kKept)
+            count.firstApproximated.push_back({at, c});
+        ++count.approximated;
+    };
     const auto fast = [&](const unsigned char* p, const unsigned char* end) {
         if constexpr (kFast) return AppendCommonRun(out, p, end, base, baseAt);
         return static_cast<const unsigned char*>(nullptr);
@@ -276,7 +281,7 @@ void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) 
                     out.append(bytes,
                                static_cast<std::size_t>(tables::PutCode(bytes, code) - bytes));
                 } else {
-                    ++count.approximated;  // the mark is dropped
+                    approximated(out.size(), c);  // the mark is dropped
                 }
                 base = 0;
                 return;
@@ -284,8 +289,8 @@ void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) 
             const std::size_t at = out.size();
             if (valid && AppendCp932(out, c)) {
             } else if (const auto fit = valid ? BestFit(c) : std::nullopt) {
+                approximated(at, c);
                 out += *fit;
-                ++count.approximated;
             } else {
                 if (count.first.size() < LossCounts::kKept) count.first.push_back({at, c});
                 out += kGeta;

@@ -53,6 +53,9 @@ struct LossCounts {
     };
     static constexpr std::size_t kKept = 16;
     std::vector<Lost> first;
+    // The first approximated characters: the offset in the output where
+    // their replacement starts (where a dropped one was), and the character.
+    std::vector<Lost> firstApproximated;
 };
 
 // UTF-8 in, straight to CP932, for text from outside (the clipboard): a

@@ -23,6 +23,7 @@ inline const std::filesystem::path kFakeNkf = ModuleBesideTest(FAKE_NKF_NAME);
 inline const std::filesystem::path kConvertOnlyNkf = ModuleBesideTest(CONVERT_ONLY_NKF_NAME);
 inline const std::filesystem::path kLineFeedSafeNkf = ModuleBesideTest(LINE_FEED_SAFE_NKF_NAME);
 inline const std::filesystem::path kCuttingNkf = ModuleBesideTest(CUTTING_NKF_NAME);
+inline const std::filesystem::path kLossOnlyNkf = ModuleBesideTest(LOSS_ONLY_NKF_NAME);
 
 class AnalysisTest : public ::testing::Test {
 protected:

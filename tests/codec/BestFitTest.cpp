@@ -53,6 +53,31 @@ TEST(BestFit, AppendingKeepsTheOffsetsOfTheLosses) {
     EXPECT_EQ(counts.first[1].offset, 5u);
 }
 
+TEST(BestFit, AppendingKeepsTheOffsetsOfTheApproximations) {
+    // Where each replacement starts; a dropped one where it would have been.
+    std::string out = "ab";
+    LossCounts counts;
+    AppendUtf8BestFit(out,
+                      "\xc2\xa9\xe6\x97\xa5\xe2\x80\x8b\xf0\x9f\x98\x80"
+                      "e\xcc\x81!",
+                      &counts);
+    EXPECT_EQ(out,
+              "ab(C)\x93\xfa\x81\xac"
+              "e!");
+    ASSERT_EQ(counts.firstApproximated.size(), 3u);
+    EXPECT_EQ(counts.firstApproximated[0].offset, 2u);
+    EXPECT_EQ(counts.firstApproximated[0].what, U'\u00a9');
+    EXPECT_EQ(counts.firstApproximated[1].offset, 7u);
+    EXPECT_EQ(counts.firstApproximated[1].what, U'\u200b');
+    EXPECT_EQ(counts.firstApproximated[2].offset, 10u);
+    EXPECT_EQ(counts.firstApproximated[2].what, U'\u0301');
+    // Only the first few are kept, across appended pieces; all are counted.
+    for (int i = 0; i < 20; ++i) AppendUtf8BestFit(out, "\xc2\xa0", &counts);
+    EXPECT_EQ(counts.approximated, 23u);
+    EXPECT_EQ(counts.firstApproximated.size(), LossCounts::kKept);
+    EXPECT_EQ(counts.firstApproximated.back().offset, 11u + LossCounts::kKept - 4);
+}
+
 // The quick form takes runs of kana and kanji whole; it gives what the
 // careful form gives, bytes and counts, for every character of the BMP
 // beside every kind of neighbour: itself, a combining mark after it, ASCII,
@@ -81,6 +106,13 @@ TEST(BestFit, QuickFormAgreesWithTheCarefulOne) {
         for (std::size_t i = 0; i < quickCounts.first.size(); ++i) {
             EXPECT_EQ(quickCounts.first[i].offset, carefulCounts.first[i].offset);
             EXPECT_EQ(quickCounts.first[i].what, carefulCounts.first[i].what);
+        }
+        ASSERT_EQ(quickCounts.firstApproximated.size(), carefulCounts.firstApproximated.size());
+        for (std::size_t i = 0; i < quickCounts.firstApproximated.size(); ++i) {
+            EXPECT_EQ(quickCounts.firstApproximated[i].offset,
+                      carefulCounts.firstApproximated[i].offset);
+            EXPECT_EQ(quickCounts.firstApproximated[i].what,
+                      carefulCounts.firstApproximated[i].what);
         }
     }
 }
