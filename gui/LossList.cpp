@@ -24,6 +24,14 @@ QString Hex(unsigned value, int width) {
     return QString::number(value, 16).toUpper().rightJustified(width, QChar('0'));
 }
 
+// A character as an entry shows it: itself and its code point, or the code
+// point alone where no installed font draws it.
+QString CharacterText(char32_t c, const QFont& font) {
+    const QString code = QStringLiteral("U+") + Hex(c, 4);
+    if (c < 0x20 || !Drawable(c, font)) return code + QChar(' ') + Text(kNoGlyph);
+    return QString::fromUcs4(&c, 1) + QStringLiteral(" (") + code + QChar(')');
+}
+
 }  // namespace
 
 bool Drawable(char32_t c, const QFont& font) {
@@ -40,17 +48,19 @@ bool Drawable(char32_t c, const QFont& font) {
 }
 
 QString LossEntryText(const LostCharacter& lost, const QFont& font) {
-    QString what;
-    if (lost.what >= LostCharacter::kInvalidByte) {
-        what = Text(kInvalidByte).arg(Hex(lost.what - LostCharacter::kInvalidByte, 2));
-    } else {
-        const QString code = QStringLiteral("U+") + Hex(lost.what, 4);
-        if (lost.what < 0x20 || !Drawable(lost.what, font))
-            what = code + QChar(' ') + Text(kNoGlyph);
-        else
-            what = QString::fromUcs4(&lost.what, 1) + QStringLiteral(" (") + code + QChar(')');
-    }
+    const QString what =
+        lost.what >= LostCharacter::kInvalidByte
+            ? Text(kInvalidByte).arg(Hex(lost.what - LostCharacter::kInvalidByte, 2))
+            : CharacterText(lost.what, font);
     return Text(kLineEntry).arg(lost.line).arg(what);
+}
+
+QString ApproximationEntryText(const ApproximatedCharacter& approximated, const QFont& font) {
+    const QString what = CharacterText(approximated.what, font);
+    const QString entry = approximated.became.empty()
+                              ? Text(kDroppedEntry).arg(what)
+                              : Text(kApproximatedEntry).arg(what, FromCp932(approximated.became));
+    return Text(kLineEntry).arg(approximated.line).arg(entry);
 }
 
 LossListDialog::LossListDialog(const ConversionLoss& loss, const QFont& memoFont, QWidget* parent)
@@ -66,6 +76,9 @@ LossListDialog::LossListDialog(const ConversionLoss& loss, const QFont& memoFont
     if (static_cast<std::int64_t>(loss.first.size()) < loss.lost)
         summary << Text(kFirstOnly).arg(loss.first.size());
     if (loss.approximated > 0) summary << Text(kApproximated).arg(loss.approximated);
+    if (!loss.firstApproximated.empty() &&
+        static_cast<std::int64_t>(loss.firstApproximated.size()) < loss.approximated)
+        summary << Text(kFirstOnly).arg(loss.firstApproximated.size());
     auto* summaryLabel = new QLabel(summary.join(QChar('\n')), this);
     summaryLabel->setObjectName(QStringLiteral("lossSummaryLabel"));
     layout->addWidget(summaryLabel);
@@ -73,22 +86,33 @@ LossListDialog::LossListDialog(const ConversionLoss& loss, const QFont& memoFont
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("lossList"));
     list_->setFont(memoFont);  // the characters as the memo would show them
+    // Both kinds in line order, the lost ones first on a line.
+    const auto add = [this](std::int64_t line, const QString& text) {
+        auto* item = new QListWidgetItem(text, list_);
+        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(line));
+    };
+    auto approximation = loss.firstApproximated.begin();
     for (const LostCharacter& lost : loss.first) {
-        auto* item = new QListWidgetItem(LossEntryText(lost, memoFont), list_);
-        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(lost.line));
+        for (; approximation != loss.firstApproximated.end() && approximation->line < lost.line;
+             ++approximation)
+            add(approximation->line, ApproximationEntryText(*approximation, memoFont));
+        add(lost.line, LossEntryText(lost, memoFont));
     }
+    for (; approximation != loss.firstApproximated.end(); ++approximation)
+        add(approximation->line, ApproximationEntryText(*approximation, memoFont));
+    const bool listed = list_->count() > 0;
     list_->setCurrentRow(0);
-    list_->setVisible(!loss.first.empty());
+    list_->setVisible(listed);
     layout->addWidget(list_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     jumpButton_ = buttons->addButton(Text(kJump), QDialogButtonBox::AcceptRole);
     jumpButton_->setObjectName(QStringLiteral("jumpButton"));
-    jumpButton_->setEnabled(!loss.first.empty());
+    jumpButton_->setEnabled(listed);
     jumpButton_->setDefault(true);
     QPushButton* close = buttons->addButton(Text(kClose), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closeButton"));
-    if (loss.first.empty()) close->setDefault(true);
+    if (!listed) close->setDefault(true);
     layout->addWidget(buttons);
 
     connect(jumpButton_, &QPushButton::clicked, this, &LossListDialog::JumpToChosen);

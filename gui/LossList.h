@@ -1,8 +1,8 @@
 #pragma once
-// The list of what the last conversion lost: each lost character with its
-// memo line and its code point (and the character itself where an
-// installed font draws it), the number approximated, and a jump to the
-// chosen line. Made when the user asks for it.
+// The list of what the last conversion lost: each lost or approximated
+// character with its memo line and its code point (and the character itself
+// where an installed font draws it), what an approximated one became, and a
+// jump to the chosen line. Made when the user asks for it.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -34,6 +34,9 @@ private:
 // code point alone where no installed font draws it, or the byte that was
 // no character.
 QString LossEntryText(const LostCharacter& lost, const QFont& font);
+// An approximated character's entry: the line, the character as above and
+// what it became (or that it was dropped).
+QString ApproximationEntryText(const ApproximatedCharacter& approximated, const QFont& font);
 // Whether the font, or a face it falls back on, has a glyph for c.
 bool Drawable(char32_t c, const QFont& font);
 

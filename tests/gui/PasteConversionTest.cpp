@@ -28,6 +28,14 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A character as an entry shows it in font: with its code point, or the
+// code point alone where no face draws it.
+QString Shown(char32_t c, const QFont& font) {
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar('0')).toUpper();
+    return Drawable(c, font) ? QString::fromUcs4(&c, 1) + QStringLiteral(" (") + code + ')'
+                             : code + U(" (表示できるフォントがありません)");
+}
+
 // A window with the built conversion module in its program folder.
 struct BenchWindow {
     TempFolder folder;
@@ -60,6 +68,10 @@ private slots:
     void lossEntries();
     void lossListJumpsToTheLine_data();
     void lossListJumpsToTheLine();
+    void approximationEntries_data();
+    void approximationEntries();
+    void lossListNamesApproximationsAndJumpsToThem_data();
+    void lossListNamesApproximationsAndJumpsToThem();
 };
 
 void PasteConversionTest::pasteStaysShiftJis_data() {
@@ -184,6 +196,90 @@ void PasteConversionTest::lossListJumpsToTheLine() {
     } else {
         auto* memo = w.form->findChild<QPlainTextEdit*>("memo");
         QCOMPARE(memo->textCursor().blockNumber(), lostLine - 1);
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
+    }
+    w.form->close();
+}
+
+void PasteConversionTest::approximationEntries_data() {
+    QTest::addColumn<uint>("what");
+    QTest::addColumn<QByteArray>("became");  // CP932
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a character a font draws")
+        << uint('A') << QByteArray("(C)") << U("4行目: A (U+0041) → 近似「(C)」");
+    QTest::newRow("a replacement in Shift_JIS")
+        << uint('A') << QByteArray("\x81\x45") << U("4行目: A (U+0041) → 近似「・」");
+    QTest::newRow("a character no font draws, dropped")
+        << uint(0x10FFFD) << QByteArray()
+        << U("4行目: U+10FFFD (表示できるフォントがありません) → 近似 (削除)");
+}
+
+// An approximated character's entry says what it became, or that it went.
+void PasteConversionTest::approximationEntries() {
+    QFETCH(uint, what);
+    QFETCH(QByteArray, became);
+    QFETCH(QString, entry);
+    QCOMPARE(ApproximationEntryText({4, char32_t{what}, became.toStdString()}, QFont()), entry);
+}
+
+void PasteConversionTest::lossListNamesApproximationsAndJumpsToThem_data() {
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<int>("row");  // the entry jumped to
+    QTest::addColumn<int>("line");
+    QTest::newRow("memo, approximated before the lost one") << false << 0 << 42;
+    QTest::newRow("memo, dropped after it") << false << 2 << 74;
+    QTest::newRow("big view, dropped after the lost one") << true << 2 << 5034;
+}
+
+// The paste's own encoding names what it approximated, by memo line like the
+// lost ones: the list holds both kinds in line order (not the one on the
+// empty first line, which goes), and jumps to either.
+void PasteConversionTest::lossListNamesApproximationsAndJumpsToThem() {
+    QFETCH(bool, big);
+    QFETCH(int, row);
+    QFETCH(int, line);
+    BenchWindow w;
+    w.form->resize(500, 300);
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QString mail = U("\u00a0\nDate: 5 Jan 1998\n");
+    for (int i = 0; i < (big ? 5000 : 40); ++i) mail += U("line of the mail\n");
+    mail += U("mark\u2122\nlost \U0010FFFD here\n");
+    for (int i = 0; i < 30; ++i) mail += U("more\n");
+    mail += U("zero\u200bwidth\nend\n");
+    const int first = big ? 5002 : 42;
+    w.Paste(mail);
+    QCOMPARE(w.Panel()->text(), U("〓 1"));
+
+    const QFont font = w.form->findChild<QPlainTextEdit*>("memo")->font();
+    QStringList entries;
+    QString summary;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* list = dialog->findChild<QListWidget*>("lossList");
+        for (int i = 0; i < list->count(); ++i) entries.append(list->item(i)->text());
+        summary = dialog->findChild<QLabel*>("lossSummaryLabel")->text();
+        list->setCurrentRow(row);
+        dialog->findChild<QPushButton*>("jumpButton")->click();
+    });
+    w.form->findChild<QAction*>("lossListAction")->trigger();
+    QCOMPARE(entries, (QStringList{
+                          U("%1行目: %2 → 近似「TM」").arg(first).arg(Shown(0x2122, font)),
+                          U("%1行目: U+10FFFD (表示できるフォントがありません)").arg(first + 1),
+                          U("%1行目: %2 → 近似 (削除)").arg(first + 32).arg(Shown(0x200B, font)),
+                      }));
+    QVERIFY2(summary.contains(U("近い文字に置き換えました: 3")), qPrintable(summary));
+    if (big) {
+        auto* view = w.form->findChild<BigMailView*>("bigMailView");
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->Caret().line, std::size_t(line - 1));
+        QVERIFY(view->FirstVisibleLine() <= view->Caret().line &&
+                view->Caret().line <= view->LastFullyVisibleLine());
+    } else {
+        auto* memo = w.form->findChild<QPlainTextEdit*>("memo");
+        QCOMPARE(memo->textCursor().blockNumber(), line - 1);
         QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
     }
     w.form->close();
