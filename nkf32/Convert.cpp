@@ -72,8 +72,9 @@ public:
         }
         Lost(c);
     }
-    // what is written as its best-fit form from here on, or dropped.
-    void Approximated(char32_t what) {
+    // what is written as its best-fit form from here on, or dropped. Rare:
+    // kept out of the loops that call it.
+    [[gnu::cold, gnu::noinline]] void Approximated(char32_t what) {
         if (report_.keptApproximated < LossReport::kKept)
             report_.firstApproximated[report_.keptApproximated++] = {Size(), what};
         ++report_.approximated;
