@@ -26,11 +26,13 @@ std::int64_t LineAt(std::string_view text, std::size_t offset, std::size_t& from
     return line;
 }
 
-// What an approximated character became: the best-fit table's form; a
-// combining mark that composed with nothing was dropped.
+// What an approximated character became: nothing for a combining mark that
+// composed with nothing, the best-fit table's form, or else the code it
+// stands in for.
 std::string Replacement(char32_t c) {
     if (cp932::IsCombiningMark(c)) return {};
-    return std::string(cp932::BestFit(c).value_or(std::string_view()));
+    if (const auto fit = cp932::BestFit(c)) return std::string(*fit);
+    return cp932::Encode(std::u32string_view(&c, 1));
 }
 
 template <typename TCharacter>
