@@ -339,7 +339,9 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
     EXPECT_THAT(out, HasSubstr("From: 送信者 <sender@example.com>\\r\\n"));
     EXPECT_THAT(out, HasSubstr("\\r\\nこんにちは。\\r\\n今週のお知らせです。\\r\\n"));
     EXPECT_THAT(out, HasSubstr("Subject: 会議\\r\\n"));
-    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\nFrom here on"));
+    // A ">From " line of an mboxo or mboxrd mail stays as written (no
+    // ">>From " line shows that an mboxrd writer quoted it).
+    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\n>From here on"));
     EXPECT_THAT(out, HasSubstr("\\r\\nプレーンテキストの部分\\r\\n"));
     EXPECT_THAT(out, ::testing::Not(HasSubstr("html part")));
 
@@ -364,6 +366,8 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
                "Received: by mail.example.com; Fri, 9 Jan 1998 23:00:00 +0900\r\n"
                "Date: Sat, 10 Jan 1998 09:00:00 +0900\r\n\r\nbody\r\n"),
          "980110"},
+        // No Date field: the message shows when it arrived (its Received
+        // field's time), not a date line of its body.
         {"a Date: line in the body is no header", Fixture("body-date.eml"), "980105"},
     };
     for (const auto& c : cases) {
