@@ -208,17 +208,20 @@ public:
             report.error = report.reason = ErrorReason(e);
             return Write(archive_.Flush()) && Write(report);
         }
+        Report readError;  // a mailbox that cannot be read on: its mails so far count
         for (std::size_t i = 1; next; ++i) {
             const std::string mail = std::move(*next);
             try {
                 next = reader->Next();
-            } catch (const std::exception&) {
-                next.reset();  // the mails read so far are still archived
+            } catch (const std::exception& e) {
+                next.reset();
+                readError.file = file;
+                readError.error = readError.reason = ErrorReason(e);
             }
             const std::string label = file + "#" + std::to_string(i);
             if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && !next)) return false;
         }
-        return true;
+        return readError.file.empty() || (Write(archive_.Flush()) && Write(readError));
     }
 
     int Finish() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/Errors.h"
+#include "support/FileIO.h"
 
 namespace scrivette::mail {
 
@@ -96,10 +97,11 @@ void DropClosingBlank(std::string& mail) {
 
 }  // namespace
 
-MailboxReader::MailboxReader(const std::filesystem::path& file)
-    : name_(file),
-      file_(std::make_unique<std::ifstream>(file, std::ios::binary)),
-      in_(file_.get()) {
+MailboxReader::MailboxReader(const std::filesystem::path& file) : name_(file) {
+    // The I/O layer's checks and reasons: a missing file, a folder, a device.
+    { const ReadableFile checked(file); }
+    file_ = std::make_unique<std::ifstream>(file, std::ios::binary);
+    in_ = file_.get();
     if (!*file_) throw FileError("Cannot open mailbox " + file.string());
 }
 

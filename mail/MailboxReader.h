@@ -49,7 +49,7 @@ private:
 
     std::filesystem::path name_;
     std::unique_ptr<std::ifstream> file_;
-    std::istream* in_;
+    std::istream* in_ = nullptr;
     std::string pending_;  // bytes read ahead and given back, read before the stream
     std::size_t pendingPos_ = 0;
     bool atSeparator_ = false;  // the last line read was a separator
