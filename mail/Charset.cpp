@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <map>
 #include <memory>
 
 namespace scrivette::mail {
@@ -71,11 +72,27 @@ bool IsIso2022Jp(std::string_view iconvName) {
            iconvName == "ISO-2022-JP-3" || iconvName == "CSISO2022JP";
 }
 
+// A converter from the charset to UTF-8, opened once per thread: opening
+// one costs more than converting a short part.
 class Iconv {
 public:
-    explicit Iconv(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {}
+    explicit Iconv(const std::string& from) {
+        thread_local std::map<std::string, iconv_t, std::less<>> converters;
+        const auto found = converters.find(from);
+        if (found != converters.end()) {
+            cd_ = found->second;
+            return;
+        }
+        cd_ = iconv_open("UTF-8", from.c_str());
+        // Mail names few charsets; past that many, a stray label is not kept.
+        if (Valid() && converters.size() < 64) {
+            converters.emplace(from, cd_);
+        } else {
+            owned_ = Valid();
+        }
+    }
     ~Iconv() {
-        if (Valid()) iconv_close(cd_);
+        if (owned_) iconv_close(cd_);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
@@ -107,7 +124,8 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+    bool owned_ = false;  // not kept for the thread: closed with this object
 };
 
 // Whether iconv decodes the bytes without an invalid sequence.

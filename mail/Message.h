@@ -19,6 +19,10 @@
 
 namespace scrivette::mail {
 
+// False in a build without GMime: MessageText then gives the message's
+// bytes as they are, for the conversion module to read as any text.
+inline constexpr bool kDecodesMessages = SCRIVETTE_MAIL_DECODER != 0;
+
 // The header fields a mail client shows, in the order it shows them.
 inline constexpr std::array<std::string_view, 5> kDisplayedFields{"From", "To", "Cc", "Date",
                                                                   "Subject"};

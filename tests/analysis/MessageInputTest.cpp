@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AnalysisFixture.h"
+#include "mail/Message.h"
 
 namespace scrivette::test {
 namespace {
@@ -28,6 +29,7 @@ class MessageInputTest : public AnalysisTest,
                          public ::testing::WithParamInterface<MessageInputCase> {};
 
 TEST_P(MessageInputTest, ConvertsTheShownTextOnce) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const MessageInputCase& c = GetParam();
     MailAnalysis reading(state, window, kNkf32Module);
     reading.InputMessage(c.message);
@@ -67,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The fields a mail client does not show are gone, so From: stands within
 // the line limit of the classification.
 TEST_F(AnalysisTest, TraceFieldsDoNotPushTheSenderPastTheLineLimit) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     state.lineLimit = 3;
     state.findStrings = LineList{"news@example.com"};
     state.fileHeaders = LineList{"ML_"};

@@ -11,6 +11,7 @@
 #include "CliFixture.h"
 #include "cli/Escape.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -326,6 +327,7 @@ TEST_F(ArchiveTest, MissingSettingsFileIsAUsageError) {
 // A mailbox of three mails (base64 UTF-8, quoted-printable ISO-2022-JP,
 // multipart) and an .eml file, through the real conversion module.
 TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     EXPECT_EQ(Run({"--mbox", "--json", Fixture("three.mbox")}, "", module), kOk);
     const std::string out = out_.str();
@@ -356,6 +358,7 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
 // only: a Received: line above the header does not win, nor does a line of
 // the body that reads like one.
 TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const struct {
         const char* name;
         std::string file;
