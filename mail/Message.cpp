@@ -236,6 +236,18 @@ bool IsType(GMimeObject* object, const char* type, const char* subtype) {
     return contentType && g_mime_content_type_is_type(contentType, type, subtype);
 }
 
+// A Content-Type without a subtype ("text"): RFC 2045 reads a type that
+// cannot be parsed as text/plain, where GMime takes it as an octet stream.
+bool HasInvalidType(GMimeObject* object) {
+    const char* raw = RawField(object, "Content-Type");
+    if (!raw) return false;
+    const std::string_view value = raw;
+    const std::size_t slash = value.find('/');
+    const std::size_t semicolon = value.find(';');
+    return slash == std::string_view::npos ||
+           (semicolon != std::string_view::npos && semicolon < slash);
+}
+
 // CR LF and lone CR as LF; the text ends in a line break unless empty.
 std::string LfLines(std::string text) {
     std::string out;
@@ -344,9 +356,10 @@ private:
     void Leaf(GMimePart* part) {
         GMimeObject* object = GMIME_OBJECT(part);
         if (IsAttachment(object)) return;
-        const bool plain = IsType(object, "text", "plain");
+        // Any text but HTML is shown as plain text, as mail clients show an
+        // inline text/enriched or a type without a subtype.
         const bool html = IsType(object, "text", "html");
-        if (!plain && !html) return;
+        if (!IsType(object, "text", "*") && !HasInvalidType(object)) return;
         const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
         std::string text = ToUtf8(PartBytes(part), charset ? charset : "");
         if (html) {
@@ -373,6 +386,39 @@ private:
     std::string& out_;
     std::size_t bodyStart_;  // where the body starts: no empty line before its first part
 };
+
+bool IsFieldLine(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return false;
+    return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+// The message with its header block closed where a reader sees it end: at
+// the first line that is neither a field nor a field's continuation (a
+// writer that left out the empty line, a text without any header), and
+// without a mailbox's "From " line in front of it.
+std::string WithHeaderEnd(std::string_view message) {
+    if (message.starts_with("From ")) {
+        const std::size_t end = message.find('\n');
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end + 1);
+    }
+    std::size_t pos = 0;
+    while (pos < message.size()) {
+        std::size_t end = message.find('\n', pos);
+        if (end == std::string_view::npos) end = message.size();
+        std::string_view line = message.substr(pos, end - pos);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty()) return std::string(message);  // the header block ends as it should
+        const bool continuation = pos > 0 && (line.front() == ' ' || line.front() == '\t');
+        if (!continuation && !IsFieldLine(line)) break;
+        pos = end + 1;
+    }
+    std::string closed(message.substr(0, std::min(pos, message.size())));
+    closed += '\n';
+    closed.append(message.substr(std::min(pos, message.size())));
+    return closed;
+}
 
 }  // namespace
 
@@ -410,8 +456,9 @@ std::string DisplayedDate(std::string_view value) {
 
 std::string MessageText(std::string_view message) {
     StartGmime();
+    const std::string closed = WithHeaderEnd(message);
     const GObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
+        g_mime_stream_mem_new_with_buffer(closed.data(), closed.size()));
     const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     const GObjectPtr<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), Options()));
