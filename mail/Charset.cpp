@@ -74,19 +74,28 @@ bool IsIso2022Jp(std::string_view iconvName) {
 
 // A converter from the charset to UTF-8, opened once per thread: opening
 // one costs more than converting a short part.
+// An open converter, closed with its owner.
+struct Converter {
+    explicit Converter(iconv_t opened) : cd(opened) {}
+    ~Converter() { iconv_close(cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t cd;
+};
+
 class Iconv {
 public:
     explicit Iconv(const std::string& from) {
-        thread_local std::map<std::string, iconv_t, std::less<>> converters;
+        thread_local std::map<std::string, Converter, std::less<>> converters;
         const auto found = converters.find(from);
         if (found != converters.end()) {
-            cd_ = found->second;
+            cd_ = found->second.cd;
             return;
         }
         cd_ = iconv_open("UTF-8", from.c_str());
         // Mail names few charsets; past that many, a stray label is not kept.
         if (Valid() && converters.size() < 64) {
-            converters.emplace(from, cd_);
+            converters.try_emplace(from, cd_);
         } else {
             owned_ = Valid();
         }
