@@ -163,6 +163,12 @@ private:
 
 std::string HtmlToText(std::string_view html) {
     if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX)) return {};
+    // The parser's globals once, before threads that read ahead use it.
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialised;
     const int options =
         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     const std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(

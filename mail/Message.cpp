@@ -212,6 +212,11 @@ void DisplayedFields(GMimeObject* message, std::string& out) {
         } else {
             value = DecodedAddresses(raw);
         }
+        // One line a field: a line break or other control character that
+        // an encoded word decodes to shows as a space.
+        std::replace_if(
+            value.begin(), value.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
         out.append(name);
         out += ": ";
         out += value;
