@@ -15,6 +15,7 @@
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 #include "support/Checked.h"
 #include "support/ErrorText.h"
 #include "support/Errors.h"
@@ -22,7 +23,6 @@
 #include "support/FileNames.h"
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
-#include "support/Mime.h"
 #include "support/Strings.h"
 #include "support/Word.h"
 
@@ -90,7 +90,7 @@ void MailAnalysis::InputMessage(std::string_view message) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string text = mime::MessageText(message);
+    std::string text = mail::MessageText(message);
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = true;
     Analyze(std::move(text));
@@ -150,13 +150,13 @@ void MailAnalysis::InputFile(const std::filesystem::path& file, const TextSource
 }
 
 std::string FileText(const std::filesystem::path& file, std::string bytes) {
-    if (IsMessageFile(file)) bytes = mime::MessageText(bytes);
+    if (IsMessageFile(file)) bytes = mail::MessageText(bytes);
     return bytes;
 }
 
 TextBytes FileText(const std::filesystem::path& file, TextBytes bytes) {
     if (!IsMessageFile(file)) return bytes;
-    std::string text = mime::MessageText(bytes.View());
+    std::string text = mail::MessageText(bytes.View());
     bytes.CheckFile();
     return text;
 }
@@ -429,7 +429,8 @@ void MailAnalysis::ConvertText(TextBytes text) {
         return;
     }
     setOption(kNkfOption);
-    if (auto* setCharset = module.setCharset) setCharset(pasted_ ? "Shift_JIS" : nullptr);
+    if (auto* setCharset = module.setCharset)
+        setCharset(pasted_ ? "Shift_JIS" : fromMessage_ ? "UTF-8" : nullptr);
     auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.View().size(), [&] {
@@ -507,6 +508,15 @@ void MailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
 
 namespace {
 
+// A line of a message's displayed fields ("Subject: ...").
+bool IsDisplayedField(std::string_view line) {
+    return std::any_of(mail::kDisplayedFields.begin(), mail::kDisplayedFields.end(),
+                       [line](std::string_view name) {
+                           return line.starts_with(name) &&
+                                  line.substr(name.size()).starts_with(": ");
+                       });
+}
+
 bool IsDateHeader(std::string_view line) {
     constexpr std::string_view kName = "date:";
     if (line.size() < kName.size()) return false;
@@ -517,15 +527,18 @@ bool IsDateHeader(std::string_view line) {
 
 }  // namespace
 
-// A message's Date: header is where its user looks for the date: the search
-// starts there, so a Received: line above it does not win.
+// A message's Date: field is where its reader looks for the date: the
+// search starts there, so that a From: or Subject: field above it (a name
+// such as "Janet", a subject such as "Decision") does not win; a message
+// without one is searched from its body on.
 std::size_t MailAnalysis::DateSearchStart() const {
     if (!fromMessage_) return 0;
     std::string scratch;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
         const std::string_view line = window_.MemoLineView(i, scratch);
-        if (line.empty()) break;  // the end of the header block
+        if (line.empty()) return i;  // the end of the displayed fields
         if (IsDateHeader(line)) return i;
+        if (!IsDisplayedField(line)) return 0;  // a message of body text only
     }
     return 0;
 }

@@ -67,8 +67,9 @@ public:
     // The same for a file a batch has read already: read gives its text as
     // FileText makes it, or raises what reading the file raised.
     void InputFile(const std::filesystem::path& file, const TextSource& read);
-    // A mail message (RFC 5322), as a paste of the text support/Mime makes
-    // of it; the date line search starts at the message's Date: header.
+    // A mail message (RFC 5322), as a paste of the text a mail client shows
+    // of it (mail/Message.h), converted from Unicode in one step; the date
+    // line search starts at its Date: field, or at its body when it has none.
     void InputMessage(std::string_view message);
 
     // A module loaded already, used by every conversion in place of a load
