@@ -202,12 +202,11 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
 }
 
 // A file cut shorter by another program while the module reads it never
-// ends the process. Where the module reads past the file's new end, the
-// text is refused with a message naming the file and the memo keeps what
-// it showed; where the cut leaves the module's end in place (the zeros
-// behind the new end stop it), the text is the file's as it is now, as a
-// read after the cut would give it.
-TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
+// ends the process: the text is refused with a message naming the file and
+// the memo keeps what it showed, also where the cut leaves the module's end
+// in place (the zeros behind the new end stop it): the text the module got
+// was neither the old file nor the new one.
+TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefused) {
     LoadedModule module(kCuttingNkf);
     ASSERT_TRUE(module) << module.Error();
     auto* cutFile = module.Entry<char>("fake_cut_file");
@@ -221,13 +220,8 @@ TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
         *cutTo = to;
         window.EditMemo("old\r\n");
         MailAnalysis analysis(state, window, kCuttingNkf);
-        if (to == 0) {
-            EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
-            EXPECT_EQ(window.MemoText(), "old\r\n");
-        } else {
-            analysis.InputFile(file);
-            EXPECT_EQ(window.MemoText(), std::string(static_cast<std::size_t>(to), 'a') + "\r\n");
-        }
+        EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
+        EXPECT_EQ(window.MemoText(), "old\r\n");
         EXPECT_FALSE(analysis.Busy());
     }
     cutFile[0] = '\0';

@@ -326,9 +326,10 @@ TEST_F(FileIOTest, OneReadTakesTheWholeFile) {
     }
 }
 
-// The size is known before any byte is read; a file that grows or shrinks
-// after that is still read whole, up to its end.
-TEST_F(FileIOTest, ReadableFileReadsToTheEndWhateverItsSizeWas) {
+// The size is known before any byte is read; a file rewritten after that
+// (as cp or a shell's ">" rewrite it in place) is refused, whatever its new
+// size, since its bytes may be part old, part new. One left alone is read.
+TEST_F(FileIOTest, ReadableFileRefusesAFileChangedSinceItWasOpened) {
     const auto file = dir_ / "mail.TXT";
     const std::string big(200000, 'b');
     struct Case {
@@ -336,15 +337,20 @@ TEST_F(FileIOTest, ReadableFileReadsToTheEndWhateverItsSizeWas) {
         std::string before, after;
     };
     for (const Case& c : {Case{"grown", "small", big}, Case{"shrunk", big, "ab"},
-                          Case{"unchanged", "same", "same"}}) {
+                          Case{"rewritten with the same bytes", "same", "same"}}) {
         SCOPED_TRACE(c.name);
         Put(file, c.before);
         ReadableFile input(file);
         EXPECT_EQ(input.Size(), c.before.size());
+        ::usleep(10000);  // a later change time, also where it counts in coarse steps
         Put(file, c.after);  // the same file, rewritten
-        const std::string bytes = input.ReadAll(ReadRoom::ForCrLf);
-        EXPECT_EQ(bytes, c.after);
+        EXPECT_THROW_MSG(input.ReadAll(ReadRoom::ForCrLf), FileError,
+                         test::Sjis("ファイル \"") + cp932::FromUtf8(file.native()) +
+                             test::Sjis("\" は読み込み中に変更されました。もう一度開いてください"));
     }
+    Put(file, big);
+    ReadableFile input(file);
+    EXPECT_EQ(input.ReadAll(), big);
 }
 
 // A pseudo-file of the system has no size, and is read until a read gives
@@ -398,9 +404,31 @@ pid_t DeadPid() {
     return child;
 }
 
+// Holds an open file description lock on the file, as a live writer holds
+// one on its temporary, until the object goes.
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const fs::path& file)
+        : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        locked_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldTemporary() { ::close(fd_); }
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    int fd_;
+    bool locked_ = false;
+};
+
 // A writer killed in the middle leaves its named temporary; the next writer
-// in the folder removes those of processes that are gone, and only those.
-TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
+// in the folder removes those no writer holds a lock on, whatever PID their
+// name has, and only those of exactly the temporaries' form.
+TEST_F(FileIOTest, WritersRemoveOnlyUnlockedStrayTemporaries) {
     const std::function<void(const fs::path&)> writers[] = {
         [](const fs::path& file) { CreateNewFile(file, "new"); },
         [](const fs::path& file) { ReplaceFileAtomically(file, "new"); },
@@ -411,21 +439,26 @@ TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
         const std::string dead = std::to_string(DeadPid());
         const std::string live = std::to_string(::getppid());
         const std::string own = std::to_string(::getpid());
-        const std::set<std::string> kept = {
-            ".scrivette-" + live + "-0.tmp",  ".scrivette-" + own + "-7.tmp",
+        const std::set<std::string> otherForms = {
             ".scrivette-" + dead + "-0.tmp~", ".scrivette-" + dead + ".tmp",
             "x.scrivette-" + dead + "-0.tmp", ".scrivette-" + dead + "-0.TMP",
             ".scrivette-" + dead + "-x.tmp",  ".scrivette--" + dead + "-0.tmp",
         };
-        for (const auto& name : kept) Put(folder / name, "keep");
-        Put(folder / (".scrivette-" + dead + "-0.tmp"), "stray");
-        Put(folder / (".scrivette-" + dead + "-12.tmp"), "stray");
+        for (const auto& name : otherForms) Put(folder / name, "keep");
+        // Held: a live writer's, whatever its name says of its process.
+        const HeldTemporary heldDead(folder / (".scrivette-" + dead + "-3.tmp"));
+        const HeldTemporary heldOwn(folder / (".scrivette-" + own + "-9.tmp"));
+        ASSERT_TRUE(heldDead.Locked() && heldOwn.Locked());
+        // Not held: left by a writer that is gone, also one whose PID is in use.
+        for (const std::string& stray :
+             {dead + "-0", dead + "-12", live + "-0", own + "-7"})
+            Put(folder / (".scrivette-" + stray + ".tmp"), "stray");
         write(folder / "mail.TXT");
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
-        std::set<std::string> expected = kept;
-        expected.insert("mail.TXT");
+        std::set<std::string> expected = otherForms;
+        expected.insert({"mail.TXT", ".scrivette-" + dead + "-3.tmp", ".scrivette-" + own + "-9.tmp"});
         EXPECT_EQ(names, expected);
     }
 }
