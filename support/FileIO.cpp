@@ -378,7 +378,7 @@ int OpenTemporary(const std::filesystem::path& folder, const std::filesystem::pa
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = folder / TemporaryName(::getpid(), serial++);
-        const int fd = sys::Open(temporary, O_RDWR | O_CREAT | O_EXCL, 0666);
+        const int fd = sys::Open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) Fail(what, file, errno);
         if (!sys::LockOfd(fd, F_WRLCK) || StillNamed(fd, temporary)) return fd;
@@ -643,8 +643,14 @@ bool NoLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSY
 bool NoRenameNoReplace(int err) { return err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
 
 // Creates the file under its name, exclusively, and copies the temporary's
-// content into it, flushed and closed; removes it again on any failure.
-CreateResult CopyToNewName(int from, const std::filesystem::path& file) {
+// content into it, flushed and closed; removes it again on any failure. The
+// temporary is read through a descriptor of its own: some FUSE file
+// systems read a file open for writing as zeros until it is closed.
+CreateResult CopyToNewName(const std::filesystem::path& temporary,
+                           const std::filesystem::path& file) {
+    const Descriptor source(sys::Open(temporary, O_RDONLY));
+    if (source.get() < 0) Fail(kCannotCreate, file, errno);
+    const int from = source.get();
     const int fd = sys::Open(file, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return CreateResult::Exists;
@@ -702,10 +708,16 @@ CreateResult NewFile::Name(const std::filesystem::path& file) {
     }
     if (errno == EEXIST) return CreateResult::Exists;
     if (!NoRenameNoReplace(errno)) Fail(kCannotCreate, file, errno);
-    const CreateResult result = CopyToNewName(fd_, file);
+    const CreateResult result = CopyToNewName(temporary_, file);
     if (result == CreateResult::Created) Drop();
     return result;
 }
+
+namespace {
+
+bool NoPermissionBits(int err) { return err == ENOSYS || err == EOPNOTSUPP || err == EPERM; }
+
+}  // namespace
 
 void ReplaceFileAtomically(const std::filesystem::path& link, std::string_view content) {
     const std::filesystem::path file = LinkTarget(link);
@@ -718,7 +730,9 @@ void ReplaceFileAtomically(const std::filesystem::path& link, std::string_view c
     std::filesystem::path path;
     Descriptor fd(OpenTemporary(folder, file, kCannotWrite, path));
     Temporary temporary(path);
-    if (replacing && sys::Fchmod(fd.get(), old.st_mode & 07777) < 0)
+    // A file system without permission bits (FAT through FUSE) refuses to
+    // set them; there is nothing to keep then.
+    if (replacing && sys::Fchmod(fd.get(), old.st_mode & 07777) < 0 && !NoPermissionBits(errno))
         Fail(kCannotWrite, file, errno);
     WriteAll(fd.get(), content, file);
     Flush(fd.get(), file);

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,19 +78,49 @@ TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
 }
 
 // Creation runs on unnamed files, or with a temporary name where the file
-// system has none (simulated by refusing the unnamed file).
-enum class Way { Unnamed, TemporaryName };
+// system has none (simulated by refusing the unnamed file), published by a
+// link, or where there are no links (FAT through the kernel, NFS) by a
+// rename that refuses an existing name, or where there is neither (FAT and
+// exFAT through FUSE, many FUSE and SMB mounts) by an exclusive creation of
+// the name.
+enum class Way { Unnamed, TemporaryName, RenameNoReplace, ExclusiveCreate };
 
-const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+const char* WayName(Way way) {
+    switch (way) {
+        case Way::Unnamed:
+            return "Unnamed";
+        case Way::TemporaryName:
+            return "TemporaryName";
+        case Way::RenameNoReplace:
+            return "RenameNoReplace";
+        case Way::ExclusiveCreate:
+            return "ExclusiveCreate";
+    }
+    return "?";
+}
 void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
 
 class CreateNewFileTest : public FileIOTest, public testing::WithParamInterface<Way> {
 protected:
     // Faults planned after this are counted from the creation's first call.
     int ChooseWay() {
-        if (GetParam() == Way::Unnamed) return 0;
-        io_fault::FailNthCall(1, EOPNOTSUPP);
-        return 1;
+        switch (GetParam()) {
+            case Way::Unnamed:
+                return 0;
+            case Way::TemporaryName:
+                io_fault::FailNthCall(1, EOPNOTSUPP);
+                return 1;
+            case Way::RenameNoReplace:
+                io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+                io_fault::RefuseAlways(io_fault::Call::kLink, EPERM);
+                return 0;
+            case Way::ExclusiveCreate:
+                io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+                io_fault::RefuseAlways(io_fault::Call::kLink, ENOSYS);
+                io_fault::RefuseAlways(io_fault::Call::kRenameNoReplace, EINVAL);
+                return 0;
+        }
+        return 0;
     }
 };
 
@@ -156,8 +188,33 @@ TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest, testing::Values(Way::Unnamed, Way::TemporaryName),
+INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest,
+                         testing::Values(Way::Unnamed, Way::TemporaryName, Way::RenameNoReplace,
+                                         Way::ExclusiveCreate),
                          [](const auto& info) { return WayName(info.param); });
+
+// A name another process takes between the failed link and the way after
+// it is not replaced by that way either.
+TEST_F(FileIOTest, NameTakenBetweenTheWaysIsNeverReplaced) {
+    const auto file = dir_ / "mail.TXT";
+    for (const bool renames : {true, false}) {
+        SCOPED_TRACE(renames ? "rename refusing a name" : "exclusive creation");
+        io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+        io_fault::RefuseAlways(io_fault::Call::kLink, EPERM);
+        if (!renames) io_fault::RefuseAlways(io_fault::Call::kRenameNoReplace, EINVAL);
+        NewFile created(file, "mine");
+        created.Sync(file);
+        Put(file, "theirs");
+        EXPECT_EQ(created.Name(file), CreateResult::Exists);
+        EXPECT_EQ(ReadFileBytes(file), "theirs");
+        EXPECT_EQ(created.Name(dir_ / "mailA.TXT"), CreateResult::Created);
+        EXPECT_EQ(ReadFileBytes(dir_ / "mailA.TXT"), "mine");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"mail.TXT", "mailA.TXT"}));
+        io_fault::Reset();
+        fs::remove(file);
+        fs::remove(dir_ / "mailA.TXT");
+    }
+}
 
 TEST_F(FileIOTest, ReplaceWritesANewFileOrReplacesTheOldOneKeepingItsMode) {
     const auto file = dir_ / "s.INI";
@@ -461,6 +518,86 @@ TEST_F(FileIOTest, WritersRemoveOnlyUnlockedStrayTemporaries) {
         expected.insert({"mail.TXT", ".scrivette-" + dead + "-3.tmp", ".scrivette-" + own + "-9.tmp"});
         EXPECT_EQ(names, expected);
     }
+}
+
+// A process of the smallest PID no process has here, in a PID namespace of
+// its own: the writer of another container, or of another machine on a
+// shared folder. It creates a temporary (its name holds the PID as the
+// writer sees it, which is gone here) and holds it until told to go.
+class WriterInOtherPidNamespace {
+public:
+    explicit WriterInOtherPidNamespace(const fs::path& file) {
+        pid_ = 2;
+        while (::kill(pid_, 0) == 0 || errno != ESRCH) ++pid_;
+        if (::pipe(ready_) < 0 || ::pipe(done_) < 0) return;
+        child_ = ::fork();
+        if (child_ == 0) RunNamespace(file);
+        ::close(ready_[1]);
+        ::close(done_[0]);
+        char answer = 0;
+        started_ = ::read(ready_[0], &answer, 1) == 1 && answer == 'y';
+    }
+    ~WriterInOtherPidNamespace() {
+        ::close(done_[1]);
+        ::close(ready_[0]);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    WriterInOtherPidNamespace(const WriterInOtherPidNamespace&) = delete;
+    WriterInOtherPidNamespace& operator=(const WriterInOtherPidNamespace&) = delete;
+
+    bool Started() const { return started_; }
+    pid_t PidInItsNamespace() const { return pid_; }
+
+private:
+    // The namespace's first process forks until the next PID there is the
+    // one chosen; that process writes.
+    [[noreturn]] void RunNamespace(const fs::path& file) {
+        ::close(ready_[0]);
+        ::close(done_[1]);
+        if (::unshare(CLONE_NEWPID) < 0) ::_exit(1);
+        const pid_t first = ::fork();
+        if (first != 0) {
+            ::waitpid(first, nullptr, 0);
+            ::_exit(0);
+        }
+        for (;;) {
+            const pid_t next = ::fork();
+            if (next < 0) ::_exit(1);
+            if (next == 0) break;
+            ::waitpid(next, nullptr, 0);
+            if (next == pid_) ::_exit(0);
+            if (next > pid_) ::_exit(1);
+        }
+        if (::getpid() != pid_) ::_exit(1);
+        io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+        const NewFile held(file, "held");
+        ::write(ready_[1], "y", 1);
+        char byte = 0;
+        (void)!::read(done_[0], &byte, 1);  // until the test closes its end
+        ::_exit(0);
+    }
+
+    pid_t pid_ = 0;
+    pid_t child_ = -1;
+    int ready_[2] = {-1, -1};
+    int done_[2] = {-1, -1};
+    bool started_ = false;
+};
+
+// A live writer's temporary is kept, whatever its name says of a PID.
+TEST_F(FileIOTest, TemporaryOfAWriterInAnotherPidNamespaceIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a PID namespace needs root here";
+    const WriterInOtherPidNamespace writer(dir_ / "mail.TXT");
+    if (!writer.Started()) GTEST_SKIP() << "no PID namespace allowed here";
+    const std::set<std::string> held = Entries();
+    ASSERT_EQ(held.size(), 1u);
+    const std::string name = *held.begin();
+    EXPECT_EQ(name.rfind(".scrivette-" + std::to_string(writer.PidInItsNamespace()) + "-", 0), 0u)
+        << name;
+    ASSERT_NE(::kill(writer.PidInItsNamespace(), 0), 0);  // that PID is gone here
+    EXPECT_EQ(CreateNewFile(dir_ / "other.TXT", "x"), CreateResult::Created);
+    ReplaceFileAtomically(dir_ / "settings.INI", "x");
+    EXPECT_EQ(Entries(), (std::set<std::string>{name, "other.TXT", "settings.INI"}));
 }
 
 TEST_F(FileIOTest, CreatesMissingFoldersWithTheirMode) {
