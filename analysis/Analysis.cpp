@@ -558,9 +558,55 @@ std::string MailAnalysis::ClassifyMail() {
     return {};
 }
 
+namespace {
+
+// Whether the part of a name keeps it in its folder and visible. No trail
+// byte of a double-byte character is below 0x40, so the test runs byte by
+// byte.
+bool IsPlainNamePart(std::string_view part) {
+    if (part.find("..") != std::string_view::npos) return false;
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '/' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The value as it can be shown: a control byte as \xNN.
+std::string Shown(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    }
+    return shown;
+}
+
+}  // namespace
+
+void CheckFileHeader(std::string_view header) {
+    if (!IsPlainNamePart(header))
+        throw FileError(WithQuotedName(texts::kUnsafeFileHeader, Shown(header)));
+}
+
+void CheckDateFormat(std::string_view pattern) {
+    if (!IsPlainNamePart(FormatDateTime(pattern, CalendarDate{2001, 12, 31})))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(pattern)));
+}
+
 void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string header = ClassifyMail();
-    const std::string name = header + FormatDateTime(state_.dateFormat, date);
+    CheckFileHeader(header);
+    const std::string formatted = FormatDateTime(state_.dateFormat, date);
+    if (!IsPlainNamePart(formatted))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(state_.dateFormat)));
+    const std::string name = header + formatted;
     const std::string& folder = SaveFolder(state_);
     NameSeries series{folder, name, state_.extension, {}};
     const auto fileTaken = [](const std::string& path) { return FileExists(path); };
