@@ -298,9 +298,25 @@ void MailAnalysis::FinishAnalysis() {
         window_.SetStatus(std::string());
 }
 
+namespace {
+
+// The number with a comma between each three digits.
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+}  // namespace
+
 int32_t ConvertBufferSize(std::size_t textLength) {
-    if (textLength > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Integer overflow: " + std::to_string(textLength) + " * 2");
+    static_assert(kMaxConvertedBytes == std::numeric_limits<int32_t>::max() / 2);
+    if (textLength > kMaxConvertedBytes) {
+        std::string text(texts::kTooBigToConvert);
+        text.replace(text.find("%s"), 2, Grouped(textLength));
+        text.replace(text.find("%s"), 2, Grouped(kMaxConvertedBytes));
+        throw SizeLimitError(text);
+    }
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
@@ -423,6 +439,11 @@ void MailAnalysis::ConvertText(TextBytes text) {
     auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.View().size(), [&] {
+        // A text that could be too big once its lines end in CR LF is
+        // measured before anything is copied or joined.
+        if (const std::string_view before = BeforeNul(text.View());
+            before.size() > kMaxConvertedBytes / 2)
+            ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
         bool unjoined = TakesUnjoined(lineFeedSafe, text.View());
         if (!unjoined) text = Joined(std::move(text));
         for (;;) {

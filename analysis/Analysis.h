@@ -172,7 +172,9 @@ void CheckFileHeader(std::string_view header);
 void CheckDateFormat(std::string_view pattern);
 
 // The conversion's output buffer: twice the text's length, which must fit a
-// 32-bit signed integer (OverflowError otherwise).
+// 32-bit signed integer. A longer text raises a SizeLimitError that tells
+// its size and the limit, kMaxConvertedBytes.
+inline constexpr std::size_t kMaxConvertedBytes = 1073741823;
 int32_t ConvertBufferSize(std::size_t textLength);
 
 // The proposed name: name when folder + name + ext does not exist, else name
