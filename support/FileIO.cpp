@@ -396,6 +396,32 @@ bool CanNameUnnamedFiles() {
 
 bool IsMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
+// The file systems (by device) found to have neither hard links nor a
+// rename that refuses a name: a save there creates its name at once.
+struct DirectFileSystems {
+    std::mutex mutex;
+    std::set<dev_t> devices;
+};
+
+DirectFileSystems& Direct() {
+    static DirectFileSystems direct;
+    return direct;
+}
+
+void RememberDirect(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) return;
+    std::lock_guard lock(Direct().mutex);
+    Direct().devices.insert(st.st_dev);
+}
+
+bool IsDirect(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) < 0) return false;
+    std::lock_guard lock(Direct().mutex);
+    return Direct().devices.count(st.st_dev) != 0;
+}
+
 }  // namespace
 
 // ---- Public operations --------------------------------------------------------
@@ -572,7 +598,40 @@ bool PathExists(const std::filesystem::path& file) {
     return ::lstat(file.c_str(), &st) == 0;
 }
 
+namespace {
+
+// Creates the file under its name, exclusively, with the content, flushed
+// and closed; removes it again on any failure.
+CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view content) {
+    const int fd = sys::Open(file, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return CreateResult::Exists;
+        Fail(kCannotCreate, file, errno);
+    }
+    try {
+        WriteAll(fd, content, file);
+        Flush(fd, file);
+    } catch (...) {
+        sys::Close(fd);
+        sys::Unlink(file);
+        throw;
+    }
+    if (sys::CloseChecked(fd) < 0) {
+        const int err = errno;
+        sys::Unlink(file);
+        Fail(kCannotWrite, file, err);
+    }
+    return CreateResult::Created;
+}
+
+}  // namespace
+
 CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view content) {
+    RefuseNul(file);
+    if (IsDirect(FolderOf(file))) {
+        RemoveStrayTemporaries(FolderOf(file));
+        return CreateUnderName(file, content);
+    }
     NewFile created(file, content);
     created.Sync(file);
     return created.Name(file);
@@ -585,6 +644,11 @@ NewFile::NewFile(const std::filesystem::path& file, std::string_view content) {
     RefuseNul(file);
     const auto folder = FolderOf(file);
     RemoveStrayTemporaries(folder);
+    if (IsDirect(folder)) {
+        direct_ = true;
+        content_ = std::string(content);
+        return;
+    }
     fd_ = CanNameUnnamedFiles() ? sys::Open(folder, O_TMPFILE | O_WRONLY, 0666) : -1;
     if (fd_ < 0) {
         if (CanNameUnnamedFiles() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -602,13 +666,18 @@ NewFile::NewFile(const std::filesystem::path& file, std::string_view content) {
 NewFile::~NewFile() { Drop(); }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), temporary_(std::exchange(other.temporary_, {})) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::exchange(other.temporary_, {})),
+      direct_(std::exchange(other.direct_, false)),
+      content_(std::exchange(other.content_, {})) {}
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
     if (this != &other) {
         Drop();
         fd_ = std::exchange(other.fd_, -1);
         temporary_ = std::exchange(other.temporary_, {});
+        direct_ = std::exchange(other.direct_, false);
+        content_ = std::exchange(other.content_, {});
     }
     return *this;
 }
@@ -618,21 +687,27 @@ void NewFile::Drop() {
     temporary_.clear();
     if (fd_ >= 0) sys::Close(fd_);
     fd_ = -1;
+    direct_ = false;
+    std::string().swap(content_);
 }
 
-void NewFile::Sync(const std::filesystem::path& file) { Flush(fd_, file); }
+// Written under its name, the content is flushed there.
+void NewFile::Sync(const std::filesystem::path& file) {
+    if (!direct_) Flush(fd_, file);
+}
 
 std::optional<std::uint64_t> NewFile::FileSystem() const {
+    if (direct_) return std::nullopt;
     struct stat st {};
     if (sys::Fstat(fd_, &st) < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_dev);
 }
 
-bool NewFile::SyncFileSystem() const { return sys::SyncFs(fd_) == 0; }
+bool NewFile::SyncFileSystem() const { return !direct_ && sys::SyncFs(fd_) == 0; }
 
 // Any error the file's writeback met is the file's own.
 void NewFile::CheckSynced(const std::filesystem::path& file) {
-    if (sys::SyncRange(fd_) < 0) Fail(kCannotWrite, file, errno);
+    if (!direct_ && sys::SyncRange(fd_) < 0) Fail(kCannotWrite, file, errno);
 }
 
 namespace {
@@ -687,6 +762,11 @@ CreateResult CopyToNewName(const std::filesystem::path& temporary,
 // name created exclusively. None of them replaces a file.
 CreateResult NewFile::Name(const std::filesystem::path& file) {
     RefuseNul(file);
+    if (direct_) {
+        const CreateResult result = CreateUnderName(file, content_);
+        if (result == CreateResult::Created) Drop();
+        return result;
+    }
     if (temporary_.empty()) {
         if (sys::LinkDescriptor(fd_, file) < 0) {
             if (errno == EEXIST) return CreateResult::Exists;
@@ -708,6 +788,7 @@ CreateResult NewFile::Name(const std::filesystem::path& file) {
     }
     if (errno == EEXIST) return CreateResult::Exists;
     if (!NoRenameNoReplace(errno)) Fail(kCannotCreate, file, errno);
+    RememberDirect(fd_);
     const CreateResult result = CopyToNewName(temporary_, file);
     if (result == CreateResult::Created) Drop();
     return result;
@@ -786,6 +867,10 @@ void FailNthCall(int n, int err) {
 void RefuseAlways(Call call, int err) { refused[static_cast<int>(call)] = err; }
 
 void Reset() {
+    {
+        std::lock_guard lock(Direct().mutex);
+        Direct().devices.clear();
+    }
     for (auto& err : refused) err = 0;
     FaultPlan& plan = Plan();
     std::lock_guard lock(plan.mutex);

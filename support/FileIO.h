@@ -136,7 +136,9 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
 // - neither (FAT and exFAT through FUSE, many FUSE and SMB mounts): the
 //   name is created exclusively and the content copied into it, flushed;
 //   any failure seen removes it again. A crash during that copy can leave
-//   the name with a part of the mail, never another file replaced.
+//   the name with a part of the mail, never another file replaced. Once a
+//   file system was found to be so, the process writes the content there
+//   under its name at once, without a temporary.
 class NewFile {
 public:
     NewFile(const std::filesystem::path& file, std::string_view content);
@@ -160,6 +162,10 @@ private:
     void Drop();
     int fd_ = -1;
     std::filesystem::path temporary_;  // empty: an unnamed file
+    // A file system known to have neither links nor a rename that refuses
+    // a name: no file exists before Name, which writes this content.
+    bool direct_ = false;
+    std::string content_;
 };
 
 // Replaces the file's whole content: temporary file in the same folder,

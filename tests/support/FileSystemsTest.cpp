@@ -76,6 +76,29 @@ TEST_P(FileSystemsTest, SavesNeverReplaceAndLeaveOnlyTheirFiles) {
                                                     "240401A.TXT", "scrivette.INI"}));
 }
 
+// A folder of hundreds of mails, saved one at a time and as a batch, holds
+// exactly them afterwards.
+TEST_P(FileSystemsTest, ManySavesInOneFolder) {
+    std::set<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "M" + std::to_string(i) + ".TXT";
+        ASSERT_EQ(CreateNewFile(dir_ / name, name), CreateResult::Created) << name;
+        expected.insert(name);
+    }
+    NewFileGroup group;
+    std::vector<std::size_t> at;
+    for (int i = 0; i < 100; ++i) at.push_back(group.Add(dir_ / "x", std::to_string(i)));
+    group.Flush();
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "G" + std::to_string(i) + ".TXT";
+        ASSERT_EQ(group.Name(at[static_cast<std::size_t>(i)], dir_ / name), CreateResult::Created);
+        expected.insert(name);
+    }
+    EXPECT_EQ(Entries(dir_), expected);
+    EXPECT_EQ(ReadFileBytes(dir_ / "M150.TXT"), "M150.TXT");
+    EXPECT_EQ(ReadFileBytes(dir_ / "G42.TXT"), "42");
+}
+
 // Every counted call of a save fails once in turn: each run saves the whole
 // mail or raises naming it, and leaves nothing behind.
 TEST_P(FileSystemsTest, FailedSaveLeavesNothing) {
