@@ -510,9 +510,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& file)
 
 ReadableFile::~ReadableFile() { sys::Close(fd_); }
 
-std::string ReadableFile::ReadAll(ReadRoom room) {
-    return ReadOpenFile(fd_, file_, opened_, room);
-}
+std::string ReadableFile::ReadAll(ReadRoom room) { return ReadOpenFile(fd_, file_, opened_, room); }
 
 TextBytes ReadableFile::MapOrRead(ReadRoom room) {
     // Smaller files come from memory the process has used before; a mapping

@@ -1,9 +1,9 @@
 // The conversion through the loadable module, with stand-in modules.
 #include <gmock/gmock.h>
-#include <algorithm>
-#include <fstream>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <tuple>
 #include <utility>

@@ -101,13 +101,15 @@ TEST_F(NamingTest, UnsafeHeaderOrDatePatternRefusesTheSave) {
         std::string message;
     } cases[] = {
         {"header climbing out", "../../x", "YYMMDD",
-         Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"../../x\" はファイル名に使えません (「/」「..」や制御文字を含んでいます)")},
+         Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"../../x\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含んでいます)")},
         {"header with a separator", "sub/x", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"sub/x\"")},
         {"header of two dots", "..", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"..\"")},
         {"header with a control byte", "a\x1b[2Jb", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x1B[2Jb\"")},
         {"header with a NUL", std::string("a\0b", 3), "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x00b\"")},
         {"date into subfolders", "ML_", "YYYY/MM/DD",
-         Sjis("日付ﾌｫｰﾏｯﾄ \"YYYY/MM/DD\" はファイル名に使えません (「/」「..」や制御文字を含む日付になります)")},
+         Sjis("日付ﾌｫｰﾏｯﾄ \"YYYY/MM/DD\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含む日付になります)")},
         {"date quoting a climb", "ML_", "'../'YYMMDD", Sjis("日付ﾌｫｰﾏｯﾄ \"'../'YYMMDD\"")},
     };
     TempFolder folder;

@@ -1,7 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -399,7 +399,7 @@ TEST_F(FileIOTest, ReadableFileRefusesAFileChangedSinceItWasOpened) {
         Put(file, c.before);
         ReadableFile input(file);
         EXPECT_EQ(input.Size(), c.before.size());
-        ::usleep(10000);  // a later change time, also where it counts in coarse steps
+        ::usleep(10000);     // a later change time, also where it counts in coarse steps
         Put(file, c.after);  // the same file, rewritten
         EXPECT_THROW_MSG(input.ReadAll(ReadRoom::ForCrLf), FileError,
                          test::Sjis("ファイル \"") + cp932::FromUtf8(file.native()) +
@@ -507,15 +507,15 @@ TEST_F(FileIOTest, WritersRemoveOnlyUnlockedStrayTemporaries) {
         const HeldTemporary heldOwn(folder / (".scrivette-" + own + "-9.tmp"));
         ASSERT_TRUE(heldDead.Locked() && heldOwn.Locked());
         // Not held: left by a writer that is gone, also one whose PID is in use.
-        for (const std::string& stray :
-             {dead + "-0", dead + "-12", live + "-0", own + "-7"})
+        for (const std::string& stray : {dead + "-0", dead + "-12", live + "-0", own + "-7"})
             Put(folder / (".scrivette-" + stray + ".tmp"), "stray");
         write(folder / "mail.TXT");
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
         std::set<std::string> expected = otherForms;
-        expected.insert({"mail.TXT", ".scrivette-" + dead + "-3.tmp", ".scrivette-" + own + "-9.tmp"});
+        expected.insert(
+            {"mail.TXT", ".scrivette-" + dead + "-3.tmp", ".scrivette-" + own + "-9.tmp"});
         EXPECT_EQ(names, expected);
     }
 }

@@ -60,6 +60,7 @@ TEST_P(FileSystemsTest, SavesNeverReplaceAndLeaveOnlyTheirFiles) {
     NewFileGroup group;
     const std::vector<std::string> names = {"240402.TXT", "240403.TXT", "240401.TXT"};
     std::vector<std::size_t> at;
+    at.reserve(names.size());
     for (const auto& name : names) at.push_back(group.Add(dir_ / name, name));
     group.Flush();
     EXPECT_EQ(group.Name(at[0], dir_ / names[0]), CreateResult::Created);
@@ -87,6 +88,7 @@ TEST_P(FileSystemsTest, ManySavesInOneFolder) {
     }
     NewFileGroup group;
     std::vector<std::size_t> at;
+    at.reserve(100);
     for (int i = 0; i < 100; ++i) at.push_back(group.Add(dir_ / "x", std::to_string(i)));
     group.Flush();
     for (int i = 0; i < 100; ++i) {
@@ -128,8 +130,8 @@ TEST_P(FileSystemsTest, FailedSaveLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounted, FileSystemsTest,
-                         testing::Values(&test::kFat, &test::kExfat, &test::kNoLinks,
-                                         &test::kTmpfs, &test::kExt4),
+                         testing::Values(&test::kFat, &test::kExfat, &test::kNoLinks, &test::kTmpfs,
+                                         &test::kExt4),
                          [](const auto& info) { return std::string(info.param->name); });
 
 // A device that fails its reads: the read ends with the read error and the

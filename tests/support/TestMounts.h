@@ -74,8 +74,8 @@ public:
                 return std::nullopt;
             }
         }
-        const std::string check = std::string("for t in ") + kind.tools +
-                                  "; do command -v $t || exit 1; done";
+        const std::string check =
+            std::string("for t in ") + kind.tools + "; do command -v $t || exit 1; done";
         if (RunShell(check, work, work) != 0) {
             why = std::string("missing one of: ") + kind.tools;
             return std::nullopt;
@@ -84,7 +84,9 @@ public:
         std::filesystem::create_directories(point);
         TestMount mount(kind, work, point);
         if (std::string(kind.name) == "nolinks") {
-            if (RunShell("/usr/bin/python3 -c \"import fusepy\" || /usr/bin/python3 -c \"import fuse\"", work, point) != 0) {
+            if (RunShell(
+                    "/usr/bin/python3 -c \"import fusepy\" || /usr/bin/python3 -c \"import fuse\"",
+                    work, point) != 0) {
                 why = "no python3-fusepy";
                 return std::nullopt;
             }
@@ -110,8 +112,11 @@ public:
     }
 
     TestMount(TestMount&& other) noexcept
-        : kind_(other.kind_), work_(other.work_), point_(other.point_),
-          daemon_(std::exchange(other.daemon_, -1)), mounted_(std::exchange(other.mounted_, false)) {}
+        : kind_(other.kind_),
+          work_(std::move(other.work_)),
+          point_(std::move(other.point_)),
+          daemon_(std::exchange(other.daemon_, -1)),
+          mounted_(std::exchange(other.mounted_, false)) {}
     TestMount& operator=(TestMount&&) = delete;
     TestMount(const TestMount&) = delete;
     TestMount& operator=(const TestMount&) = delete;
