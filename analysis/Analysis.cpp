@@ -409,13 +409,9 @@ TextBytes Joined(TextBytes text) {
 }
 
 // The output buffer's size for the text as the module gets it. The limit
-// is that of the joined text, whichever form the module gets; below 256 MB
-// the joined text is sure to be within it.
-std::size_t OutputSize(std::string_view text, bool unjoined) {
-    if (unjoined && text.size() > (std::size_t{1} << 28)) {
-        const std::string_view before = BeforeNul(text);
-        ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
-    }
+// is that of the joined text, whichever form the module gets: ConvertText
+// measures a text that could pass it joined before it converts.
+std::size_t OutputSize(std::string_view text) {
     return static_cast<std::size_t>(ConvertBufferSize(text.size()));
 }
 
@@ -439,16 +435,17 @@ void MailAnalysis::ConvertText(TextBytes text) {
     auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.View().size(), [&] {
-        // A text that could be too big once its lines end in CR LF is
-        // measured before anything is copied or joined.
+        // A text that could be too big once its lines end in CR LF (at most
+        // twice its size and two bytes) is measured before anything is
+        // copied or joined.
         if (const std::string_view before = BeforeNul(text.View());
-            before.size() > kMaxConvertedBytes / 2)
+            before.size() > (kMaxConvertedBytes - 2) / 2)
             ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
         bool unjoined = TakesUnjoined(lineFeedSafe, text.View());
         if (!unjoined) text = Joined(std::move(text));
         for (;;) {
             const std::string_view input = text.View();
-            const std::size_t size = OutputSize(input, unjoined);
+            const std::size_t size = OutputSize(input);
             state_.workLines.Clear();
             // Left uninitialised: only the pages the module writes are touched.
             std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
