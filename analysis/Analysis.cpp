@@ -308,9 +308,25 @@ void MailAnalysis::FinishAnalysis() {
     }
 }
 
+namespace {
+
+// The number with a comma between each three digits.
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+}  // namespace
+
 int32_t ConvertBufferSize(std::size_t textLength) {
-    if (textLength > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Integer overflow: " + std::to_string(textLength) + " * 2");
+    static_assert(kMaxConvertedBytes == std::numeric_limits<int32_t>::max() / 2);
+    if (textLength > kMaxConvertedBytes) {
+        std::string text(texts::kTooBigToConvert);
+        text.replace(text.find("%s"), 2, Grouped(textLength));
+        text.replace(text.find("%s"), 2, Grouped(kMaxConvertedBytes));
+        throw SizeLimitError(text);
+    }
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
@@ -403,13 +419,9 @@ TextBytes Joined(TextBytes text) {
 }
 
 // The output buffer's size for the text as the module gets it. The limit
-// is that of the joined text, whichever form the module gets; below 256 MB
-// the joined text is sure to be within it.
-std::size_t OutputSize(std::string_view text, bool unjoined) {
-    if (unjoined && text.size() > (std::size_t{1} << 28)) {
-        const std::string_view before = BeforeNul(text);
-        ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
-    }
+// is that of the joined text, whichever form the module gets: ConvertText
+// measures a text that could pass it joined before it converts.
+std::size_t OutputSize(std::string_view text) {
     return static_cast<std::size_t>(ConvertBufferSize(text.size()));
 }
 
@@ -434,11 +446,17 @@ void MailAnalysis::ConvertText(TextBytes text) {
     auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.View().size(), [&] {
+        // A text that could be too big once its lines end in CR LF (at most
+        // twice its size and two bytes) is measured before anything is
+        // copied or joined.
+        if (const std::string_view before = BeforeNul(text.View());
+            before.size() > (kMaxConvertedBytes - 2) / 2)
+            ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
         bool unjoined = TakesUnjoined(lineFeedSafe, text.View());
         if (!unjoined) text = Joined(std::move(text));
         for (;;) {
             const std::string_view input = text.View();
-            const std::size_t size = OutputSize(input, unjoined);
+            const std::size_t size = OutputSize(input);
             state_.workLines.Clear();
             // Left uninitialised: only the pages the module writes are touched.
             std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
@@ -581,9 +599,55 @@ std::string MailAnalysis::ClassifyMail() {
     return {};
 }
 
+namespace {
+
+// Whether the part of a name keeps it in its folder and visible. No trail
+// byte of a double-byte character is below 0x40, so the test runs byte by
+// byte.
+bool IsPlainNamePart(std::string_view part) {
+    if (part.find("..") != std::string_view::npos) return false;
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '/' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The value as it can be shown: a control byte as \xNN.
+std::string Shown(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    }
+    return shown;
+}
+
+}  // namespace
+
+void CheckFileHeader(std::string_view header) {
+    if (!IsPlainNamePart(header))
+        throw FileError(WithQuotedName(texts::kUnsafeFileHeader, Shown(header)));
+}
+
+void CheckDateFormat(std::string_view pattern) {
+    if (!IsPlainNamePart(FormatDateTime(pattern, CalendarDate{2001, 12, 31})))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(pattern)));
+}
+
 void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string header = ClassifyMail();
-    const std::string name = header + FormatDateTime(state_.dateFormat, date);
+    CheckFileHeader(header);
+    const std::string formatted = FormatDateTime(state_.dateFormat, date);
+    if (!IsPlainNamePart(formatted))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(state_.dateFormat)));
+    const std::string name = header + formatted;
     const std::string& folder = SaveFolder(state_);
     NameSeries series{folder, name, state_.extension, {}};
     const auto fileTaken = [](const std::string& path) { return FileExists(path); };
