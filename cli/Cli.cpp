@@ -114,7 +114,7 @@ void WriteLine(const Report& r, std::ostream& out, std::string& line) {
 }
 
 bool IsFailure(const Report& r, bool save) {
-    return r.result == Result::Failed ||
+    return r.result == Result::Failed || r.result == Result::SeriesFull ||
            (save && (r.result == Result::Exists || r.result == Result::NoName ||
                      r.result == Result::NoDate));
 }
@@ -139,7 +139,8 @@ public:
     std::string Json() const {
         std::string json = "{\"summary\":{\"files\":" + std::to_string(files_);
         for (const Result r : {Result::Saved, Result::Duplicate, Result::Exists, Result::NoName,
-                               Result::NoDate, Result::Failed, Result::DryRun})
+                               Result::NoDate, Result::SeriesFull, Result::Failed,
+                               Result::DryRun})
             json += ",\"" + std::string(ResultName(r)) + "\":" + Of(r);
         return json + "}}\n";
     }

@@ -6,6 +6,7 @@
 #include "analysis/Texts.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
+#include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
 
@@ -43,7 +44,7 @@ std::string GroupSave::SavePath(const HeldMail& mail) {
 void GroupSave::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
 void GroupSave::HoldSave(const NameSeries& series, std::string name, MemoContent content,
-                         bool lastOfRun, const SeriesPoint& chosen, Report report) {
+                         bool lastOfRun, const SeriesPoint& chosen, Report report, bool full) {
     HeldMail& mail = held_.emplace_back();
     mail.report = std::move(report);
     mail.inSeries = true;
@@ -53,6 +54,7 @@ void GroupSave::HoldSave(const NameSeries& series, std::string name, MemoContent
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
+    mail.full = full;
     mail.chosen = chosen;
     Plan(mail, Stage::Check);
 }
@@ -72,6 +74,9 @@ bool GroupSave::Taken(const std::string& path) const {
 void GroupSave::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
+    } catch (const OverflowError&) {  // a retry found no free name after the taken one
+        RunSeries& run = series_.Of(mail.series);
+        duplicates_.ReportFull(run, mail.series, MemoContent(mail.text, mail.hash), mail.report);
     } catch (const std::exception& e) {
         ReportFailed(mail.report, SaveErrorReason(e, mail.series));
     }
@@ -86,9 +91,18 @@ void GroupSave::PlanSteps(HeldMail& mail, Stage stage) {
         report.reason.reset();
         report.status = mail.status;
         mail.chosen = RunNameSeries::PointOf(run);
-        mail.name = series_.ChooseName(mail.series);
-        report.name = cp932::ToUtf8(mail.name);
-        report.path = cp932::ToUtf8(SavePath(mail));
+        try {
+            mail.name = series_.ChooseName(mail.series);
+            mail.full = false;
+            report.name = cp932::ToUtf8(mail.name);
+            report.path = cp932::ToUtf8(SavePath(mail));
+        } catch (const OverflowError&) {
+            mail.full = true;
+        }
+    }
+    if (mail.full) {
+        duplicates_.ReportFull(run, mail.series, content, report);
+        return;
     }
     if (stage != Stage::Retry) {
         if (duplicates_.ReportDuplicate(run, mail.series, content, report)) return;

@@ -48,8 +48,10 @@ public:
     void Hold(Report report);
     // The save of a mail under the name its analysis chose from the series
     // (chosen: the series before that choice); the report waits with it.
+    // full: the series had no free name; the mail is only compared with
+    // its members, unless the group goes back before it.
     void HoldSave(const NameSeries& series, std::string name, MemoContent content, bool lastOfRun,
-                  const SeriesPoint& chosen, Report report);
+                  const SeriesPoint& chosen, Report report, bool full = false);
     // The reports ready, in the order of the mails: none while the group
     // fills.
     std::vector<Report> Ready();
@@ -78,6 +80,7 @@ private:
         std::optional<std::size_t> hash;  // not taken for the last mail
         bool lastOfRun = false;
         std::string name;
+        bool full = false;                // the series had no free name for it
         std::string path;                 // CP932, that of report.path
         std::optional<std::size_t> file;  // written, in group_
         bool pending = false;             // its file is to get report.path

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,8 @@ private:
     bool Taken(const std::string& path);
     bool Archive(const MainState& state, const NameSeries& series, std::string name,
                  MemoContent content, bool lastOfRun, Report& report);
+    bool ArchiveInFull(const NameSeries& series, MemoContent content, bool lastOfRun,
+                       Report& report);
 
     MainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
@@ -79,6 +82,7 @@ private:
     DuplicateCheck duplicates_;
     GroupSave save_;
     SeriesPoint chosen_;     // before the name of the mail analysed was chosen
+    std::optional<NameSeries> full_;  // the series of the mail analysed had no free name
     HeadlessWindow window_;  // each mail's, kept from mail to mail and reset for the next
 };
 

@@ -249,7 +249,8 @@ TEST_F(ArchiveTest, RacingCreationTakesTheNextSuffix) {
     }
 }
 
-// A mail whose bytes a file of its own series holds is not stored again.
+// A mail whose bytes a file of its own series holds is not stored again,
+// wherever the member stands in the series.
 TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
     const struct {
         const char* name;
@@ -268,8 +269,13 @@ TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
          false,
          "duplicate",
          "980105A.TXT"},
-        {"identical outside the series (behind a free name)",
+        {"identical to a member behind a free name",
          {{"980105.TXT", "other"}, {"980105B.TXT", kPlainText}},
+         false,
+         "duplicate",
+         "980105B.TXT"},
+        {"identical to a member of another series",
+         {{"980105.TXT", "other"}, {"980106.TXT", kPlainText}},
          false,
          "saved",
          "980105A.TXT"},
@@ -309,7 +315,7 @@ TEST_F(ArchiveTest, SummaryJsonIsTheLastObject) {
     const std::string out = out_.str();
     EXPECT_THAT(out.substr(out.rfind('{', out.rfind("\"summary\""))),
                 "{\"summary\":{\"files\":3,\"saved\":1,\"duplicate\":1,\"exists\":0,\"no_name\":0,"
-                "\"no_date\":1,\"failed\":0,\"dry_run\":0}}\n");
+                "\"no_date\":1,\"series_full\":0,\"failed\":0,\"dry_run\":0}}\n");
     EXPECT_EQ(err_.str().substr(err_.str().rfind('\n', err_.str().size() - 2) + 1),
               "3 件: 保存 1, 重複 1, 失敗 1\n");
 }
