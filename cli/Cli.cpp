@@ -218,10 +218,6 @@ public:
     int Finish() {
         const std::vector<Report> rest = archive_.Flush();  // saved whether or not reported
         if (!outputError_) Write(rest);
-        for (const auto& [folder, reason] : archive_.SyncFolders()) {
-            failed_ = true;
-            err_ << "scrivette-cli: " << TsvField(folder) << ": " << TsvField(reason) << "\n";
-        }
         if (options_.summaryJson) out_ << summary_.Json();
         const bool written = OutputWritten();
         err_ << summary_.Text(options_.save) << "\n";

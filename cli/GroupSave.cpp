@@ -1,5 +1,6 @@
 #include "cli/GroupSave.h"
 
+#include <map>
 #include <utility>
 
 #include "analysis/Analysis.h"
@@ -160,11 +161,14 @@ std::vector<Report> GroupSave::Flush() {
     return reports;
 }
 
-// Syncs the files, then names them in the order of their mails. Naming a
-// file changes the one written before it on the disk (the system's list of
-// unnamed files links them), so a sync between two namings would flush the
-// disk again.
+// Syncs the files, then names them in the order of their mails, then syncs
+// each folder named in, so that a mail reported saved has its name on the
+// disk; a folder that cannot be synced fails the group's mails in it.
+// Naming a file changes the one written before it on the disk (the
+// system's list of unnamed files links them), so a sync between two
+// namings would flush the disk again.
 void GroupSave::Commit() {
+    std::map<std::string, std::vector<std::size_t>> named;  // native folder: its mails
     group_.Flush();
     for (std::size_t i = 0; i < held_.size(); ++i)
         if (held_[i].pending) SyncHeld(i);
@@ -191,8 +195,14 @@ void GroupSave::Commit() {
         pending_.erase(mail.path);
         mail.pending = false;
         listing_.NoteCreated(mail.path);
-        savedFolders_.insert(file.parent_path().native());
+        named[file.parent_path().native()].push_back(i);
         ++i;
+    }
+    for (const auto& [folder, mails] : named) {
+        const std::error_code error = SyncFolder(folder.empty() ? "." : folder);
+        if (!error) continue;
+        for (const std::size_t at : mails)
+            ReportFailed(held_[at].report, FolderSyncReason(error.value()));
     }
 }
 
@@ -226,17 +236,6 @@ void GroupSave::Replan(std::size_t from, bool failed) {
     if (!failed) Plan(held_[from], Stage::Retry);
     for (std::size_t i = from + 1; i < held_.size(); ++i)
         if (held_[i].inSeries) Plan(held_[i], Stage::Choose);
-}
-
-std::vector<std::pair<std::string, std::string>> GroupSave::SyncFolders() {
-    std::vector<std::pair<std::string, std::string>> failures;
-    for (const std::string& folder : savedFolders_) {
-        const std::string name = folder.empty() ? "." : folder;
-        if (const std::error_code error = SyncFolder(name))
-            failures.emplace_back(name, FolderSyncReason(error.value()));
-    }
-    savedFolders_.clear();
-    return failures;
 }
 
 }  // namespace scrivette::cli

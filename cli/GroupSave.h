@@ -1,8 +1,9 @@
 #pragma once
 // The saves of a run, named a group at a time: each mail's file is written
 // without a name as the mail comes, the group is put on the disk with one
-// flush, then the files get their names in the order of the mails and the
-// reports held back for them go out. The names are those one save at a
+// flush, then the files get their names in the order of the mails, each
+// folder named in is synced, and the reports held back for them go out: a
+// mail is reported saved once its name is on the disk. The names are those one save at a
 // time gives: a planned name counts as taken for the mails after it, and
 // when a file cannot get its planned name (another process took it, or the
 // save failed) the mails after it go back to the series as it was before
@@ -63,11 +64,6 @@ public:
     bool Planned(const std::string& path) const { return pending_.contains(path); }
     const std::string* PlannedText(const std::string& path) const;
 
-    // Makes the names of the run's saves durable: each folder a mail was
-    // saved to is synced once (the data of each file is synced before it
-    // gets its name). The folders that could not be synced, with why.
-    std::vector<std::pair<std::string, std::string>> SyncFolders();
-
 private:
     // A mail of the group waiting to be named, or one whose report follows
     // one that waits.
@@ -109,7 +105,6 @@ private:
     // The saves' paths (CP932) planned in the group, with their texts: they
     // count as taken, and a duplicate check compares with the text.
     std::unordered_map<std::string, const std::string*> pending_;
-    std::unordered_set<std::string> savedFolders_;  // native, to be synced at the end
 };
 
 }  // namespace scrivette::cli

@@ -63,9 +63,6 @@ public:
     std::vector<Report> Process(const MailInput& input, std::istream& in, bool lastOfRun = false);
     // Names the files of the group waiting; the reports held back for it.
     std::vector<Report> Flush() { return save_.Flush(); }
-    // Makes the names of the run's saves durable; the folders that could
-    // not be synced, with why.
-    std::vector<std::pair<std::string, std::string>> SyncFolders() { return save_.SyncFolders(); }
 
 private:
     bool Taken(const std::string& path);
