@@ -386,12 +386,16 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
 TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     std::vector<std::string> files;
+    std::vector<std::string> labels;  // of the reports, where they are not the files given
     for (int i = 0; i < 60; ++i) {
         if (i % 10 == 3) {
             files.push_back(root_.string() + "/in/missing" + std::to_string(i) + ".txt");
-        } else if (i % 10 == 7) {
+        } else if (i % 10 == 7) {  // a folder: the file in it
             files.push_back(root_.string() + "/in/folder" + std::to_string(i));
             std::filesystem::create_directories(files.back());
+            labels.push_back(files.back() + "/mail.txt");
+            test::WriteBytes(labels.back(), Plain(i));
+            continue;
         } else if (i == 20) {
             files.emplace_back("-");
         } else if (i == 30) {
@@ -403,6 +407,7 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
         } else {
             files.push_back(Input(std::to_string(i) + ".txt", i % 4 ? Plain(i) : Magazine(i)));
         }
+        labels.push_back(files.back());
     }
     std::vector<std::string> args = files;
     args.insert(args.begin(), "--json");
@@ -427,10 +432,10 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     std::istringstream lines(dryRun);
     std::size_t i = 0;
     for (std::string line; std::getline(lines, line); ++i) {
-        ASSERT_LT(i, files.size());
-        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(files[i]) + ","));
+        ASSERT_LT(i, labels.size());
+        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(labels[i]) + ","));
     }
-    EXPECT_EQ(i, files.size());
+    EXPECT_EQ(i, labels.size());
     EXPECT_THAT(dryErrors, HasSubstr("missing53.txt\" を開けません"));
     EXPECT_THAT(dryRun, HasSubstr("\"name\":\"ML_980113\""));  // the message's Date: header
     EXPECT_THAT(dryRun, HasSubstr("ある行です\\r\\nある行です"));
