@@ -447,7 +447,7 @@ TEST_F(ArchiveTest, FileNamesThatAreNotUtf8StayValidJson) {
     EXPECT_EQ(Run({"--json", odd}), kOk);
     EXPECT_THAT(out_.str(), HasSubstr("\"file\":\"" + root_.string() + "/b\\udce9\\u001b.txt\""));
     EXPECT_EQ(Run({odd}), kOk);
-    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\xe9\\x1b.txt\t"));
+    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\\udce9\\x1b.txt\t"));
 }
 
 TEST_F(ArchiveTest, PrintShowsControlCharacters) {
