@@ -314,11 +314,12 @@ private:
                     last);
     }
 
-    // The reports of a group of saves, in order.
+    // The reports of a group of saves, in order; each is counted, also
+    // after standard output failed.
     bool Write(const std::vector<Report>& reports) {
-        for (const Report& report : reports)
-            if (!Write(report)) return false;
-        return true;
+        bool written = true;
+        for (const Report& report : reports) written = Write(report) && written;
+        return written;
     }
 
     // Once standard output has failed, a report is only counted, and a
