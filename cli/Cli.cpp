@@ -335,9 +335,10 @@ private:
         }
         if (!options_.json && report.lost.value_or(0) + report.approximated.value_or(0) > 0) {
             progress_.Clear();
-            err_ << "scrivette-cli: " << TsvField(report.file) << ": warning: " << *report.lost
-                 << " characters written as \"\u3013\", " << *report.approximated
-                 << " replaced by a near equivalent\n";
+            err_ << "scrivette-cli: " << TsvField(report.file) << ": "
+                 << cp932::ToUtf8(texts::cli::kLossWarning) << *report.lost
+                 << cp932::ToUtf8(texts::cli::kLossLost) << *report.approximated
+                 << cp932::ToUtf8(texts::cli::kLossApproximated) << "\n";
         }
         if (outputError_) return false;
         if (options_.json)

@@ -135,13 +135,13 @@ TEST_F(CliTest, LossesAreCountedAndWarnedOf) {
     const auto withModule = [](Options& options) { options.module = MODULE_FILE; };
     EXPECT_EQ(Run({"--json", mail}, "", withModule), kOk);
     EXPECT_THAT(out_.str(), HasSubstr(",\"lost\":1,\"approximated\":1,"));
-    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));
+    EXPECT_THAT(err_.str(), Not(HasSubstr("警告")));
     EXPECT_EQ(Run({mail}, "", withModule), kOk);
-    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + mail +
-                                      ": warning: 1 characters written as \"〓\", 1 replaced by "
-                                      "a near equivalent\n"));
+    EXPECT_THAT(err_.str(),
+                HasSubstr("scrivette-cli: " + mail +
+                          ": 警告: 1 文字を「〓」にしました、1 文字を近い文字に置き換えました\n"));
     EXPECT_EQ(Run({Fixture("plain.txt")}, "", withModule), kOk);
-    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));  // nothing lost, nothing said
+    EXPECT_THAT(err_.str(), Not(HasSubstr("警告")));  // nothing lost, nothing said
 }
 
 TEST_F(CliTest, PrintWritesTheTextFromStandardInput) {
