@@ -158,8 +158,7 @@ public:
     std::string Json() const {
         std::string json = "{\"summary\":{\"files\":" + std::to_string(files_);
         for (const Result r : {Result::Saved, Result::Duplicate, Result::Exists, Result::NoName,
-                               Result::NoDate, Result::SeriesFull, Result::Failed,
-                               Result::DryRun})
+                               Result::NoDate, Result::SeriesFull, Result::Failed, Result::DryRun})
             json += ",\"" + std::string(ResultName(r)) + "\":" + Of(r);
         return json + "}}\n";
     }
@@ -254,8 +253,8 @@ private:
             if (Interrupted()) return false;
             const std::string mail = mbox::Unquote(mails[i]);
             const std::string label = file + "#" + std::to_string(i + 1);
-            mailboxRead_ = static_cast<std::uint64_t>(mails[i].data() - mailbox.data()) +
-                           mails[i].size();
+            mailboxRead_ =
+                static_cast<std::uint64_t>(mails[i].data() - mailbox.data()) + mails[i].size();
             mailboxSize_ = mailbox.size();
             if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && i + 1 == mails.size()))
                 return false;
@@ -296,12 +295,12 @@ private:
     // dry run has it read ahead; a save reads it here, when it is small.
     bool TextFile(const std::string& file, bool last) {
         const std::filesystem::path path(file);
-        ReadAhead::Read read =
-            readAhead_ ? readAhead_->Next() : (options_.save ? ReadAhead::ReadNow(path)
-                                                             : ReadAhead::Read{});
+        ReadAhead::Read read = readAhead_
+                                   ? readAhead_->Next()
+                                   : (options_.save ? ReadAhead::ReadNow(path) : ReadAhead::Read{});
         const bool checked = !IsMessageFile(path);
-        if (checked && (read.done ? !read.error && LooksLikeMailbox(read.text)
-                                  : FileLooksLikeMailbox(path)))
+        if (checked &&
+            (read.done ? !read.error && LooksLikeMailbox(read.text) : FileLooksLikeMailbox(path)))
             return Refuse(file, LooksLikeMailboxReason(file));
         if (!read.done) return Mail({MailInput::Kind::File, file}, last);
         return Mail({MailInput::Kind::File,

@@ -23,7 +23,7 @@ struct Options {
     bool mbox = false;  // every FILE is a mailbox (mboxrd)
     bool allowDuplicates = false;
     bool summaryJson = false;
-    bool quiet = false;  // no progress display
+    bool quiet = false;                    // no progress display
     std::optional<std::string> filesFrom;  // a list of names; "-" is the standard input
     bool nul = false;                      // the list's names end in NUL, not a line break
     std::vector<std::string> files;        // "-" is the standard input

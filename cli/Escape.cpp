@@ -107,8 +107,8 @@ namespace {
 bool MayNeedEscape(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
     auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
-    return (below(word, 0x20) | below(word ^ (kOnes * 0x7f), 1) |
-            below(word ^ (kOnes * '\\'), 1) | (word & kHigh)) != 0;
+    return (below(word, 0x20) | below(word ^ (kOnes * 0x7f), 1) | below(word ^ (kOnes * '\\'), 1) |
+            (word & kHigh)) != 0;
 }
 
 }  // namespace

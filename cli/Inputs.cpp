@@ -24,8 +24,7 @@ bool IsFolder(const fs::path& path) {
 std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, std::string& error) {
     std::vector<fs::directory_entry> entries;
     std::error_code failed;
-    for (fs::directory_iterator it(folder, failed), end; !failed && it != end;
-         it.increment(failed))
+    for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed))
         entries.push_back(*it);
     if (failed) {
         error = FolderReadReason(folder.string(), failed.value());
@@ -76,8 +75,9 @@ void AddFolder(const std::string& folder, bool mailboxes, std::vector<InputFile>
         if (entry.is_directory(failed) && !entry.is_symlink(failed))
             AddFolder(path, mailboxes, inputs);
         else if (!entry.is_directory(failed))
-            inputs.push_back(
-                {std::move(path), mailboxes ? InputFile::Kind::Mailbox : InputFile::Kind::Text, {}});
+            inputs.push_back({std::move(path),
+                              mailboxes ? InputFile::Kind::Mailbox : InputFile::Kind::Text,
+                              {}});
     }
 }
 

@@ -78,9 +78,9 @@ private:
     RunNameSeries series_;
     DuplicateCheck duplicates_;
     GroupSave save_;
-    SeriesPoint chosen_;     // before the name of the mail analysed was chosen
+    SeriesPoint chosen_;              // before the name of the mail analysed was chosen
     std::optional<NameSeries> full_;  // the series of the mail analysed had no free name
-    HeadlessWindow window_;  // each mail's, kept from mail to mail and reset for the next
+    HeadlessWindow window_;           // each mail's, kept from mail to mail and reset for the next
 };
 
 }  // namespace scrivette::cli

@@ -71,8 +71,7 @@ void Progress::Update(std::size_t mails, std::size_t inputsDone, std::size_t inp
     drawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     terminal_ << "\r" << Line(mails, inputsDone, inputs, mailboxRead, mailboxSize, seconds)
-              << "\x1b[K"
-              << std::flush;
+              << "\x1b[K" << std::flush;
     onScreen_ = true;
 }
 

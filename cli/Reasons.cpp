@@ -43,7 +43,8 @@ std::string NoSettingsFileReason() { return cp932::ToUtf8(text::kNoSettingsFile)
 
 std::string OutputReason(int err) {
     if (err == EPIPE)
-        return cp932::ToUtf8(std::string(text::kCannotWriteOutput) + std::string(text::kOutputClosed));
+        return cp932::ToUtf8(std::string(text::kCannotWriteOutput) +
+                             std::string(text::kOutputClosed));
     return cp932::ToUtf8(std::string(text::kCannotWriteOutput) +
                          (err != 0 ? SystemReason(err) : std::string(texts::reason::kIoError)));
 }

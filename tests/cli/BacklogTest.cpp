@@ -103,8 +103,12 @@ public:
     }
 
     std::vector<std::string> Args(bool save) const {
-        std::vector<std::string> args = {"--json", "--summary-json", "--mbox", "-0",
-                                         "--files-from", (root_ / "in" / "list.txt").string(),
+        std::vector<std::string> args = {"--json",
+                                         "--summary-json",
+                                         "--mbox",
+                                         "-0",
+                                         "--files-from",
+                                         (root_ / "in" / "list.txt").string(),
                                          (root_ / "in" / "box.mbox").string(),
                                          (root_ / "in" / "md").string()};
         if (save) args.insert(args.begin(), "--save");

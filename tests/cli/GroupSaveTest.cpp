@@ -347,8 +347,8 @@ TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsItsGroupsMails) {
         const Outcome& run = runs[runs.size() - fromEnd];
         EXPECT_EQ(run.code, kFailed);
         for (std::size_t i = 2; i < args.size(); ++i)
-            EXPECT_THAT(run.err,
-                        HasSubstr("scrivette-cli: " + args[i] + ": " + FolderSyncReason(EIO) + "\n"));
+            EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + args[i] + ": " +
+                                           FolderSyncReason(EIO) + "\n"));
         EXPECT_THAT(run.err, HasSubstr("保存 0,"));
         EXPECT_EQ(run.files, saved);
         EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"result\":\"saved\"")));
@@ -415,8 +415,9 @@ TEST_F(GroupSaveParts, AFolderThatCannotBeSyncedFailsTheGroupsMails) {
             HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "b.txt");
             run.Arm();
             std::vector<Report> reports = save_.Flush();
-            const bool failed = std::any_of(reports.begin(), reports.end(),
-                                            [](const Report& r) { return r.result != Result::Saved; });
+            const bool failed = std::any_of(reports.begin(), reports.end(), [](const Report& r) {
+                return r.result != Result::Saved;
+            });
             if (run.Disarm(failed)) runs.push_back(std::move(reports));
         });
     EXPECT_TRUE(loop) << loop.problems;

@@ -27,7 +27,8 @@ std::string Plain(int n) { return "Date: 5 Jan 1998\r\nmail " + std::to_string(n
 std::vector<std::string> Labels(const std::string& out) {
     std::vector<std::string> labels;
     std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) labels.push_back(line.substr(0, line.find('\t')));
+    for (std::string line; std::getline(lines, line);)
+        labels.push_back(line.substr(0, line.find('\t')));
     return labels;
 }
 
@@ -62,7 +63,8 @@ TEST_F(InputsTest, FilesFromAListAreOneRun) {
         std::string standardInput;
     } cases[] = {
         {"a NUL-ended list in a file", {"--files-from", list, "-0", c}, ""},
-        {"a NUL-ended list on the standard input", {"--null", "--files-from", "-", c},
+        {"a NUL-ended list on the standard input",
+         {"--null", "--files-from", "-", c},
          a + '\0' + b + '\0'},
     };
     for (const auto& c2 : cases) {
@@ -96,8 +98,8 @@ TEST_F(InputsTest, AFolderIsReadRecursivelyInNameOrder) {
     Write("box/B.txt", Plain(3));
     Write("box/c/d/e.txt", Plain(4));
     std::filesystem::create_directories(root_ / "in" / "box" / "empty");
-    const std::vector<std::string> expected = {In("box/B.txt"), In("box/a/z.txt"),
-                                               In("box/b.txt"), In("box/c/d/e.txt")};
+    const std::vector<std::string> expected = {In("box/B.txt"), In("box/a/z.txt"), In("box/b.txt"),
+                                               In("box/c/d/e.txt")};
     EXPECT_EQ(Run({In("box")}), kOk);
     EXPECT_THAT(Labels(out_.str()), ElementsAreArray(expected));
     EXPECT_EQ(Run({"--save", In("box")}), kOk);
@@ -116,9 +118,9 @@ TEST_F(InputsTest, AMaildirIsReadAsMessagesInDeliveryOrder) {
     Write("md/cur/999999999.M1P2.host:2,", Plain(1));
     Write("md/new/.hidden", Plain(9));
     Write("md/tmp/1000000400.M1P2.host", Plain(9));
-    const std::vector<std::string> expected = {
-        In("md/cur/999999999.M1P2.host:2,"), In("md/new/1000000200.M1P2.host"),
-        In("md/cur/1000000300.M1P2.host:2,S")};
+    const std::vector<std::string> expected = {In("md/cur/999999999.M1P2.host:2,"),
+                                               In("md/new/1000000200.M1P2.host"),
+                                               In("md/cur/1000000300.M1P2.host:2,S")};
     EXPECT_EQ(Run({"--json", In("md")}), kOk);
     std::vector<std::string> files;
     const std::regex file("\"file\":(\"[^\"]*\")");
@@ -157,7 +159,8 @@ TEST(MailboxHintTest, AMailboxOfSeveralMailsIsRecognised) {
 // Given without --mbox, a mailbox is refused with a hint, in a dry run and
 // a save, whether or not it was read ahead; with --mbox it is read.
 TEST_F(InputsTest, AMailboxWithoutMboxIsRefusedWithAHint) {
-    std::string box = "From a@b Mon Jan  5 12:00:00 1998\n" + Plain(1) + "\nFrom c@d Mon\n" + Plain(2);
+    std::string box =
+        "From a@b Mon Jan  5 12:00:00 1998\n" + Plain(1) + "\nFrom c@d Mon\n" + Plain(2);
     const std::string small = Write("box", box);
     for (int i = 0; i < 30000; ++i) box += "a line of the second mail\n";
     const std::string big = Write("big", box);  // too big to be read ahead
@@ -184,8 +187,8 @@ TEST_F(InputsTest, AFolderWithoutItsSlashIsWarnedOfOnce) {
     settings_.mailFolder = root_.string() + "/mail";
     WriteFileSettings(ini_, settings_);
     EXPECT_EQ(Run({a, b}), kOk);
-    const std::string warning = "scrivette-cli: 保存フォルダ \"" + settings_.mailFolder +
-                                "\" の末尾に / がありません。";
+    const std::string warning =
+        "scrivette-cli: 保存フォルダ \"" + settings_.mailFolder + "\" の末尾に / がありません。";
     const std::string err = err_.str();
     EXPECT_THAT(err, HasSubstr(warning));
     EXPECT_EQ(err.find(warning), err.rfind(warning));

@@ -55,8 +55,9 @@ std::set<std::string> Names(const std::filesystem::path& folder) {
 // The file names of the paths the JSON reports give as saved.
 std::set<std::string> SavedNames(const std::string& json) {
     std::set<std::string> names;
-    static const std::regex saved("\"path\":\"[^\"]*/([^\"/]*)\",\"status\":\"[^\"]*\","
-                                  "\"result\":\"saved\"");
+    static const std::regex saved(
+        "\"path\":\"[^\"]*/([^\"/]*)\",\"status\":\"[^\"]*\","
+        "\"result\":\"saved\"");
     for (auto it = std::sregex_iterator(json.begin(), json.end(), saved);
          it != std::sregex_iterator(); ++it)
         names.insert((*it)[1].str());
@@ -150,9 +151,9 @@ TEST_F(InterruptTest, ASignalFinishesTheGroupInHandAndReportsIt) {
 // it exits 143, and the files on the disk are those it reports saved.
 TEST_F(InterruptTest, TheProgramStoppedFromOutsideReportsEveryFileItSaved) {
     test::WriteBytes(root_ / "box.mbox", Mailbox(40000));
-    const pid_t child = Start(Program() + "--save --json --mbox '" + (root_ / "box.mbox").string() +
-                              "' >'" + (root_ / "out").string() + "' 2>'" +
-                              (root_ / "err").string() + "'");
+    const pid_t child =
+        Start(Program() + "--save --json --mbox '" + (root_ / "box.mbox").string() + "' >'" +
+              (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'");
     ASSERT_GT(child, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::filesystem::is_empty(root_ / "mail") && std::chrono::steady_clock::now() < until)
@@ -174,14 +175,14 @@ TEST_F(InterruptTest, TheProgramStoppedFromOutsideReportsEveryFileItSaved) {
 TEST_F(InterruptTest, AClosedPipeStopsTheRunWithAMessage) {
     test::WriteBytes(root_ / "box.mbox", Mailbox(3000));
     const std::string command = "bash -c \"" + Program() + "--save --json --mbox '" +
-                                (root_ / "box.mbox").string() + "' 2>'" +
-                                (root_ / "err").string() +
+                                (root_ / "box.mbox").string() + "' 2>'" + (root_ / "err").string() +
                                 "' | head -c 100 >/dev/null; echo \\${PIPESTATUS[0]} >'" +
                                 (root_ / "status").string() + "'\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(root_ / "status"), "1\n");
     const std::string err = ReadFile(root_ / "err");
-    EXPECT_THAT(err, HasSubstr("scrivette-cli: 標準出力に書き込めません: 出力先が閉じられました\n"));
+    EXPECT_THAT(err,
+                HasSubstr("scrivette-cli: 標準出力に書き込めません: 出力先が閉じられました\n"));
     const std::size_t files = Names(root_ / "mail").size();
     EXPECT_LT(files, 3000u);
     EXPECT_THAT(err, HasSubstr("中断: "));
@@ -253,8 +254,8 @@ TEST_F(InterruptTest, TheProgressShowsOnATerminalOnly) {
         if (c.terminal) ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         const std::string err =
             c.terminal ? "/dev/fd/" + std::to_string(slave) : (root_ / "err").string();
-        const pid_t child = Start(Program() + c.option + "--mbox '" + (root_ / "box.mbox").string() +
-                                  "' >/dev/null 2>'" + err + "'");
+        const pid_t child = Start(Program() + c.option + "--mbox '" +
+                                  (root_ / "box.mbox").string() + "' >/dev/null 2>'" + err + "'");
         std::string text;
         if (c.terminal) {
             ::close(slave);

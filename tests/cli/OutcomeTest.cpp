@@ -77,8 +77,7 @@ TEST_P(OutcomeTest, GivesItsResultAndJapaneseReason) {
     std::string reason = c.reason;
     if (const auto at = reason.find("<mail>"); at != std::string::npos)
         reason.replace(at, 6, root_.string() + "/mail/");
-    const bool failed =
-        std::string(c.result) == "failed" || std::string(c.result) == "series_full";
+    const bool failed = std::string(c.result) == "failed" || std::string(c.result) == "series_full";
 
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "dry run");

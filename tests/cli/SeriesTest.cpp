@@ -65,8 +65,8 @@ public:
 // run again.
 TEST_F(SeriesTest, AFullSeriesFindsItsDuplicatesAndRefusesOnlyANewMail) {
     const auto files = Inputs({Plain(1), Plain(2), Plain(1)});
-    const std::string full = "\"ファイル名の連番が尽きました: \\\"" + root_.string() +
-                             "/mail/980105.TXT\\\"\"";
+    const std::string full =
+        "\"ファイル名の連番が尽きました: \\\"" + root_.string() + "/mail/980105.TXT\\\"\"";
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "dry run");
         FreshFolder();
@@ -104,9 +104,8 @@ TEST_F(SeriesTest, ASeriesThatFillsDuringTheRunStaysConsistent) {
         args.insert(args.end(), files.begin(), files.end());
         EXPECT_EQ(Run(args), kFailed);
         const std::string json = out_.str();
-        EXPECT_THAT(Field(json, "result"),
-                    ElementsAre(save ? "\"saved\"" : "\"dry_run\"", "\"series_full\"",
-                                "\"duplicate\""));
+        EXPECT_THAT(Field(json, "result"), ElementsAre(save ? "\"saved\"" : "\"dry_run\"",
+                                                       "\"series_full\"", "\"duplicate\""));
         EXPECT_THAT(Field(json, "path"), ElementsAre(last, "null", last));
     }
     EXPECT_EQ(ReadFile(NativePath(Member(LastPlace()))), Plain(1));
