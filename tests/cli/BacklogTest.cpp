@@ -114,9 +114,9 @@ public:
         if (save) args.insert(args.begin(), "--save");
         return args;
     }
-    // The folder the run saves into, made afresh.
+    // The folder the run saves into, made if missing.
     std::filesystem::path Folder(const char* name) {
-        const auto folder = root_ / name;
+        auto folder = root_ / name;
         std::filesystem::create_directories(folder);
         settings_.mailFolder = folder.string() + "/";
         WriteFileSettings(ini_, settings_);
@@ -196,7 +196,9 @@ TEST_F(BacklogTest, OneRunOrAnInterruptedOneLeaveTheSameFiles) {
         EXPECT_FALSE(before && now);
         EXPECT_EQ(before || now, saved[i].result == "saved");
         savedOnce += before || now;
-        if (before) EXPECT_EQ(second[i].result, "duplicate");
+        if (before) {
+            EXPECT_EQ(second[i].result, "duplicate");
+        }
     }
     EXPECT_EQ(savedOnce, expected.size());
     EXPECT_EQ(FolderFiles(stopped), expected);

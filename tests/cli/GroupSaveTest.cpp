@@ -427,7 +427,9 @@ TEST_F(GroupSaveParts, AFolderThatCannotBeSyncedFailsTheGroupsMails) {
         const bool folderSync = i + 2 >= runs.size();  // its open, then its sync
         for (const Report& report : runs[i]) {
             EXPECT_EQ(report.reason == FolderSyncReason(EIO), folderSync);
-            if (folderSync) EXPECT_EQ(report.result, Result::Failed);
+            if (folderSync) {
+                EXPECT_EQ(report.result, Result::Failed);
+            }
         }
     }
 }

@@ -251,7 +251,9 @@ TEST_F(InterruptTest, TheProgressShowsOnATerminalOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int master = -1, slave = -1;
-        if (c.terminal) ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        if (c.terminal) {
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        }
         const std::string err =
             c.terminal ? "/dev/fd/" + std::to_string(slave) : (root_ / "err").string();
         const pid_t child = Start(Program() + c.option + "--mbox '" +

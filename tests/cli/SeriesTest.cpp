@@ -74,7 +74,7 @@ TEST_F(SeriesTest, AFullSeriesFindsItsDuplicatesAndRefusesOnlyANewMail) {
         test::WriteBytes(NativePath(Member('Q')), Plain(1));
         for (int round = 0; round < 2; ++round) {
             std::vector<std::string> args = {"--json"};
-            if (save) args.push_back("--save");
+            if (save) args.emplace_back("--save");
             args.insert(args.end(), files.begin(), files.end());
             EXPECT_EQ(Run(args), kFailed);
             const std::string json = out_.str();
@@ -100,7 +100,7 @@ TEST_F(SeriesTest, ASeriesThatFillsDuringTheRunStaysConsistent) {
         test::TakeEveryName(root_.string() + "/mail/", "980105", ".TXT");
         std::filesystem::remove(NativePath(Member(LastPlace())));
         std::vector<std::string> args = {"--json"};
-        if (save) args.push_back("--save");
+        if (save) args.emplace_back("--save");
         args.insert(args.end(), files.begin(), files.end());
         EXPECT_EQ(Run(args), kFailed);
         const std::string json = out_.str();
@@ -121,7 +121,7 @@ TEST_F(SeriesTest, AGapInTheSeriesHidesNoMember) {
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "dry run");
         std::vector<std::string> args = {"--json"};
-        if (save) args.push_back("--save");
+        if (save) args.emplace_back("--save");
         args.insert(args.end(), files.begin(), files.end());
         EXPECT_EQ(Run(args), kOk);
         EXPECT_THAT(Field(out_.str(), "path"),
