@@ -155,7 +155,7 @@ cc -O2 -o "$dir/durable_loop" bench/durable_loop.c
 clear_saved
 "$bin/scrivette-cli" --ini "$dir/bench.INI" --save "${files[@]}" >/dev/null 2>&1 || true
 mkdir -p "$dir/texts"
-cp "$dir"/mail/* "$dir"/mag/* "$dir/texts/" 2>/dev/null || true
+cp -a "$dir/mail/." "$dir/mag/." "$dir/texts/"
 pair_row save/C 1.3 "$cli --save >/dev/null 2>&1" "'$dir/durable_loop' '$dir/texts' '$dir/loop'"
 
 # The progress display's cost: a dry run with standard error on a terminal
