@@ -23,6 +23,7 @@
 #include "codec/Cp932.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
+#include "support/ErrorText.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -410,12 +411,14 @@ void WarnOfFoldersWithoutSlash(const MainState& settings, std::ostream& err) {
     }
 }
 
+std::string Utf8(std::string_view cp932Text) { return cp932::ToUtf8(cp932Text); }
+
 // The word getopt_long refused: a long option as written (also one given
 // a value it does not take), or the short option's letter.
 std::string UnknownOption(std::string_view word, int letter) {
     if (word.starts_with("--"))
-        return "unknown option " + std::string(word.substr(0, word.find('=')));
-    return std::string("unknown option -") + static_cast<char>(letter);
+        return Utf8(texts::cli::kUnknownOption) + std::string(word.substr(0, word.find('=')));
+    return Utf8(texts::cli::kUnknownOption) + "-" + static_cast<char>(letter);
 }
 
 }  // namespace
@@ -474,8 +477,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
                 options.quiet = true;
                 break;
             case ':':
-                error = optopt == kFilesFrom ? "--files-from needs a file name"
-                                             : "--ini needs a file name";
+                error = WithQuotedName(Utf8(texts::cli::kNeedsFileName),
+                                       optopt == kFilesFrom ? "--files-from" : "--ini");
                 return std::nullopt;
             default:
                 error = UnknownOption(argv[optind - 1], optopt);
@@ -485,16 +488,16 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
     if (options.help || options.version) return options;
     if (options.json && options.print)
-        error = "--json and --print do not go together (the text is in the JSON)";
+        error = Utf8(texts::cli::kJsonAndPrint);
     else if (options.summaryJson && !options.json)
-        error = "--summary-json needs --json";
+        error = Utf8(texts::cli::kSummaryNeedsJson);
     else if (options.nul && !options.filesFrom)
-        error = "--null needs --files-from";
+        error = Utf8(texts::cli::kNullNeedsList);
     else if (options.files.empty() && !options.filesFrom)
-        error = "no FILE given";
+        error = Utf8(texts::cli::kNoFileGiven);
     else if (options.filesFrom == "-" &&
              std::find(options.files.begin(), options.files.end(), "-") != options.files.end())
-        error = "the standard input cannot be both the list of names and a FILE";
+        error = Utf8(texts::cli::kStandardInputTwice);
     if (!error.empty()) return std::nullopt;
     return options;
 }
