@@ -228,7 +228,9 @@ public:
     }
 
 private:
-    bool File(const InputFile& input, bool lastFile) {
+    // listed: the input is one the run was given (a dry run has read it
+    // ahead), not a file of a folder it was given.
+    bool File(const InputFile& input, bool lastFile, bool listed = true) {
         switch (input.kind) {
             case InputFile::Kind::StandardInput:
                 return Mail({MailInput::Kind::StandardInput, input.path}, lastFile);
@@ -237,7 +239,7 @@ private:
             case InputFile::Kind::Message:
                 return MaildirMessage(input.path, lastFile);
             case InputFile::Kind::Text:
-                return TextFile(input.path, lastFile);
+                return TextFile(input.path, lastFile, listed);
             case InputFile::Kind::Mailbox:
                 break;
         }
@@ -247,6 +249,7 @@ private:
             mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
                                   : ReadFileBytes(std::filesystem::path(file));
         } catch (const std::exception& e) {
+            if (IsFolder(file)) return Folder(file, lastFile);
             return Refuse(file, ErrorReason(e));
         }
         const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
@@ -281,6 +284,25 @@ private:
         return Write(archive_.Flush()) && Write(report);
     }
 
+    // The files under a folder given, each an input of the run from now on
+    // (the folder stays one too).
+    bool Folder(const std::string& folder, bool last) {
+        const std::vector<InputFile> files = CollectInputs({folder}, options_.mbox);
+        inputs_ += files.size();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (Interrupted()) return false;
+            const bool going = File(files[i], last && i + 1 == files.size(), false);
+            ++inputsDone_;
+            if (!going) return false;
+        }
+        return true;  // the folder itself is counted as its caller's input
+    }
+
+    static bool IsFolder(const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+
     // A file of a Maildir is a message whatever its name.
     bool MaildirMessage(const std::string& file, bool last) {
         std::string message;
@@ -294,11 +316,14 @@ private:
 
     // A file read as the window opens it; a mailbox given so is refused. A
     // dry run has it read ahead; a save reads it here, when it is small.
-    bool TextFile(const std::string& file, bool last) {
+    bool TextFile(const std::string& file, bool last, bool listed) {
         const std::filesystem::path path(file);
-        ReadAhead::Read read = readAhead_
-                                   ? readAhead_->Next()
-                                   : (options_.save ? ReadAhead::ReadNow(path) : ReadAhead::Read{});
+        ReadAhead::Read read = !listed || (!readAhead_ && options_.save) ? ReadAhead::ReadNow(path)
+                               : readAhead_                              ? readAhead_->Next()
+                                                                         : ReadAhead::Read{};
+        // A name given is tested for a folder only when it cannot be read
+        // as a file: the run pays no test for each of many files.
+        if ((!read.done || read.error) && IsFolder(file)) return Folder(file, last);
         const bool checked = !IsMessageFile(path);
         if (checked &&
             (read.done ? !read.error && LooksLikeMailbox(read.text) : FileLooksLikeMailbox(path)))
@@ -533,7 +558,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
             return kUsage;
         }
     }
-    const std::vector<InputFile> inputs = CollectInputs(names, options.mbox);
+    const std::vector<InputFile> inputs = NamedInputs(names, options.mbox);
     const std::filesystem::path module =
         options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
     Batch batch(options, settings, module, inputs, in, out, err);

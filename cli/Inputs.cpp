@@ -142,14 +142,16 @@ std::vector<std::string> MaildirMessages(const std::string& folder, std::string&
     return paths;
 }
 
-std::vector<InputFile> CollectInputs(const std::vector<std::string>& names, bool mailboxes) {
+namespace {
+
+std::vector<InputFile> Inputs(const std::vector<std::string>& names, bool mailboxes, bool folders) {
     std::vector<InputFile> inputs;
     inputs.reserve(names.size());
     for (const std::string& name : names) {
         if (name == "-")
             inputs.push_back(
                 {name, mailboxes ? InputFile::Kind::Mailbox : InputFile::Kind::StandardInput, {}});
-        else if (IsFolder(name))
+        else if (folders && IsFolder(name))
             AddFolder(name, mailboxes, inputs);
         else if (InMaildir(name))
             inputs.push_back({name, InputFile::Kind::Message, {}});
@@ -158,6 +160,16 @@ std::vector<InputFile> CollectInputs(const std::vector<std::string>& names, bool
                 {name, mailboxes ? InputFile::Kind::Mailbox : InputFile::Kind::Text, {}});
     }
     return inputs;
+}
+
+}  // namespace
+
+std::vector<InputFile> CollectInputs(const std::vector<std::string>& names, bool mailboxes) {
+    return Inputs(names, mailboxes, true);
+}
+
+std::vector<InputFile> NamedInputs(const std::vector<std::string>& names, bool mailboxes) {
+    return Inputs(names, mailboxes, false);
 }
 
 }  // namespace scrivette::cli

@@ -36,6 +36,10 @@ bool InMaildir(const std::string& file);
 // under it, every file a mailbox when mailboxes is set (but those of a
 // Maildir, which are messages).
 std::vector<InputFile> CollectInputs(const std::vector<std::string>& names, bool mailboxes);
+// The same without the test for a folder, which costs a system call a
+// name: a folder among the names is found when it cannot be read as a
+// file, and its files are taken then.
+std::vector<InputFile> NamedInputs(const std::vector<std::string>& names, bool mailboxes);
 
 // A Maildir's messages, those of new and cur together, in delivery order:
 // by the time their names start with, then by name. Names starting with a
