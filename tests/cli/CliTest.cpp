@@ -239,8 +239,8 @@ TEST_F(CliTest, SettingsFileNamesTheFileReadAndTheFileWritten) {
     test::WriteBytes(root_ / "etc" / "scrivette" / "scrivette.INI", "");
     auto run = [&](const std::filesystem::path& program, const std::string& args) {
         const std::string command = "env XDG_CONFIG_HOME='" + (root_ / "config").string() +
-                                    "' XDG_CONFIG_DIRS='" + (root_ / "etc").string() + "' '" +
-                                    program.string() + "' " + args + " 2>&1";
+                                    "' XDG_CONFIG_DIRS='" + (root_ / "etc").string() +
+                                    "' " CLI_RUNNER "'" + program.string() + "' " + args + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         std::string out;
         char buffer[4096];

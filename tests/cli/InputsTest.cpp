@@ -12,6 +12,7 @@
 #include "cli/Inputs.h"
 #include "cli/MailboxHint.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 
 namespace scrivette::cli {
 namespace {
@@ -130,11 +131,15 @@ TEST_F(InputsTest, AMaildirIsReadAsMessagesInDeliveryOrder) {
         files.push_back((*it)[1].str());
     ASSERT_EQ(files.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(files[i], JsonString(expected[i]));
-    EXPECT_THAT(out, HasSubstr("\"name\":\"ML_980113\""));  // the message's Date: header
+    // The name's date is the message's Date: header; its header comes from
+    // the Subject, which only a build with the message decoder reads.
+    const std::string name =
+        std::string("\"name\":\"") + (mail::kDecodesMessages ? "ML_" : "") + "980113\"";
+    EXPECT_THAT(out, HasSubstr(name));
 
     // Named on its own, a Maildir file is a message too.
     EXPECT_EQ(Run({"--json", In("md/cur/1000000300.M1P2.host:2,S")}), kOk);
-    EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"ML_980113\""));
+    EXPECT_THAT(out_.str(), HasSubstr(name));
 }
 
 TEST(MailboxHintTest, AMailboxOfSeveralMailsIsRecognised) {
