@@ -4,6 +4,7 @@
 #include <set>
 
 #include "AnalysisFixture.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 
 namespace scrivette::test {
@@ -89,6 +90,64 @@ TEST_F(NamingTest, NameWithoutFileAndDateFormat) {
     EXPECT_EQ(window.OutputFile(), "2003-12-24");
 }
 
+// A file header or date pattern that would take the name out of its folder
+// (or hide a byte in it) refuses the naming, and so the automatic save,
+// with the setting named; nothing is written anywhere.
+TEST_F(NamingTest, UnsafeHeaderOrDatePatternRefusesTheSave) {
+    const struct {
+        const char* name;
+        std::string header;
+        std::string dateFormat;
+        std::string message;
+    } cases[] = {
+        {"header climbing out", "../../x", "YYMMDD",
+         Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"../../x\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含んでいます)")},
+        {"header with a separator", "sub/x", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"sub/x\"")},
+        {"header of two dots", "..", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"..\"")},
+        {"header with a control byte", "a\x1b[2Jb", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x1B[2Jb\"")},
+        {"header with a NUL", std::string("a\0b", 3), "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x00b\"")},
+        {"date into subfolders", "ML_", "YYYY/MM/DD",
+         Sjis("日付ﾌｫｰﾏｯﾄ \"YYYY/MM/DD\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含む日付になります)")},
+        {"date quoting a climb", "ML_", "'../'YYMMDD", Sjis("日付ﾌｫｰﾏｯﾄ \"'../'YYMMDD\"")},
+    };
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "a" / "b");
+    state.mailFolder = state.magazineFolder = folder.Folder() + "a/b/";
+    state.autoSave = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.fileHeaders = {c.header, "NL_"};
+        state.dateFormat = c.dateFormat;
+        window.SetOutputFile("before");
+        analysis.InputText("[ML] weekly\r\nDate: 1 Apr 2024\r\nbody\r\n");
+        EXPECT_EQ(analysis.Outcome(), AnalysisOutcome::kFailed);
+        EXPECT_THAT(analysis.OutcomeText(), testing::StartsWith(c.message));
+        EXPECT_EQ(window.Status(), Sjis("処理できませんでした"));
+        EXPECT_EQ(window.OutputFile(), "");  // the earlier mail's name is cleared too
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+    // Dots, spaces and Japanese stay usable.
+    state.fileHeaders = {Sjis("ML.週刊 "), "NL_"};
+    state.dateFormat = "YYYY.MM.DD";
+    analysis.InputText("[ML] weekly\r\nDate: 1 Apr 2024\r\nbody\r\n");
+    EXPECT_EQ(analysis.Outcome(), AnalysisOutcome::kNamed) << Quoted(analysis.OutcomeText());
+    EXPECT_EQ(window.OutputFile(), Sjis("ML.週刊 2024.04.01"));
+}
+
+TEST(CheckNameSettingsTest, RefusesWhatWouldLeaveTheFolder) {
+    EXPECT_NO_THROW(CheckFileHeader(""));
+    EXPECT_NO_THROW(CheckFileHeader(Sjis("週刊ソフト_")));  // a trail byte 0x5C is no separator
+    EXPECT_NO_THROW(CheckDateFormat("YYMMDD"));
+    EXPECT_NO_THROW(CheckDateFormat("yyyy-mm-dd"));
+    EXPECT_THROW_MSG_HAS(CheckFileHeader("a/"), FileError, Sjis("ﾌｧｲﾙﾍｯﾀﾞ"));
+    EXPECT_THROW_MSG_HAS(CheckFileHeader("\x7f"), FileError, "\\x7F");
+    EXPECT_THROW_MSG_HAS(CheckDateFormat("YY\tMM"), FileError, Sjis("日付ﾌｫｰﾏｯﾄ"));
+    EXPECT_THROW_MSG_HAS(CheckDateFormat("YYYY/MM"), FileError, "YYYY/MM");
+}
+
 TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
     std::set<std::string> files;
     auto exists = [&](const std::string& path) { return files.count(path) != 0; };
@@ -100,6 +159,9 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
     for (int s = '['; s <= '~'; ++s)
         files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xa1");
+    files.erase("d/N\\.TXT");  // never a suffix: the walk does not test it
+    files.erase("d/N|.TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xa1");
     for (int s = 0xA1; s <= 0xDF; ++s)
         files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists), OverflowError);
@@ -107,7 +169,8 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
 
 // Each proposed name is taken in turn: the codes the run gives after "~"
 // are the visible one-byte characters, never DEL nor a lead byte, which
-// would make the extension's "." its trail byte.
+// would make the extension's "." its trail byte, and never a character
+// Windows refuses in a name (the backslash and "|" among those from "A" on).
 TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
     std::set<std::string> files{"d/N.TXT"};
     auto exists = [&](const std::string& path) { return files.count(path) != 0; };
@@ -121,9 +184,11 @@ TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
     } catch (const OverflowError&) {
     }
     std::string expected;
-    for (int c = 'A'; c <= '~'; ++c) expected += static_cast<char>(c);
+    for (int c = 'A'; c <= '~'; ++c)
+        if (c != '\\' && c != '|') expected += static_cast<char>(c);
     for (int c = 0xA1; c <= 0xDF; ++c) expected += static_cast<char>(c);
     EXPECT_EQ(run, expected);
+    EXPECT_EQ(run.size() + 1, 124U);  // the names a series holds
 }
 
 // A walk resumed at a place tests only that place and those after it, in

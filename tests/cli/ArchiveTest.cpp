@@ -11,6 +11,7 @@
 #include "CliFixture.h"
 #include "cli/Escape.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -249,7 +250,8 @@ TEST_F(ArchiveTest, RacingCreationTakesTheNextSuffix) {
     }
 }
 
-// A mail whose bytes a file of its own series holds is not stored again.
+// A mail whose bytes a file of its own series holds is not stored again,
+// wherever the member stands in the series.
 TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
     const struct {
         const char* name;
@@ -268,8 +270,13 @@ TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
          false,
          "duplicate",
          "980105A.TXT"},
-        {"identical outside the series (behind a free name)",
+        {"identical to a member behind a free name",
          {{"980105.TXT", "other"}, {"980105B.TXT", kPlainText}},
+         false,
+         "duplicate",
+         "980105B.TXT"},
+        {"identical to a member of another series",
+         {{"980105.TXT", "other"}, {"980106.TXT", kPlainText}},
          false,
          "saved",
          "980105A.TXT"},
@@ -309,7 +316,7 @@ TEST_F(ArchiveTest, SummaryJsonIsTheLastObject) {
     const std::string out = out_.str();
     EXPECT_THAT(out.substr(out.rfind('{', out.rfind("\"summary\""))),
                 "{\"summary\":{\"files\":3,\"saved\":1,\"duplicate\":1,\"exists\":0,\"no_name\":0,"
-                "\"no_date\":1,\"failed\":0,\"dry_run\":0}}\n");
+                "\"no_date\":1,\"series_full\":0,\"failed\":0,\"dry_run\":0}}\n");
     EXPECT_EQ(err_.str().substr(err_.str().rfind('\n', err_.str().size() - 2) + 1),
               "3 件: 保存 1, 重複 1, 失敗 1\n");
 }
@@ -326,6 +333,7 @@ TEST_F(ArchiveTest, MissingSettingsFileIsAUsageError) {
 // A mailbox of three mails (base64 UTF-8, quoted-printable ISO-2022-JP,
 // multipart) and an .eml file, through the real conversion module.
 TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     EXPECT_EQ(Run({"--mbox", "--json", Fixture("three.mbox")}, "", module), kOk);
     const std::string out = out_.str();
@@ -339,7 +347,9 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
     EXPECT_THAT(out, HasSubstr("From: 送信者 <sender@example.com>\\r\\n"));
     EXPECT_THAT(out, HasSubstr("\\r\\nこんにちは。\\r\\n今週のお知らせです。\\r\\n"));
     EXPECT_THAT(out, HasSubstr("Subject: 会議\\r\\n"));
-    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\nFrom here on"));
+    // A ">From " line of an mboxo or mboxrd mail stays as written (no
+    // ">>From " line shows that an mboxrd writer quoted it).
+    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\n>From here on"));
     EXPECT_THAT(out, HasSubstr("\\r\\nプレーンテキストの部分\\r\\n"));
     EXPECT_THAT(out, ::testing::Not(HasSubstr("html part")));
 
@@ -354,6 +364,7 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
 // only: a Received: line above the header does not win, nor does a line of
 // the body that reads like one.
 TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const struct {
         const char* name;
         std::string file;
@@ -364,6 +375,8 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
                "Received: by mail.example.com; Fri, 9 Jan 1998 23:00:00 +0900\r\n"
                "Date: Sat, 10 Jan 1998 09:00:00 +0900\r\n\r\nbody\r\n"),
          "980110"},
+        // No Date field: the message shows when it arrived (its Received
+        // field's time), not a date line of its body.
         {"a Date: line in the body is no header", Fixture("body-date.eml"), "980105"},
     };
     for (const auto& c : cases) {
@@ -380,12 +393,16 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
 TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     std::vector<std::string> files;
+    std::vector<std::string> labels;  // of the reports, where they are not the files given
     for (int i = 0; i < 60; ++i) {
         if (i % 10 == 3) {
             files.push_back(root_.string() + "/in/missing" + std::to_string(i) + ".txt");
-        } else if (i % 10 == 7) {
+        } else if (i % 10 == 7) {  // a folder: the file in it
             files.push_back(root_.string() + "/in/folder" + std::to_string(i));
             std::filesystem::create_directories(files.back());
+            labels.push_back(files.back() + "/mail.txt");
+            test::WriteBytes(labels.back(), Plain(i));
+            continue;
         } else if (i == 20) {
             files.emplace_back("-");
         } else if (i == 30) {
@@ -397,6 +414,7 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
         } else {
             files.push_back(Input(std::to_string(i) + ".txt", i % 4 ? Plain(i) : Magazine(i)));
         }
+        labels.push_back(files.back());
     }
     std::vector<std::string> args = files;
     args.insert(args.begin(), "--json");
@@ -421,10 +439,10 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     std::istringstream lines(dryRun);
     std::size_t i = 0;
     for (std::string line; std::getline(lines, line); ++i) {
-        ASSERT_LT(i, files.size());
-        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(files[i]) + ","));
+        ASSERT_LT(i, labels.size());
+        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(labels[i]) + ","));
     }
-    EXPECT_EQ(i, files.size());
+    EXPECT_EQ(i, labels.size());
     EXPECT_THAT(dryErrors, HasSubstr("missing53.txt\" を開けません"));
     EXPECT_THAT(dryRun, HasSubstr("\"name\":\"ML_980113\""));  // the message's Date: header
     EXPECT_THAT(dryRun, HasSubstr("ある行です\\r\\nある行です"));
@@ -436,7 +454,7 @@ TEST_F(ArchiveTest, FileNamesThatAreNotUtf8StayValidJson) {
     EXPECT_EQ(Run({"--json", odd}), kOk);
     EXPECT_THAT(out_.str(), HasSubstr("\"file\":\"" + root_.string() + "/b\\udce9\\u001b.txt\""));
     EXPECT_EQ(Run({odd}), kOk);
-    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\xe9\\x1b.txt\t"));
+    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\\udce9\\x1b.txt\t"));
 }
 
 TEST_F(ArchiveTest, PrintShowsControlCharacters) {
