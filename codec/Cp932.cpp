@@ -293,7 +293,7 @@ void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) 
             }
             const std::size_t at = out.size();
             if (valid && AppendCp932(out, c)) {
-                if (IsStandIn(c)) ++count.approximated;
+                if (IsStandIn(c)) approximated(at, c);
             } else if (const auto fit = valid ? BestFit(c) : std::nullopt) {
                 approximated(at, c);
                 out += *fit;

@@ -61,13 +61,16 @@ TEST_F(ConversionLossTest, APastesApproximationsComeFromItsOwnEncoding) {
     // approximates nothing more. The empty first line goes.
     cp932::LossCounts encoding;
     const std::string paste = cp932::FromUtf8BestFit(
-        "\nDate: 5 Jan 1998\n\xc2\xa0\xc2\xa0\xf0\x9f\x98\x80\nx \xc2\xa9\n", &encoding);
+        "\nDate: 5 Jan 1998\n\xc2\xa0\xc2\xa0\xf0\x9f\x98\x80\nx \xc2\xa9 \xc2\xa5"
+        "1\n",
+        &encoding);
     converting.InputPastedText(paste, encoding);
     const ConversionLoss& loss = converting.LastLoss();
-    EXPECT_EQ(loss.approximated, 3);
+    EXPECT_EQ(loss.approximated, 4);
+    // The yen sign has a code, the backslash byte's, that it stands in for.
     EXPECT_THAT(loss.firstApproximated,
                 ElementsAre(FieldsAre(2, U'\u00a0', " "), FieldsAre(2, U'\u00a0', " "),
-                            FieldsAre(3, U'\u00a9', "(C)")));
+                            FieldsAre(3, U'\u00a9', "(C)"), FieldsAre(3, U'\u00a5', "\\")));
     ASSERT_EQ(loss.first.size(), 1u);
     EXPECT_EQ(loss.first[0].line, 2);
 }
