@@ -11,6 +11,7 @@
 
 #include "analysis/Analysis.h"
 #include "cli/Escape.h"
+#include "cli/LearnFrame.h"
 #include "cli/MailArchive.h"
 #include "cli/ReadAhead.h"
 #include "cli/Reasons.h"
@@ -29,7 +30,8 @@ namespace {
 
 constexpr const char* kUsageText =
     "Usage: scrivette-cli [-s] [-j | -p] [-i FILE] [--mbox] [--allow-duplicates]\n"
-    "                     [--summary-json] FILE...\n";
+    "                     [--summary-json] FILE...\n"
+    "       scrivette-cli --learn-frame [-i FILE] A B\n";
 
 constexpr const char* kHelpText =
     "Analyses each mail FILE (\"-\" for standard input) as the Scrivette window\n"
@@ -54,6 +56,9 @@ constexpr const char* kHelpText =
     "                      count of each result\n"
     "  -p, --print         write the cleaned text after each mail's line, control\n"
     "                      characters made visible\n"
+    "      --learn-frame A B\n"
+    "                      propose a web-mail table row from two pastes A and B of\n"
+    "                      one service's page, as JSON (with -i: the table it joins)\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "\n"
@@ -392,6 +397,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
          std::ostream& err) {
+    if (IsLearnFrame(args)) return LearnFrameMain(args, out, err);
     std::string error;
     const auto options = ParseArguments(args, error);
     if (!options) {
