@@ -51,7 +51,7 @@ constexpr const char* kHelpText =
     "                      the same bytes (by default it is reported as duplicate)\n"
     "  -j, --json          one JSON object per mail: file, name, mail_magazine,\n"
     "                      path, status, result, reason, error, lost,\n"
-    "                      approximated, text\n"
+    "                      approximated, text, date_line, rule, frame\n"
     "      --summary-json  with --json: a last object {\"summary\":{...}} with the\n"
     "                      count of each result\n"
     "  -p, --print         write the cleaned text after each mail's line, control\n"
@@ -96,7 +96,8 @@ void WriteJson(const Report& r, std::ostream& out) {
         << ",\"result\":\"" << ResultName(r.result) << "\",\"reason\":" << JsonOrNull(r.reason)
         << ",\"error\":" << JsonOrNull(r.error) << ",\"lost\":" << JsonOrNull(r.lost)
         << ",\"approximated\":" << JsonOrNull(r.approximated) << ",\"text\":" << JsonString(r.text)
-        << "}\n";
+        << ",\"date_line\":" << JsonOrNull(r.dateLine) << ",\"rule\":" << JsonOrNull(r.rule)
+        << ",\"frame\":" << JsonOrNull(r.frame) << "}\n";
 }
 
 // The line is made in line, whose room serves the next report, and written
