@@ -190,6 +190,7 @@ bool IsFailure(AnalysisOutcome outcome) {
 void MailAnalysis::Analyze(TextBytes text) {
     series_.reset();
     trace_ = AnalysisTrace{};
+    saveError_ = nullptr;
     EndAs(AnalysisOutcome::kNone);
     window_.Yield();
     ConvertText(std::move(text));
@@ -290,14 +291,23 @@ void MailAnalysis::FinishAnalysis() {
         return;
     }
     while (lines.At(lines.Count() - 1).empty()) lines.DeleteLast();
+    // The last mail's name goes with its text: a mail that gets no name of
+    // its own must not be saved under it.
+    window_.SetOutputFile(std::string());
     window_.FillMemo(std::move(lines));
     lines = LineList();  // the memo holds the text from here on
     FindDateLine();
     if (IsFailure(outcome_)) return;  // nothing is saved
-    if (state_.autoSave)
-        SaveMemo();
-    else
+    if (!state_.autoSave) {
         window_.SetStatus(std::string());
+        return;
+    }
+    try {
+        SaveMemo();
+    } catch (...) {
+        saveError_ = std::current_exception();
+        throw;
+    }
 }
 
 int32_t ConvertBufferSize(std::size_t textLength) {

@@ -3,6 +3,7 @@
 // state through the window operations. Qt-free.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -105,6 +106,9 @@ public:
     void KeepInputs(bool keep) { keepInputs_ = keep; }
     const std::vector<LineList>& RecentInputs() const { return recentInputs_; }
     const std::string& OutcomeText() const { return outcomeText_; }
+    // The error the last analysis's automatic save raised (null when it
+    // raised none): the window reports it as it reports a failed menu save.
+    const std::exception_ptr& SaveError() const { return saveError_; }
 
     // True while an input or its analysis runs (they yield, so commands may
     // arrive). The one busy flag: the main window holds its commands off by it.
@@ -158,6 +162,7 @@ private:
     AnalysisTrace trace_;
     bool keepInputs_ = false;
     std::vector<LineList> recentInputs_;
+    std::exception_ptr saveError_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
     bool pasted_ = false;       // the input is a paste, Shift_JIS already
     ConversionLoss pasteLoss_;  // what the window's encoding of it lost

@@ -9,5 +9,5 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bin=${1:-build/release/bin}
 [[ -x $bin/bench_detect ]] || { echo "no bench_detect in $bin: build it first" >&2; exit 2; }
-bash scripts/setup.sh manpages-ja nkf
+bash scripts/setup.sh --test manpages-ja nkf
 "$bin/bench_detect" --text /usr/share/man/ja/man1 --peer "nkf --guess"

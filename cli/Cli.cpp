@@ -41,7 +41,8 @@ constexpr const char* kHelpText =
     "first). Names proposed earlier in the run count as taken, so a dry run\n"
     "proposes the names --save writes.\n"
     "\n"
-    "  -i, --ini FILE      settings file (default: scrivette.INI beside the program)\n"
+    "  -i, --ini FILE      settings file (default: the window program's, as\n"
+    "                      --settings-file shows)\n"
     "  -s, --save          save each mail as automatic saving does; without it\n"
     "                      nothing is written, whatever the settings say\n"
     "  -m, --mbox          every FILE is a mailbox (mboxrd); each of its mails is\n"
@@ -59,6 +60,8 @@ constexpr const char* kHelpText =
     "      --learn-frame A B\n"
     "                      propose a web-mail table row from two pastes A and B of\n"
     "                      one service's page, as JSON (with -i: the table it joins)\n"
+    "      --settings-file the settings file read and the one a change of a\n"
+    "                      setting writes, one a line; no FILE needed\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "\n"
@@ -70,8 +73,8 @@ constexpr const char* kHelpText =
     "error or a settings file that does not exist.\n";
 
 constexpr const char* kShortOptions = ":si:mjphV";
-enum LongOnly { kAllowDuplicates = 256, kSummaryJson };
-constexpr std::array<option, 10> kLongOptions{{
+enum LongOnly { kAllowDuplicates = 256, kSummaryJson, kSettingsFile };
+constexpr std::array<option, 11> kLongOptions{{
     {"save", no_argument, nullptr, 's'},
     {"ini", required_argument, nullptr, 'i'},
     {"mbox", no_argument, nullptr, 'm'},
@@ -81,6 +84,7 @@ constexpr std::array<option, 10> kLongOptions{{
     {"version", no_argument, nullptr, 'V'},
     {"allow-duplicates", no_argument, nullptr, kAllowDuplicates},
     {"summary-json", no_argument, nullptr, kSummaryJson},
+    {"settings-file", no_argument, nullptr, kSettingsFile},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -352,6 +356,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             case kSummaryJson:
                 options.summaryJson = true;
                 break;
+            case kSettingsFile:
+                options.settingsFile = true;
+                break;
             case ':':
                 error = "--ini needs a file name";
                 return std::nullopt;
@@ -361,7 +368,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
         }
     }
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
-    if (options.help || options.version) return options;
+    if (options.help || options.version || options.settingsFile) return options;
     if (options.json && options.print)
         error = "--json and --print do not go together (the text is in the JSON)";
     else if (options.summaryJson && !options.json)
@@ -411,6 +418,13 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     }
     if (options->version) {
         out << "scrivette-cli " << kVersion << "\n";
+        return out.flush() ? kOk : kFailed;
+    }
+    if (options->settingsFile) {
+        const SettingsLocation location = options->ini
+                                              ? SettingsLocation(*options->ini)
+                                              : LocateSettingsFile(ProgramFolder() / "scrivette");
+        out << location.Source().string() << "\n" << location.file.string() << "\n";
         return out.flush() ? kOk : kFailed;
     }
     return Run(*options, in, out, err);

@@ -23,6 +23,7 @@ struct Options {
     bool mbox = false;  // every FILE is a mailbox (mboxrd)
     bool allowDuplicates = false;
     bool summaryJson = false;
+    bool settingsFile = false;       // print the settings file read and the one written
     std::vector<std::string> files;  // "-" is the standard input
     // The conversion module; empty: the one beside the program. Not an
     // option of the command line.

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <string>
 #include <string_view>
 
@@ -20,19 +21,27 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(FromCp932(kCaption));
     setFont(WindowFont());
-    resize(257, 140);
-
     auto* creditLabel = new QLabel(
         FromCp932(std::string(texts::kTitle) + " " + kVersion) + u'\n' + FromCp932(kCopyright),
         this);
     creditLabel->setObjectName(QStringLiteral("creditLabel"));
-    creditLabel->setGeometry(27, 34, 208, 30);  // the credit and the copyright line
     creditLabel->setAlignment(Qt::AlignCenter);
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setGeometry(87, 72, 75, 25);
+    okButton_->setMinimumSize(75, 25);
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The credit and the copyright line above the button, laid out so that
+    // the box grows with its texts' font and the screen's scale rather than
+    // cut them; at the design font it keeps its design size.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 24, 12, 12);
+    layout->setSpacing(8);
+    layout->addWidget(creditLabel, 1);
+    layout->addWidget(okButton_, 0, Qt::AlignHCenter);
+    layout->activate();
+    resize(QSize(257, 140).expandedTo(minimumSizeHint()));
 }
 
 void AboutDialog::showEvent(QShowEvent* event) {

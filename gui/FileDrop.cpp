@@ -14,6 +14,16 @@ namespace scrivette {
 
 namespace {
 
+// A drop is only ever taken as a copy: a source that honours a move would
+// delete the user's file once it is read. A drag that offers no copy is
+// refused.
+bool TakeAsCopy(QDropEvent& drop) {
+    if (!(drop.possibleActions() & Qt::CopyAction)) return false;
+    drop.setDropAction(Qt::CopyAction);
+    drop.accept();
+    return true;
+}
+
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr) return false;
     for (const QUrl& url : data->urls())
@@ -91,19 +101,15 @@ bool FileDrop::FilterDragEvent(QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (accept_ && HasLocalFiles(drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
+            if (!accept_ || !HasLocalFiles(drag->mimeData()) || !TakeAsCopy(*drag)) drag->ignore();
             return true;
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (!accept_ || !HasLocalFiles(drop->mimeData())) {
+            if (!accept_ || !HasLocalFiles(drop->mimeData()) || !TakeAsCopy(*drop)) {
                 drop->ignore();
                 return true;
             }
-            drop->acceptProposedAction();
             try {
                 HandleDrop(*drop);
             } catch (const std::exception& e) {

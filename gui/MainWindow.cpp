@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "analysis/Texts.h"
@@ -38,6 +40,8 @@
 #include "gui/DuplicateIndicator.h"
 #include "gui/FileDrop.h"
 #include "gui/FileSettingsDialog.h"
+#include "gui/FindBar.h"
+#include "gui/LossList.h"
 #include "gui/LossPanel.h"
 #include "gui/MagazineHeadersDialog.h"
 #include "gui/MemoModel.h"
@@ -58,9 +62,14 @@ using texts::gui::kWindowFace;
 // The memo is filled in pieces of about this many characters.
 constexpr qsizetype kFillPieceChars = 32 * 1024;
 // A mail of this many lines or bytes is shown in the big-mail view first:
-// the memo's document costs about 3 us a line to fill, the view nothing.
-constexpr std::size_t kBigMailLines = 20000;
-constexpr std::size_t kBigMailBytes = 1 << 20;
+// the memo's document costs about 2 us a line to fill, the view nothing,
+// and the analysis about 3 ms a megabyte. Measured from a dropped file to
+// the window shown (bench_paste open): 100 KB (2,300 lines) in the memo
+// took 5 ms, 1 MB in the view 3.5 ms, so below these sizes the fill stays
+// within a few milliseconds and no mail from 100 KB up opens slower than a
+// bigger one.
+constexpr std::size_t kBigMailLines = 2000;
+constexpr std::size_t kBigMailBytes = 64 << 10;
 
 bool IsBigMail(const LineList& lines) {
     if (lines.Count() >= kBigMailLines) return true;
@@ -135,7 +144,6 @@ MainWindow::MainWindow(DialogSeams& seams, SettingsLocation iniFile,
 
     ApplySettingsFile();
     fileDrop_->AttachToOwner();
-    CreateDialogs();
 }
 
 MainWindow::~MainWindow() { ReleaseDropTarget(); }
@@ -193,7 +201,20 @@ void MainWindow::CreateWidgets() {
     bigMailView_->setObjectName(QStringLiteral("bigMailView"));
     bigMailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bigMailView_->hide();
-    bigMailView_->onStartEdit = [this](const QEvent& event) { StartEditing(event); };
+    bigMailView_->onContextMenu = [this](QMenu& menu) {
+        // The entries as the memo's own menu words them; its paste entry
+        // runs the paste command.
+        const std::unique_ptr<QMenu> memoMenu(memo_->createStandardContextMenu());
+        for (QAction* entry : menu.actions()) {
+            if (entry->objectName().isEmpty()) continue;
+            if (const auto* own = memoMenu->findChild<QAction*>(entry->objectName()))
+                entry->setText(own->text());
+            if (entry->objectName() == QStringLiteral("edit-paste")) {
+                entry->setEnabled(pasteAction_->isEnabled());
+                connect(entry, &QAction::triggered, pasteAction_, &QAction::trigger);
+            }
+        }
+    };
     layout->addWidget(bigMailView_, 1);
     setCentralWidget(client);
 
@@ -205,6 +226,7 @@ void MainWindow::CreateWidgets() {
     duplicateIndicator_ = new DuplicateIndicator(statusBar_);
     statusBar_->addPermanentWidget(duplicateIndicator_);
     lossPanel_ = new LossPanel(statusBar_);
+    lossPanel_->onActivate = [this] { RunCommand(seams_, this, [this] { ShowLossList(); }); };
     statusBar_->addPermanentWidget(lossPanel_);
 }
 
@@ -215,6 +237,11 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* name, std::string_view 
     connect(action, &QAction::triggered, this,
             [this, handler] { RunCommand(seams_, this, [this, handler] { (this->*handler)(); }); });
     return action;
+}
+
+void MainWindow::SetWindowShortcut(QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);  // shown in the menu beside the caption
+    addAction(action);          // the window's own shortcut, wherever the focus is
 }
 
 void MainWindow::CreateMenu() {
@@ -231,14 +258,19 @@ void MainWindow::CreateMenu() {
 
     QMenu* fileMenu = addMenu("fileMenu", kFileMenu);
     openAction_ = AddCommand(fileMenu, "openAction", kOpenCommand, &MainWindow::OpenFile);
+    SetWindowShortcut(openAction_, QKeySequence(Qt::CTRL | Qt::Key_O));
     saveAction_ = AddCommand(fileMenu, "saveAction", kSaveCommand, &MainWindow::SaveMail);
+    SetWindowShortcut(saveAction_, QKeySequence(Qt::CTRL | Qt::Key_S));
     addSeparator(fileMenu, "fileSeparator");
     AddCommand(fileMenu, "exitAction", kExitCommand, &MainWindow::Exit);
 
     QMenu* editMenu = addMenu("editMenu", kEditMenu);
     pasteAction_ = AddCommand(editMenu, "pasteAction", kPasteCommand, &MainWindow::PasteText);
-    pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    addAction(pasteAction_);  // the window's own shortcut, wherever the focus is
+    SetWindowShortcut(pasteAction_, QKeySequence(Qt::CTRL | Qt::Key_V));
+    findAction_ = AddCommand(editMenu, "findAction", kFindCommand, &MainWindow::ShowFindBar);
+    SetWindowShortcut(findAction_, QKeySequence(Qt::CTRL | Qt::Key_F));
+    lossListAction_ =
+        AddCommand(editMenu, "lossListAction", kLossListCommand, &MainWindow::ShowLossList);
 
     QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
     fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
@@ -253,16 +285,19 @@ void MainWindow::CreateMenu() {
                                  &MainWindow::SaveWindowPosition);
 
     QMenu* helpMenu = addMenu("helpMenu", kHelpMenu);
-    AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual);
+    SetWindowShortcut(AddCommand(helpMenu, "manualAction", kManualCommand, &MainWindow::ShowManual),
+                      QKeySequence(Qt::Key_F1));
     addSeparator(helpMenu, "helpSeparator");
     AddCommand(helpMenu, "aboutAction", kAboutCommand, &MainWindow::ShowAbout);
 }
 
-void MainWindow::CreateDialogs() {
-    aboutDialog_ = new AboutDialog(this);
-    fileSettingsDialog_ = new FileSettingsDialog(state_, iniFile_, seams_, this);
-    magazineHeadersDialog_ = new MagazineHeadersDialog(state_, iniFile_, seams_, this);
-    webMailDialog_ = new WebMailDialog(state_, iniFile_, seams_, this);
+// The dialogs are made when first shown and kept hidden between showings:
+// each reads the main window state as it is shown, so a dialog made late
+// shows what one made at the start would, and the window starts sooner.
+template <typename TDialog, typename... TArgs>
+QDialog* MainWindow::KeptDialog(QDialog*& kept, TArgs&... args) {
+    if (kept == nullptr) kept = new TDialog(args..., this);
+    return kept;
 }
 
 void MainWindow::ApplyMemoFont(const FontSetting& stored) {
@@ -337,16 +372,14 @@ void MainWindow::SetStatus(const std::string& text) {
 }
 
 void MainWindow::FillMemo(LineList lines) {
-    // A big mail shows at once in the view, which paints only what is in
-    // sight; the memo takes its place when the user starts to edit. Else
-    // the memo is filled piece by piece with yields between, so that a long
-    // mail does not stop the window; nothing of it goes on the undo stack.
-    memoModel_->Fill(std::move(lines));
-    pendingEdits_.clear();
+    // A big mail shows at once in the big-mail view, which paints only what
+    // is in sight and is edited in place. Else the memo is filled piece by
+    // piece with yields between, so that a long mail does not stop the
+    // window; nothing of it goes on the undo stack.
+    const bool big = IsBigMail(lines);
+    memoModel_->Fill(std::move(lines), big);
     ++fillCount_;
-    const LineList& filled = memoModel_->FilledLines();
-    const bool big = IsBigMail(filled);
-    bigMailView_->SetLines(big ? &filled : nullptr);
+    bigMailView_->SetLines(big ? &memoModel_->ViewLines() : nullptr);
     if (big) {
         const bool focused = memo_->hasFocus();
         bigMailView_->show();
@@ -392,30 +425,6 @@ bool MainWindow::FillDocument() {
     memoFilling_ = false;
     document->setUndoRedoEnabled(true);
     return true;
-}
-
-void MainWindow::StartEditing(const QEvent& event) {
-    if (Busy()) return;
-    pendingEdits_.emplace_back(event.clone());
-    if (pendingEdits_.size() > 1) return;  // the memo is being filled already
-    // The view stays in sight while the memo is filled; the caret, the
-    // scroll position and the focus go over when it is whole.
-    if (!FillDocument()) return;
-    const BigMailView::CaretPlace caret = bigMailView_->Caret();
-    const QTextBlock block = memo_->document()->findBlockByNumber(static_cast<int>(caret.line));
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() +
-                       static_cast<int>(std::min<qsizetype>(caret.column, block.length() - 1)));
-    const bool focused = bigMailView_->hasFocus();
-    const auto firstLine = static_cast<int>(bigMailView_->FirstVisibleLine());
-    memo_->show();
-    bigMailView_->hide();
-    bigMailView_->SetLines(nullptr);
-    memo_->setTextCursor(cursor);
-    memo_->verticalScrollBar()->setValue(firstLine);
-    if (focused) memo_->setFocus();
-    for (const auto& edit : std::exchange(pendingEdits_, {}))
-        QCoreApplication::sendEvent(memo_, edit.get());
 }
 
 std::size_t MainWindow::MemoLineCount() const { return memoModel_->LineCount(); }
@@ -470,6 +479,7 @@ void MainWindow::ShowBusy(bool busy) {
                             magazineHeadersAction_, webMailAction_, fontAction_, positionAction_})
         action->setEnabled(!busy);
     memo_->setReadOnly(busy);
+    bigMailView_->SetReadOnly(busy);
     if (fileDrop_ != nullptr) fileDrop_->SetAccept(!busy);
     if (busy) {
         yieldTimer_.start();
@@ -490,6 +500,15 @@ void MainWindow::RunInput(const std::function<void()>& input) {
         throw;
     }
     ShowBusy(false);
+    // A failed automatic save is told as a failed menu save is: the file
+    // and the reason; the status line keeps the analysis's text.
+    if (const std::exception_ptr& error = analysis_.SaveError()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ReportError(seams_, this, e);
+        }
+    }
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -583,9 +602,18 @@ void MainWindow::ShowDialog(QDialog* dialog) {
     UpdateSaveTip();
 }
 
-void MainWindow::ShowFileSettings() { ShowDialog(fileSettingsDialog_); }
-void MainWindow::ShowMagazineHeaders() { ShowDialog(magazineHeadersDialog_); }
-void MainWindow::ShowWebMailSettings() { ShowDialog(webMailDialog_); }
+void MainWindow::ShowFileSettings() {
+    if (!Busy())
+        ShowDialog(KeptDialog<FileSettingsDialog>(fileSettingsDialog_, state_, iniFile_, seams_));
+}
+void MainWindow::ShowMagazineHeaders() {
+    if (!Busy())
+        ShowDialog(
+            KeptDialog<MagazineHeadersDialog>(magazineHeadersDialog_, state_, iniFile_, seams_));
+}
+void MainWindow::ShowWebMailSettings() {
+    if (!Busy()) ShowDialog(KeptDialog<WebMailDialog>(webMailDialog_, state_, iniFile_, seams_));
+}
 
 void MainWindow::ChooseMemoFont() {
     if (Busy()) return;
@@ -606,8 +634,136 @@ void MainWindow::SaveWindowPosition() {
 
 void MainWindow::ShowManual() { OpenManual(seams_, this, programFolder_); }
 
-void MainWindow::ShowAbout() {
-    if (aboutDialog_ != nullptr) aboutDialog_->exec();
+// The find bar is made when first asked for, over the memo.
+void MainWindow::ShowFindBar() {
+    if (findBar_ == nullptr) {
+        QWidget* client = centralWidget();
+        findBar_ = new FindBar(client);
+        findBar_->setObjectName(QStringLiteral("findBar"));
+        findBar_->onFind = [this](const FindRequest& request) { return FindText(request); };
+        findBar_->onClose = [this] { ShownMemo()->setFocus(); };
+        static_cast<QVBoxLayout*>(client->layout())->insertWidget(1, findBar_);
+    }
+    findBar_->Open();
 }
+
+QWidget* MainWindow::ShownMemo() const {
+    return bigMailView_->isVisibleTo(this) ? static_cast<QWidget*>(bigMailView_) : memo_;
+}
+
+bool MainWindow::FindText(const FindRequest& request) {
+    if (Busy() || request.text.isEmpty()) return false;
+    if (ShownMemo() == bigMailView_) return FindInBigMail(request);
+    QTextDocument::FindFlags flags;
+    if (request.backward) flags |= QTextDocument::FindBackward;
+    if (request.matchCase) flags |= QTextDocument::FindCaseSensitively;
+    QTextDocument* document = memo_->document();
+    QTextCursor found = document->find(request.text, memo_->textCursor(), flags);
+    if (found.isNull() && request.wrapAround) {
+        QTextCursor from(document);
+        if (request.backward) from.movePosition(QTextCursor::End);
+        found = document->find(request.text, from, flags);
+    }
+    if (found.isNull()) return false;
+    memo_->setTextCursor(found);  // shown, scrolled into sight
+    return true;
+}
+
+namespace {
+
+// Whether a CP932 line may hold the text: a text of ASCII only stands in
+// the line as those bytes (a trail byte may look like one, never the
+// reverse), so a line without them is skipped without being made text.
+class LineFilter {
+public:
+    explicit LineFilter(const FindRequest& request) : matchCase_(request.matchCase) {
+        for (const QChar c : request.text) {
+            if (c.unicode() >= 0x80) return;  // every line is looked at
+            needle_ += static_cast<char>(matchCase_ ? c.unicode() : c.toLower().unicode());
+        }
+        ascii_ = true;
+    }
+    bool MayHold(std::string_view line) const {
+        if (!ascii_) return true;
+        if (matchCase_) return line.find(needle_) != std::string_view::npos;
+        return std::search(line.begin(), line.end(), needle_.begin(), needle_.end(),
+                           [](char a, char b) {
+                               return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b;
+                           }) != line.end();
+    }
+
+private:
+    bool matchCase_;
+    bool ascii_ = false;
+    std::string needle_;
+};
+
+}  // namespace
+
+// The view's lines are the filled CP932 lines with the edits over them:
+// each that may hold the text is made text as the search reaches it, from
+// the caret on (backward: from the selection's start), around to where it
+// began when wrapping.
+bool MainWindow::FindInBigMail(const FindRequest& request) {
+    const MailLines& lines = memoModel_->ViewLines();
+    const std::size_t count = lines.Count();
+    if (count == 0) return false;
+    const Qt::CaseSensitivity sensitivity =
+        request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const BigMailView::CaretPlace caret = bigMailView_->Caret();
+    const BigMailView::CaretPlace anchor = bigMailView_->Anchor();
+    const bool caretFirst =
+        std::tie(caret.line, caret.column) < std::tie(anchor.line, anchor.column);
+    const BigMailView::CaretPlace start =
+        request.backward == caretFirst ? caret : anchor;  // backward: the start, forward: the end
+    const qsizetype length = request.text.size();
+    const LineFilter filter(request);
+    for (std::size_t step = 0; step <= count; ++step) {
+        if (!request.wrapAround &&
+            (request.backward ? step > start.line : start.line + step >= count))
+            return false;
+        const std::size_t i = request.backward ? (start.line + count - step % count) % count
+                                               : (start.line + step) % count;
+        const std::string_view bytes = lines.Line(i);
+        if (step != 0 && !filter.MayHold(bytes)) continue;
+        const QString line = FromCp932(bytes);
+        qsizetype at = -1;
+        if (request.backward) {
+            const qsizetype before = step == 0 ? start.column - length : line.size() - length;
+            if (before >= 0) at = line.lastIndexOf(request.text, before, sensitivity);
+        } else {
+            at = line.indexOf(request.text, step == 0 ? start.column : 0, sensitivity);
+        }
+        if (at >= 0) {
+            bigMailView_->Select({i, at}, {i, at + length});
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::ShowLossList() {
+    if (Busy()) return;
+    LossListDialog dialog(analysis_.LastLoss(), memo_->font(), this);
+    dialog.onJump = [this](std::int64_t line) { GoToLine(line); };
+    dialog.exec();
+}
+
+void MainWindow::GoToLine(std::int64_t line) {
+    if (line < 1 || static_cast<std::size_t>(line) > MemoLineCount()) return;
+    const auto index = static_cast<std::size_t>(line - 1);
+    if (ShownMemo() == bigMailView_) {
+        bigMailView_->Select({index, 0}, {index, 0});
+        bigMailView_->setFocus();
+        return;
+    }
+    const QTextBlock block = memo_->document()->findBlockByNumber(static_cast<int>(index));
+    if (!block.isValid()) return;
+    memo_->setTextCursor(QTextCursor(block));
+    memo_->ensureCursorVisible();
+    memo_->setFocus();
+}
+
+void MainWindow::ShowAbout() { KeptDialog<AboutDialog>(aboutDialog_)->exec(); }
 
 }  // namespace scrivette

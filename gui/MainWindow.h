@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "support/LineList.h"
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -29,6 +31,8 @@ class QDialog;
 namespace scrivette {
 
 class BigMailView;
+class FindBar;
+struct FindRequest;
 class DialogSeams;
 class DuplicateIndicator;
 class FileDrop;
@@ -70,6 +74,14 @@ public:
     void SaveWindowPosition();
     void ShowManual();
     void ShowAbout();
+    void ShowFindBar();
+    // The list of what the last conversion lost; its jump goes to the line.
+    void ShowLossList();
+    // Puts the caret at the start of the memo's line (from 1), in sight.
+    void GoToLine(std::int64_t line);
+    // Selects the next (or previous) hit of the text in the memo, or in the
+    // big-mail view while it shows the mail; false when there is none.
+    bool FindText(const FindRequest& request);
     void DropFiles(FileDrop* sender, int count, const LineList& files, int x, int y);
 
     // True while an input or its analysis runs (the analysis's one flag):
@@ -91,9 +103,11 @@ private:
     void ReleaseDropTarget();
     void CreateWidgets();
     void CreateMenu();
-    void CreateDialogs();
+    template <typename TDialog, typename... TArgs>
+    QDialog* KeptDialog(QDialog*& kept, TArgs&... args);
     QAction* AddCommand(QMenu* menu, const char* name, std::string_view caption,
                         void (MainWindow::*handler)());
+    void SetWindowShortcut(QAction* action, const QKeySequence& keys);
     void ApplyMemoFont(const FontSetting& font);
     void ApplyBounds(const WindowBounds& bounds);
     void FitFrameOnce();
@@ -110,9 +124,9 @@ private:
     // The memo filled with the memo's lines piece by piece, yielding; false
     // when another fill began meanwhile.
     bool FillDocument();
-    // Puts the editable memo in the big-mail view's place and gives it the
-    // event that started the edit (events arriving meanwhile follow it).
-    void StartEditing(const QEvent& event);
+    bool FindInBigMail(const FindRequest& request);
+    // The memo, or the big-mail view while it shows the mail.
+    QWidget* ShownMemo() const;
 
     DialogSeams& seams_;
     SettingsLocation iniFile_;
@@ -123,6 +137,7 @@ private:
     QLineEdit* outputFileEdit_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     BigMailView* bigMailView_ = nullptr;  // in the memo's place for a big mail
+    FindBar* findBar_ = nullptr;          // over the memo, shown by the find command
     QStatusBar* statusBar_ = nullptr;
     DuplicateIndicator* duplicateIndicator_ = nullptr;
     LossPanel* lossPanel_ = nullptr;  // the second panel: what the conversion lost
@@ -135,6 +150,8 @@ private:
     QAction* webMailAction_ = nullptr;
     QAction* fontAction_ = nullptr;
     QAction* positionAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* lossListAction_ = nullptr;
     FileDrop* fileDrop_ = nullptr;
 
     QDialog* aboutDialog_ = nullptr;
@@ -145,7 +162,6 @@ private:
     std::unique_ptr<MemoModel> memoModel_;  // the memo's text, as filled or as edited
     bool memoFilling_ = false;              // the document changes are no edit
     unsigned fillCount_ = 0;
-    std::vector<std::unique_ptr<QEvent>> pendingEdits_;  // while the memo takes over
     // The output-file field likewise.
     std::string outputBytes_;
     QString outputShown_;

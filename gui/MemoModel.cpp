@@ -8,10 +8,12 @@
 
 namespace scrivette {
 
-void MemoModel::Fill(LineList lines) {
+void MemoModel::Fill(LineList lines, bool inView) {
     filled_ = std::move(lines);
     edited_ = false;
     editedLines_.reset();
+    inView_ = inView;
+    viewLines_.Reset(inView ? &filled_ : nullptr);
 }
 
 void MemoModel::NoteEdit() {
@@ -20,14 +22,17 @@ void MemoModel::NoteEdit() {
 }
 
 std::size_t MemoModel::LineCount() const {
+    if (inView_) return viewLines_.Count();
     return edited_ ? EditedLines().Count() : filled_.Count();
 }
 
 std::string_view MemoModel::Line(std::size_t i) const {
+    if (inView_) return viewLines_.Line(i);
     return edited_ ? EditedLines().At(i) : filled_.At(i);
 }
 
 std::string MemoModel::Text(const std::function<void()>& yield) const {
+    if (inView_) return viewLines_.Text(yield);
     if (edited_) return EditedLines().Text();
     return yield ? filled_.Text(yield) : filled_.Text();
 }

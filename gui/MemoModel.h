@@ -2,13 +2,16 @@
 // The memo's text as the analysis sees it: the lines the analysis filled
 // in, byte for byte (invalid Shift_JIS and doubly encoded characters
 // included), until the user edits the document; from then on the
-// document's lines, encoded to CP932 when first asked for.
+// document's lines, encoded to CP932 when first asked for. A big mail is
+// shown and edited in the big-mail view instead: its lines are then the
+// view's (ViewLines), the filled ones with the edits laid over them.
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "gui/MailLines.h"
 #include "support/LineList.h"
 
 class QTextDocument;
@@ -20,10 +23,13 @@ public:
     explicit MemoModel(const QTextDocument& document) : document_(&document) {}
 
     // New lines from the analysis; the document is no longer the text.
-    void Fill(LineList lines);
+    // inView: the big-mail view shows and edits them.
+    void Fill(LineList lines, bool inView = false);
+    bool InView() const { return inView_; }
+    MailLines& ViewLines() { return viewLines_; }
     // The document changed by the user's hand: it is the text from now on.
     void NoteEdit();
-    bool Edited() const { return edited_; }
+    bool Edited() const { return edited_ || viewLines_.Edited(); }
     // The lines as filled, whatever the document holds now.
     const LineList& FilledLines() const { return filled_; }
 
@@ -39,6 +45,8 @@ private:
     const QTextDocument* document_;
     LineList filled_;
     bool edited_ = false;
+    bool inView_ = false;
+    MailLines viewLines_;
     mutable std::optional<LineList> editedLines_;  // encoded once per edit
 };
 

@@ -1,5 +1,6 @@
 #include "gui/Startup.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
@@ -11,10 +12,13 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 #include "gui/MainWindow.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
+#include "settings/SettingsLocation.h"
+#include "support/Version.h"
 #include "texts/Cp932Texts.h"
 
 namespace scrivette {
@@ -24,10 +28,22 @@ namespace {
 constexpr const char* kDesktopName = "scrivette";
 constexpr const char* kIconName = "scrivette";
 
+constexpr const char* kProgramName = "scrivette";
+
+using texts::startup::kCommandLineSummary;
+using texts::startup::kFileArgumentHelp;
 using texts::startup::kManualMissing;
 using texts::startup::kManualNoViewer;
 
 QString ShownPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+QString Quoted(const std::filesystem::path& path) { return u'"' + ShownPath(path) + u'"'; }
+
+void Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
 
 }  // namespace
 
@@ -54,14 +70,14 @@ std::filesystem::path ManualBesideProgram(const std::filesystem::path& programFo
     return programFolder / kManualFileName;
 }
 
-std::filesystem::path ManualInDocumentation(const std::filesystem::path& programFolder) {
-    return (programFolder / SCRIVETTE_DOCS_FROM_PROGRAM / kManualFileName).lexically_normal();
+std::filesystem::path ManualInDataFolder(const std::filesystem::path& programFolder) {
+    return InstalledDataFolder(programFolder) / kManualFileName;
 }
 
 std::optional<std::filesystem::path> FindManual(const std::filesystem::path& programFolder) {
     std::error_code error;
     for (const std::filesystem::path& manual :
-         {ManualBesideProgram(programFolder), ManualInDocumentation(programFolder)})
+         {ManualBesideProgram(programFolder), ManualInDataFolder(programFolder)})
         if (std::filesystem::is_regular_file(manual, error)) return manual;
     return std::nullopt;
 }
@@ -69,9 +85,9 @@ std::optional<std::filesystem::path> FindManual(const std::filesystem::path& pro
 void OpenManual(DialogSeams& seams, QWidget* window, const std::filesystem::path& programFolder) {
     const std::optional<std::filesystem::path> manual = FindManual(programFolder);
     if (!manual) {
-        seams.ShowError(window,
-                        FromCp932(kManualMissing)
-                            .arg(u'"' + ShownPath(ManualBesideProgram(programFolder)) + u'"'));
+        seams.ShowError(window, FromCp932(kManualMissing)
+                                    .arg(Quoted(ManualBesideProgram(programFolder)) + u'、' +
+                                         Quoted(ManualInDataFolder(programFolder))));
         return;
     }
     const QString path = ShownPath(*manual);
@@ -81,11 +97,58 @@ void OpenManual(DialogSeams& seams, QWidget* window, const std::filesystem::path
     });
 }
 
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(FromCp932(kCommandLineSummary));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), FromCp932(kFileArgumentHelp),
+                                 QStringLiteral("[FILE]"));
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = CommandLine::Action::kError;
+        result.text = parser.errorText();
+    } else if (parser.isSet(help)) {
+        result.action = CommandLine::Action::kHelp;
+        result.text = parser.helpText();
+    } else if (parser.isSet(version)) {
+        result.action = CommandLine::Action::kVersion;
+        result.text = QLatin1String(kProgramName) + u' ' + QLatin1String(kVersion) + u'\n';
+    } else {
+        for (const QString& file : parser.positionalArguments())
+            result.files.append(QFileInfo(file).absoluteFilePath());
+    }
+    return result;
+}
+
+bool AsksForInformation(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == u"--") return false;
+        for (const char* asked : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (word == QLatin1String(asked)) return true;
+    }
+    return false;
+}
+
+int AnswerCommandLine(const CommandLine& commandLine) {
+    switch (commandLine.action) {
+        case CommandLine::Action::kHelp:
+        case CommandLine::Action::kVersion:
+            Print(stdout, commandLine.text);
+            return 0;
+        case CommandLine::Action::kError:
+            Print(stderr, QString::fromLatin1(kProgramName) + QStringLiteral(": ") +
+                              commandLine.text + u'\n');
+            return 1;
+        case CommandLine::Action::kRun:
+            break;
+    }
+    return 0;
+}
+
 QStringList CommandLineFiles(const QStringList& arguments) {
-    QStringList files;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        files.append(QFileInfo(arguments[i]).absoluteFilePath());
-    return files;
+    return ParseCommandLine(arguments).files;
 }
 
 void DropFiles(QWidget& window, const QStringList& files) {

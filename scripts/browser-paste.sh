@@ -19,7 +19,7 @@
 # a screenshot of the window after each paste (needs imagemagick).
 # --accept writes each saved file, in UTF-8, as its expected text: read
 # what it changed before committing it.
-# Needs chromium, firefox-esr, xvfb, xclip and xdotool (scripts/packages.txt).
+# Needs chromium, firefox-esr, xvfb, xclip and xdotool (scripts/packages-test.txt).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -41,7 +41,7 @@ for arg in "$@"; do
 done
 
 for tool in Xvfb xclip xdotool iconv; do
-  command -v "$tool" >/dev/null || { echo "error: $tool is missing (bash scripts/setup.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "error: $tool is missing (bash scripts/setup.sh --test)" >&2; exit 1; }
 done
 [ -x "$bin/scrivette" ] || { echo "error: no $bin/scrivette (cmake --build --preset dev)" >&2; exit 1; }
 

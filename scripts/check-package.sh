@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Tries the installed package as a user would, in a Debian 12 root folder
 # (a debootstrap chroot) where it was installed with apt: a user who cannot
-# write /usr sets both save folders, keeps the window position and the font,
-# saves two mails, opens a file named on the command line and asks for the
-# manual. The window runs on Xvfb and is driven with xdotool from outside.
-#   bash scripts/check-package.sh CHROOT [OUTPUT-FOLDER]
+# write /usr (or root, with CHECK_USER=root) sets both save folders, keeps
+# the window position and the font, saves two mails, opens a file named on
+# the command line and asks for the manual. The settings must land in the
+# user's ~/.config, never beside the program. The window runs on Xvfb and
+# is driven with xdotool from outside.
+#   [CHECK_USER=root] bash scripts/check-package.sh CHROOT [OUTPUT-FOLDER]
 # Run as root (for chroot); needs xvfb, xdotool, xclip and imagemagick here.
 # The screenshots go to OUTPUT-FOLDER (default build/package-check).
 set -euo pipefail
 root=$(realpath "$1")
 out=$(realpath -m "${2:-build/package-check}")
 display=${SCREENSHOT_DISPLAY:-:21}
-user=mailer
+user=${CHECK_USER:-mailer}
 home=/home/$user
+[ "$user" = root ] && home=/root
 mkdir -p "$out"
 
 pids=()
@@ -33,7 +36,10 @@ as_user() {
 in_root id "$user" >/dev/null 2>&1 || in_root useradd -m "$user"
 in_root rm -rf "$home/.config" "$home/mail" "$home/mag"
 as_user mkdir -p "$home/mail" "$home/mag"
-if as_user touch /usr/lib/probe 2>/dev/null; then echo "the user can write /usr" >&2; exit 1; fi
+if [ "$user" != root ] && as_user touch /usr/lib/probe 2>/dev/null; then
+  echo "the user can write /usr" >&2
+  exit 1
+fi
 
 window() {
   local id="" w
@@ -104,8 +110,11 @@ keys alt+h m
 shoot manual
 stop
 
-echo "== settings file"
+echo "== settings file ($home/.config/scrivette/scrivette.INI)"
 ini
+beside=$(find "$root/usr/lib" -path '*/scrivette/scrivette.INI' 2>/dev/null)
+[ -z "$beside" ] || { echo "a settings file was written beside the program: $beside" >&2; exit 1; }
+echo "== nothing written beside the program"
 echo "== saved mails"
 in_root ls -l "$home/mail"
 in_root cat "$home/mail/980105.TXT" | iconv -f CP932 -t UTF-8

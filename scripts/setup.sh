@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing,
-# as root or through sudo. Extra package names may be given as arguments.
+# Installs the Debian packages that are missing, as root or through sudo:
+# those of scripts/packages.txt (building and running), with --test also
+# those of scripts/packages-test.txt. Extra package names may be given as
+# arguments.
+#   bash scripts/setup.sh [--test] [PACKAGE...]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-wanted=$(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+lists=("$here/packages.txt")
+if [ "${1:-}" = "--test" ]; then
+  lists+=("$here/packages-test.txt")
+  shift
+fi
+wanted=$(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 wanted="$wanted $*"
 missing=()
 for pkg in $wanted; do

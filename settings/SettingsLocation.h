@@ -1,13 +1,14 @@
 #pragma once
-// Where the settings file is. A portable copy beside the program is used
-// when the program's folder can hold it; an installed program, whose folder
-// the user cannot write, keeps it in the user's configuration folder
-// instead, seeded on the first write from a read-only copy beside the
-// program or from the system-wide copy.
+// Where the settings file is. A portable copy (a program folder of the
+// user's own, outside the system's folders and not an installation) keeps
+// its settings beside the program; every installed copy, root's included,
+// keeps them in the user's configuration folder, seeded on the first write
+// from the system-wide copy.
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
@@ -33,23 +34,46 @@ struct SettingsLocation {
 struct SettingsSystem {
     // Whether a new file can be created in the folder and renamed there.
     std::function<bool(const std::filesystem::path& folder)> folderWritable;
+    // Whether the folder belongs to the user the program runs as.
+    std::function<bool(const std::filesystem::path& folder)> folderOwned;
     // An environment variable; nullopt when unset.
     std::function<std::optional<std::string>(const char* name)> variable;
     // The home folder when HOME is unset.
     std::function<std::filesystem::path()> accountHome;
+    // Folders whose programs are installed ones: the system's own and the
+    // install prefix the build was configured with.
+    std::vector<std::filesystem::path> systemFolders;
+    // The installation's data folder seen from the program's folder; the
+    // manual there marks an installed copy wherever its prefix is.
+    std::filesystem::path dataFromProgram;
+    // The system-wide configuration folders when XDG_CONFIG_DIRS is unset.
     std::filesystem::path systemConfigFolder = "/etc/xdg";
 };
 
 SettingsSystem RealSettingsSystem();
 
+// The HTML manual (the window's kManualFileName) that an installation puts
+// in its data folder: the mark of an installed copy.
+inline constexpr const char* kInstalledManual = "scrivet.html";
+
+// The installation's data folder (share/scrivette) for a program folder,
+// by the layout the build was configured with.
+std::filesystem::path InstalledDataFolder(const std::filesystem::path& programFolder);
+
 // The window program's settings file for its own file (/proc/self/exe, or
 // the window program beside the command-line front end):
-// - the program's path with ".INI" when the folder of that file (of its
-//   target, if it is a symbolic link) can be written;
-// - otherwise "scrivette/scrivette.INI" in $XDG_CONFIG_HOME (an absolute
-//   path) or ~/.config, seeded from the copy beside the program when there
-//   is one, else from "<SystemConfigFolder>/scrivette/scrivette.INI".
-// The environment is read only in the second case.
+// - a portable copy: the program's path with ".INI". The program's folder
+//   is a portable copy when it is the user's own, can be written (the
+//   link's target folder, if the file beside it is a link), lies in none
+//   of the system folders and does not hold the installation's layout
+//   (the manual in its data folder);
+// - an installed copy: "scrivette/scrivette.INI" in $XDG_CONFIG_HOME (an
+//   absolute path) or ~/.config, seeded from the first
+//   "scrivette/scrivette.INI" of $XDG_CONFIG_DIRS (default /etc/xdg); a
+//   program outside the system folders (a home installation, a read-only
+//   or another user's copy) is seeded from the file beside it instead when
+//   there is one.
+// The environment is read only for an installed copy.
 SettingsLocation LocateSettingsFile(const std::filesystem::path& programFile,
                                     const SettingsSystem& system = RealSettingsSystem());
 

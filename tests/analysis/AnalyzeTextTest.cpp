@@ -224,7 +224,8 @@ TEST_F(AnalysisTest, CommandsDuringTheAnalysisAreRefused) {
     EXPECT_THAT(Memo(), ElementsAre("first", "second"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
     EXPECT_FALSE(analysis.Busy());
-    analysis.SaveMail();  // idle again: the command runs
+    window.SetOutputFile("SAVED");  // the mail has no date line: the user names it
+    analysis.SaveMail();            // idle again: the command runs
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "SAVED.TXT"));
 }
 

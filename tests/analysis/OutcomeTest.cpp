@@ -16,10 +16,11 @@ namespace {
 // What a case changes before its analysis.
 enum class Before {
     kNone,
-    kAutoSave,          // saved automatically, no name shown before
-    kSeriesTaken,       // every name of the series 980105 is a file
-    kSeriesTakenSaved,  // the same, saved automatically
-    kRowWithoutHeader,  // a file-header table row lacks its header
+    kAutoSave,           // saved automatically, no name shown before
+    kAutoSaveAfterName,  // saved automatically, the last mail's name shown
+    kSeriesTaken,        // every name of the series 980105 is a file
+    kSeriesTakenSaved,   // the same, saved automatically
+    kRowWithoutHeader,   // a file-header table row lacks its header
 };
 
 struct OutcomeCase {
@@ -50,7 +51,8 @@ public:
         if (setup == Before::kAutoSave) window.SetOutputFile("");
         if (setup == Before::kSeriesTaken || setup == Before::kSeriesTakenSaved)
             TakeEveryName(state.mailFolder, "980105", ".TXT");
-        state.autoSave = setup == Before::kAutoSave || setup == Before::kSeriesTakenSaved;
+        state.autoSave = setup == Before::kAutoSave || setup == Before::kAutoSaveAfterName ||
+                         setup == Before::kSeriesTakenSaved;
         if (setup == Before::kRowWithoutHeader) state.findStrings = {"x"};
     }
 
@@ -66,6 +68,7 @@ TEST_P(OutcomeTest, GivesItsOutcomeAndTheUsualStatus) {
     EXPECT_EQ(window.Status(), Sjis(c.status));
     EXPECT_EQ(window.OutputFile(), c.output);
     EXPECT_EQ(analysis.Series().has_value(), c.outcome == AnalysisOutcome::kNamed);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "OLD.TXT"));  // never the last name
 }
 
 const char* const kFailedStatus = "処理できませんでした";
@@ -99,10 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   AnalysisOutcome::kNoDateLine,
                                   "日付行が見つかりません",
                                   "",
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"NoDateLineSavedAutomatically",
                                   {"Hello"},
                                   Before::kAutoSave,
+                                  AnalysisOutcome::kNoDateLine,
+                                  "日付行が見つかりません",
+                                  "ファイル名が設定されていません",
+                                  ""},
+                      OutcomeCase{"NoDateLineAfterANamedMailSavedAutomatically",
+                                  {"Hello"},
+                                  Before::kAutoSaveAfterName,
                                   AnalysisOutcome::kNoDateLine,
                                   "日付行が見つかりません",
                                   "ファイル名が設定されていません",
@@ -113,42 +123,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   AnalysisOutcome::kBadDate,
                                   "日付行 \"Date: 31 Feb 1998\" の日付が正しくありません",
                                   kFailedStatus,
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"DateWithoutYear",
                                   {"Date: 5 Jan"},
                                   Before::kNone,
                                   AnalysisOutcome::kBadDate,
                                   "日付行 \"Date: 5 Jan\" の日付が正しくありません",
                                   kFailedStatus,
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"JapaneseDateNotANumber",
                                   {Sjis("Subject: 2000年問題"), "Date: 5 Jan 1998"},
                                   Before::kNone,
                                   AnalysisOutcome::kBadDate,
                                   "日付行 \"Subject: 2000年問題\" の日付が正しくありません",
                                   kFailedStatus,
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"SeriesFull",
                                   {"Date: 5 Jan 1998"},
                                   Before::kSeriesTaken,
                                   AnalysisOutcome::kSeriesFull,
                                   "ファイル名の連番が尽きました: \"<mail>980105.TXT\"",
                                   kFailedStatus,
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"SeriesFullIsNotSaved",
                                   {"Date: 5 Jan 1998"},
                                   Before::kSeriesTakenSaved,
                                   AnalysisOutcome::kSeriesFull,
                                   "ファイル名の連番が尽きました: \"<mail>980105.TXT\"",
                                   kFailedStatus,
-                                  "OLD"},
+                                  ""},
                       OutcomeCase{"TableRowWithoutHeader",
                                   {"Date: 5 Jan 1998", "x"},
                                   Before::kRowWithoutHeader,
                                   AnalysisOutcome::kFailed,
                                   "設定の表の項目が足りないか、行数が範囲外です",
                                   kFailedStatus,
-                                  "OLD"}),
+                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The outcome is the last analysis's: a named mail after a failed one has

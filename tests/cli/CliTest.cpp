@@ -233,5 +233,47 @@ TEST_F(CliTest, ProgramFindsItsModuleAndSettingsBesideItself) {
     }
 }
 
+// --settings-file names the file read and the file a change writes: beside
+// a portable copy; in the user's configuration folder, seeded from the
+// system-wide copy, for a copy in the installation's layout.
+TEST_F(CliTest, SettingsFileNamesTheFileReadAndTheFileWritten) {
+    const auto portable = root_ / "portable";
+    const auto installed = root_ / "prefix" / "lib" / "scrivette";
+    const auto data = root_ / "prefix" / "share" / "scrivette";
+    for (const auto& folder : {portable, installed, data})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(CLI_PROGRAM, portable / "scrivette-cli");
+    std::filesystem::copy_file(CLI_PROGRAM, installed / "scrivette-cli");
+    test::WriteBytes(data / "scrivet.html", "");
+    std::filesystem::create_directories(root_ / "etc" / "scrivette");
+    test::WriteBytes(root_ / "etc" / "scrivette" / "scrivette.INI", "");
+    auto run = [&](const std::filesystem::path& program, const std::string& args) {
+        const std::string command = "env XDG_CONFIG_HOME='" + (root_ / "config").string() +
+                                    "' XDG_CONFIG_DIRS='" + (root_ / "etc").string() + "' '" +
+                                    program.string() + "' " + args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), kOk) << command;
+        return out;
+    };
+    const std::string beside = (portable / "scrivette.INI").string();
+    EXPECT_EQ(run(portable / "scrivette-cli", "--settings-file"), beside + "\n" + beside + "\n");
+    const std::string user = (root_ / "config" / "scrivette" / "scrivette.INI").string();
+    const std::string seed = (root_ / "etc" / "scrivette" / "scrivette.INI").string();
+    EXPECT_EQ(run(installed / "scrivette-cli", "--settings-file"), seed + "\n" + user + "\n");
+    // An old file beside a home installation seeds the user's file.
+    test::WriteBytes(installed / "scrivette.INI", "");
+    EXPECT_EQ(run(installed / "scrivette-cli", "--settings-file"),
+              (installed / "scrivette.INI").string() + "\n" + user + "\n");
+    std::filesystem::create_directories(root_ / "config" / "scrivette");
+    test::WriteBytes(user, "");
+    EXPECT_EQ(run(installed / "scrivette-cli", "--settings-file"), user + "\n" + user + "\n");
+    EXPECT_EQ(run(installed / "scrivette-cli", "--ini /x/a.INI --settings-file"),
+              "/x/a.INI\n/x/a.INI\n");
+}
+
 }  // namespace
 }  // namespace scrivette::cli

@@ -122,6 +122,8 @@ private slots:
     void handEditedPositionStaysOnTheScreen();
     void menuCaptions_data();
     void menuCaptions();
+    void shortcutsRunTheirCommands_data();
+    void shortcutsRunTheirCommands();
 
     void pasteKeyRunsThePasteCommand_data();
     void pasteKeyRunsThePasteCommand();
@@ -136,10 +138,15 @@ private slots:
 
     void dropReadsOnlyTheFirstFile();
     void dropUnreadableFileIsReported();
+    void dropIsOnlyEverACopy_data();
+    void dropIsOnlyEverACopy();
 
     void savesOnceNeverReplaces();
     void autoSavesAfterPaste();
     void saveFailureIsReported();
+    void autoSaveFailureIsReportedAsTheMenuSaves();
+    void mailWithoutDateLineGetsNoName_data();
+    void mailWithoutDateLineGetsNoName();
     void uneditedMemoSavesItsBytes();
     void editedMemoIsReencoded();
     void duplicateIndicatorNamesTheSameFile_data();
@@ -213,15 +220,8 @@ void MainWindowTest::startsWithoutSettingsFile() {
     QVERIFY(!w.Memo()->isReadOnly() && !w.Output()->isReadOnly());
     QVERIFY(w.seams.errors.isEmpty());
 
-    // The four dialogs, created hidden in their order.
-    QStringList dialogs;
-    for (QDialog* dialog : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        QVERIFY(!dialog->isVisible());
-        dialogs.append(dialog->metaObject()->className());
-    }
-    QCOMPARE(dialogs,
-             (QStringList{"scrivette::AboutDialog", "scrivette::FileSettingsDialog",
-                          "scrivette::MagazineHeadersDialog", "scrivette::WebMailDialog"}));
+    // The dialogs are made when first shown, not at the start.
+    QVERIFY(form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
 void MainWindowTest::missingStoredFaceIsStoodInFor() {
@@ -302,37 +302,76 @@ void MainWindowTest::handEditedPositionStaysOnTheScreen() {
 void MainWindowTest::menuCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    const char* const rows[][2] = {
-        {"fileMenu", "ﾌｧｲﾙ(&F)"},
-        {"openAction", "開く(&O)..."},
-        {"saveAction", "保存(&S)"},
-        {"exitAction", "終了(&X)"},
-        {"editMenu", "編集(&E)"},
-        {"pasteAction", "貼り付け(&P)"},
-        {"settingsMenu", "設定(&S)"},
-        {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)..."},
-        {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)..."},
-        {"webMailAction", "Webﾒｰﾙ設定(&W)..."},
-        {"fontAction", "ﾌｫﾝﾄ設定(&T)..."},
-        {"positionAction", "位置保存(&P)"},
-        {"helpMenu", "ﾍﾙﾌﾟ(&H)"},
-        {"manualAction", "HTMLﾏﾆｭｱﾙ(&M)"},
-        {"aboutAction", "ﾊﾞｰｼﾞｮﾝ情報(&A)"},
+    QTest::addColumn<QKeySequence>("shortcut");  // shown in the menu beside the caption
+    const char* const rows[][3] = {
+        {"fileMenu", "ﾌｧｲﾙ(&F)", ""},
+        {"openAction", "開く(&O)...", "Ctrl+O"},
+        {"saveAction", "保存(&S)", "Ctrl+S"},
+        {"exitAction", "終了(&X)", ""},
+        {"editMenu", "編集(&E)", ""},
+        {"pasteAction", "貼り付け(&P)", "Ctrl+V"},
+        {"findAction", "検索(&F)...", "Ctrl+F"},
+        {"lossListAction", "変換できなかった文字(&L)...", ""},
+        {"settingsMenu", "設定(&S)", ""},
+        {"fileSettingsAction", "ﾌｧｲﾙ設定(&F)...", ""},
+        {"magazineHeadersAction", "ﾌｧｲﾙﾍｯﾀﾞ設定(&H)...", ""},
+        {"webMailAction", "Webﾒｰﾙ設定(&W)...", ""},
+        {"fontAction", "ﾌｫﾝﾄ設定(&T)...", ""},
+        {"positionAction", "位置保存(&P)", ""},
+        {"helpMenu", "ﾍﾙﾌﾟ(&H)", ""},
+        {"manualAction", "HTMLﾏﾆｭｱﾙ(&M)", "F1"},
+        {"aboutAction", "ﾊﾞｰｼﾞｮﾝ情報(&A)", ""},
     };
-    for (const auto& row : rows) QTest::newRow(row[0]) << QString(row[0]) << U(row[1]);
+    for (const auto& row : rows)
+        QTest::newRow(row[0]) << QString(row[0]) << U(row[1]) << QKeySequence(row[2]);
 }
 
 void MainWindowTest::menuCaptions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
     BenchWindow w;
     MainWindow& form = w.Start();
     QAction* action = form.findChild<QAction*>(name);
     if (auto* menu = form.findChild<QMenu*>(name)) action = menu->menuAction();
     QVERIFY(action != nullptr);
     QCOMPARE(action->text(), caption);
-    // Only the paste command has a shortcut key.
-    QCOMPARE(action->shortcut(), name == "pasteAction" ? QKeySequence("Ctrl+V") : QKeySequence());
+    QCOMPARE(action->shortcut(), shortcut);
+}
+
+// The standard keys run their commands wherever the focus is, beside the
+// paste key.
+void MainWindowTest::shortcutsRunTheirCommands_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("ran");  // what shows that the command ran
+    for (const char* focus : {"memo", "outputFileEdit"}) {
+        const QString f(focus);
+        QTest::addRow("Ctrl+O, %s", focus)
+            << f << int(Qt::Key_O) << int(Qt::ControlModifier) << "open dialog";
+        QTest::addRow("Ctrl+S, %s", focus)
+            << f << int(Qt::Key_S) << int(Qt::ControlModifier) << "save";
+        QTest::addRow("F1, %s", focus) << f << int(Qt::Key_F1) << int(Qt::NoModifier) << "manual";
+    }
+}
+
+void MainWindowTest::shortcutsRunTheirCommands() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, ran);
+    BenchWindow w;
+    WriteBytes(w.folder.Path() / "scrivet.html", "<html></html>");
+    w.Start();
+    w.ShowActive();
+    QWidget* target = w.form->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (ran == "open dialog") QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
+    if (ran == "save") QCOMPARE(w.Status(), U("ファイル名が設定されていません"));
+    if (ran == "manual") QCOMPARE(w.seams.documents.size(), 1);
+    w.form->close();
 }
 
 void MainWindowTest::pasteKeyRunsThePasteCommand_data() {
@@ -506,6 +545,37 @@ void MainWindowTest::dropUnreadableFileIsReported() {
     QCOMPARE(w.MemoLines(), kCleanedMail);
 }
 
+void MainWindowTest::dropIsOnlyEverACopy_data() {
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("copy offered") << int(Qt::CopyAction) << int(Qt::NoModifier) << true;
+    QTest::newRow("copy or move, move proposed")
+        << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("copy, move or link, link proposed")
+        << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << int(Qt::AltModifier) << true;
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::NoModifier) << false;
+}
+
+// A source that honours a move would delete the file once it was read: the
+// window takes every drop as a copy, and refuses one it cannot copy.
+void MainWindowTest::dropIsOnlyEverACopy() {
+    QFETCH(int, offered);
+    QFETCH(int, modifiers);
+    QFETCH(bool, taken);
+    BenchWindow w;
+    MainWindow& form = w.Start();
+    const auto a = w.folder.Path() / "a.txt";
+    WriteBytes(a, Sjis(kMail));
+    const DropTaken result = DropWithActions(&form, *FileUrls({a}), Qt::DropActions(offered),
+                                             Qt::KeyboardModifiers(modifiers));
+    const Qt::DropAction expected = taken ? Qt::CopyAction : Qt::IgnoreAction;
+    QCOMPARE(result.drag, expected);
+    QCOMPARE(result.drop, expected);
+    QCOMPARE(form.windowTitle(), taken ? QString("Scrivette [a.txt]") : QString("Scrivette"));
+    QVERIFY(std::filesystem::exists(a));
+}
+
 void MainWindowTest::savesOnceNeverReplaces() {
     BenchWindow w;
     w.WriteSettings();
@@ -628,6 +698,65 @@ void MainWindowTest::saveFailureIsReported() {
     QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
 }
 
+// The automatic save that fails says what the menu save says: the file
+// and the reason, in the error report; the status line says the analysis
+// failed, and a menu save after it leaves that text.
+void MainWindowTest::autoSaveFailureIsReportedAsTheMenuSaves() {
+    BenchWindow w;
+    w.folder.WriteIni({"[File]", "DefaultPath=" + (w.folder.Path() / "missing").string() + "/",
+                       "[Setting]", "AutoSave=1"});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("pasteAction");
+    QCOMPARE(w.seams.errors.size(), 1);
+    QVERIFY2(w.seams.errors[0].contains(QPath(w.folder.Path() / "missing" / "980105.TXT")),
+             qPrintable(w.seams.errors[0]));
+    QCOMPARE(w.Status(), U("処理できませんでした"));
+    QVERIFY(!w.form->Busy());
+
+    w.Trigger("saveAction");
+    QCOMPARE(w.seams.errors.size(), 2);
+    QCOMPARE(w.seams.errors[1], w.seams.errors[0]);
+    QCOMPARE(w.Status(), U("処理できませんでした"));
+    QVERIFY(!std::filesystem::exists(w.folder.Path() / "missing"));
+}
+
+void MainWindowTest::mailWithoutDateLineGetsNoName_data() {
+    QTest::addColumn<bool>("autoSave");
+    QTest::newRow("saved from the menu") << false;
+    QTest::newRow("saved automatically") << true;
+}
+
+// A mail without a date line after a named mail magazine: no name is
+// proposed, and saving it says so instead of filing it under the
+// magazine's name.
+void MainWindowTest::mailWithoutDateLineGetsNoName() {
+    QFETCH(bool, autoSave);
+    BenchWindow w;
+    const auto magazines = w.folder.Path() / "mag";
+    std::filesystem::create_directory(magazines);
+    w.WriteSettings({"MailMagPath=" + magazines.string() + "/", "[Format]",
+                     "FindString=\"someone\"", "FileHeader=news", "MailMagazine=true", "[Setting]",
+                     std::string("AutoSave=") + (autoSave ? "1" : "0")});
+    w.Start();
+    SetClipboardText(U(kMail));
+    w.Trigger("pasteAction");
+    QCOMPARE(w.Output()->text(), QString("news980105"));
+    if (!autoSave) w.Trigger("saveAction");
+    QCOMPARE(w.Status(), U("保存完了"));
+
+    SetClipboardText("Hello\nno date in this one\n");
+    w.Trigger("pasteAction");
+    QCOMPARE(w.Output()->text(), QString());
+    QCOMPARE(w.Output()->toolTip(), QString());
+    if (!autoSave) w.Trigger("saveAction");
+    QCOMPARE(w.Status(), U("ファイル名が設定されていません"));
+    QCOMPARE(ReadBytes(magazines / "news980105.TXT"), AnalysedMail());
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(magazines), {}), 1);
+    QVERIFY(std::filesystem::is_empty(w.MailFolder()));
+    QVERIFY(w.seams.errors.isEmpty());
+}
+
 namespace {
 const std::vector<std::string>& kRawLines = RawLines();
 std::string Joined(const std::vector<std::string>& lines) { return CrLfText(lines); }
@@ -687,15 +816,22 @@ void MainWindowTest::menuShowsItsDialog() {
     QFETCH(QString, dialog);
     BenchWindow w;
     w.Start();
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = modal->metaObject()->className();
-            modal->reject();
-        }
-    });
-    w.Trigger(command.toLatin1().constData());
-    QCOMPARE(shown, dialog);
+    // Made at the first showing, kept hidden for the next: the same box.
+    std::vector<QDialog*> shown;
+    for (int time = 0; time < 2; ++time) {
+        QTimer::singleShot(0, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown.push_back(modal);
+                modal->reject();
+            }
+        });
+        w.Trigger(command.toLatin1().constData());
+    }
+    QCOMPARE(shown.size(), std::size_t{2});
+    QCOMPARE(QString(shown[0]->metaObject()->className()), dialog);
+    QCOMPARE(shown[1], shown[0]);
+    QVERIFY(!shown[0]->isVisible());
+    QCOMPARE(w.form->findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(!std::filesystem::exists(w.folder.Ini()));  // closed without OK: nothing written
 }
 
@@ -874,11 +1010,15 @@ void MainWindowTest::manualFromTheProgramFolder() {
     const QString manual = QPath(w.folder.Path() / "scrivet.html");
     const QList<QUrl> expected = present ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{};
     QCOMPARE(w.seams.documents, expected);
-    // A missing manual is reported with the path it was looked for at.
-    const QStringList errors =
-        present ? QStringList{}
-                : QStringList{U("マニュアル \"") + manual + U("\" が見つかりません")};
-    QCOMPARE(w.seams.errors, errors);
+    // A missing manual is reported with the places it was looked for at,
+    // beside the program first, never the current folder.
+    QCOMPARE(w.seams.errors.size(), present ? 0 : 1);
+    if (!present) {
+        QVERIFY2(w.seams.errors[0].startsWith(U("マニュアル \"") + manual + U("\"、\"")),
+                 qPrintable(w.seams.errors[0]));
+        QVERIFY(w.seams.errors[0].endsWith(U("scrivet.html\" が見つかりません")));
+        QVERIFY(!w.seams.errors[0].contains(QPath(current.Path())));
+    }
 }
 
 void MainWindowTest::manualWithoutViewerIsReported() {

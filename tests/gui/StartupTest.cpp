@@ -16,6 +16,7 @@
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
 #include "kit/QtKit.h"
+#include "support/Version.h"
 
 using namespace scrivette;
 using namespace scrivette::test;
@@ -36,6 +37,10 @@ private slots:
     void manualBesideOrInTheDocumentation();
     void commandLineFiles_data();
     void commandLineFiles();
+    void commandLine_data();
+    void commandLine();
+    void informationNeedsNoDisplay_data();
+    void informationNeedsNoDisplay();
     void commandLineFileOpensAsADrop();
     void commandLineFileThatCannotBeReadIsReported();
 };
@@ -79,9 +84,9 @@ void StartupTest::desktopIdentity() {
 void StartupTest::manualBesideOrInTheDocumentation_data() {
     QTest::addColumn<bool>("beside");
     QTest::addColumn<bool>("inDocs");
-    QTest::addColumn<int>("found");  // 0 none, 1 beside, 2 in the documentation
+    QTest::addColumn<int>("found");  // 0 none, 1 beside, 2 in the data folder
     QTest::newRow("beside the program") << true << true << 1;
-    QTest::newRow("in the documentation folder") << false << true << 2;
+    QTest::newRow("in the data folder (share/scrivette)") << false << true << 2;
     QTest::newRow("nowhere") << false << false << 0;
 }
 
@@ -90,10 +95,11 @@ void StartupTest::manualBesideOrInTheDocumentation() {
     QFETCH(bool, inDocs);
     QFETCH(int, found);
     TempFolder folder;
-    // The installed layout: <prefix>/lib/<arch>/scrivette and <prefix>/share/doc.
+    // The installed layout: <prefix>/<libdir>/scrivette and <prefix>/share/scrivette.
     const auto app = folder.Path() / "usr" / "lib" / "arch" / "scrivette";
-    const auto docs = ManualInDocumentation(app);
+    const auto docs = ManualInDataFolder(app);
     QVERIFY(docs.string().starts_with(folder.Path().string()));
+    QCOMPARE(QPath(docs.parent_path().parent_path().filename()), QString("share"));
     QCOMPARE(QPath(docs.filename()), QString("scrivet.html"));
     std::filesystem::create_directories(app);
     std::filesystem::create_directories(docs.parent_path());
@@ -112,15 +118,79 @@ void StartupTest::commandLineFiles_data() {
     QTest::newRow("relative, to the current folder")
         << QStringList{"scrivette", "a.txt"}
         << QStringList{QDir::current().absoluteFilePath("a.txt")};
-    QTest::newRow("no options: a dash is a name")
-        << QStringList{"scrivette", "--help", "/b"}
+    QTest::newRow("after --, a dash is a name")
+        << QStringList{"scrivette", "--", "--help", "/b"}
         << QStringList{QDir::current().absoluteFilePath("--help"), "/b"};
+    QTest::newRow("an unknown option is no file")
+        << QStringList{"scrivette", "--bogus", "/b"} << QStringList{};
 }
 
 void StartupTest::commandLineFiles() {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, files);
     QCOMPARE(CommandLineFiles(arguments), files);
+}
+
+void StartupTest::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("text");  // the text, or a part of it
+    QTest::addColumn<int>("status");
+    using Action = CommandLine::Action;
+    QTest::newRow("a file") << QStringList{"scrivette", "/m/a.txt"} << int(Action::kRun)
+                            << QString() << 0;
+    QTest::newRow("--version") << QStringList{"scrivette", "--version"} << int(Action::kVersion)
+                               << QString("scrivette ") + kVersion + "\n"
+                               << 0;
+    QTest::newRow("-v, before a file")
+        << QStringList{"scrivette", "-v", "/m/a.txt"} << int(Action::kVersion)
+        << QString("scrivette ") + kVersion + "\n"
+        << 0;
+    QTest::newRow("--help") << QStringList{"scrivette", "--help"} << int(Action::kHelp)
+                            << U("開くファイル") << 0;
+    QTest::newRow("-h names the version option")
+        << QStringList{"scrivette", "-h"} << int(Action::kHelp) << QString("--version") << 0;
+    QTest::newRow("an unknown long option")
+        << QStringList{"scrivette", "--bogus"} << int(Action::kError) << QString("bogus") << 1;
+    QTest::newRow("an unknown short option")
+        << QStringList{"scrivette", "-x", "/m/a.txt"} << int(Action::kError) << QString("x") << 1;
+    QTest::newRow("a value for --version") << QStringList{"scrivette", "--version=2"}
+                                           << int(Action::kError) << QString("version") << 1;
+}
+
+void StartupTest::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    QCOMPARE(int(commandLine.action), action);
+    QVERIFY2(commandLine.text.contains(text), qPrintable(commandLine.text));
+    if (action == int(CommandLine::Action::kVersion)) QCOMPARE(commandLine.text, text);
+    if (action == int(CommandLine::Action::kRun)) {
+        QCOMPARE(commandLine.files, QStringList{"/m/a.txt"});
+        QCOMPARE(AnswerCommandLine(commandLine), status);
+    } else {
+        QVERIFY(commandLine.files.isEmpty());
+    }
+}
+
+void StartupTest::informationNeedsNoDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("information");
+    QTest::newRow("none") << QStringList{"scrivette"} << false;
+    QTest::newRow("a file") << QStringList{"scrivette", "a.txt"} << false;
+    QTest::newRow("--help") << QStringList{"scrivette", "a.txt", "--help"} << true;
+    QTest::newRow("-?") << QStringList{"scrivette", "-?"} << true;
+    QTest::newRow("-v") << QStringList{"scrivette", "-v"} << true;
+    QTest::newRow("a file named --version") << QStringList{"scrivette", "--", "--version"} << false;
+    QTest::newRow("an unknown option") << QStringList{"scrivette", "--bogus"} << false;
+}
+
+void StartupTest::informationNeedsNoDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, information);
+    QCOMPARE(AsksForInformation(arguments), information);
 }
 
 void StartupTest::commandLineFileOpensAsADrop() {

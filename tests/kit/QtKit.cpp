@@ -57,4 +57,19 @@ bool Drop(QWidget* target, const QMimeData& data, QPoint point) {
     return drop.isAccepted();
 }
 
+DropTaken DropWithActions(QWidget* target, const QMimeData& data, Qt::DropActions offered,
+                          Qt::KeyboardModifiers modifiers) {
+    DropTaken taken;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, modifiers);
+    enter.ignore();
+    QApplication::sendEvent(target, &enter);
+    if (enter.isAccepted()) taken.drag = enter.dropAction();
+    QDropEvent drop(QPointF(10, 10), offered, &data, Qt::LeftButton, modifiers);
+    taken.proposed = drop.proposedAction();
+    drop.ignore();
+    QApplication::sendEvent(target, &drop);
+    if (drop.isAccepted()) taken.drop = drop.dropAction();
+    return taken;
+}
+
 }  // namespace scrivette::test

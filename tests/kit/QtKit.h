@@ -54,5 +54,15 @@ bool DragEnterAccepted(QWidget* target, const QMimeData& data);
 // Drags the data onto the target and drops it there; true when the target
 // accepted the drop.
 bool Drop(QWidget* target, const QMimeData& data, QPoint point = {10, 10});
+// A drag that offers the actions (the modifiers held choose the one the
+// source proposes, as on the desktop) and its drop: the action the target
+// took for the drag and for the drop, Qt::IgnoreAction where it refused.
+struct DropTaken {
+    Qt::DropAction proposed = Qt::IgnoreAction;  // what the drop proposed
+    Qt::DropAction drag = Qt::IgnoreAction;
+    Qt::DropAction drop = Qt::IgnoreAction;
+};
+DropTaken DropWithActions(QWidget* target, const QMimeData& data, Qt::DropActions offered,
+                          Qt::KeyboardModifiers modifiers);
 
 }  // namespace scrivette::test
