@@ -701,10 +701,16 @@ void MailAnalysis::SaveMemo() {
     const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
-    if (FileExists(cp932Path) || Create(path, window_.MemoText()) == CreateResult::Exists) {
+    if (FileExists(cp932Path)) {
         window_.SetStatus(std::string(texts::kFileExists));
         return;
     }
+    const std::string text = window_.MemoText();
+    if (Create(path, text) == CreateResult::Exists) {
+        window_.SetStatus(std::string(texts::kFileExists));
+        return;
+    }
+    lastSave_ = SavedFile::Record(path, text);
     window_.SetStatus(std::string(texts::kSaved));
 }
 

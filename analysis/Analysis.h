@@ -13,6 +13,7 @@
 
 #include "analysis/ConversionLoss.h"
 #include "analysis/NameSeries.h"
+#include "analysis/SavedFile.h"
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "support/FileIO.h"
@@ -105,6 +106,10 @@ public:
     // text of 4 MB or more is not kept).
     void KeepInputs(bool keep) { keepInputs_ = keep; }
     const std::vector<LineList>& RecentInputs() const { return recentInputs_; }
+    // The file the last save wrote, as it wrote it (nullopt before the first
+    // save, when it could not be looked at, and once forgotten).
+    const std::optional<SavedFile>& LastSave() const { return lastSave_; }
+    void ForgetLastSave() { lastSave_.reset(); }
     const std::string& OutcomeText() const { return outcomeText_; }
     // The error the last analysis's automatic save raised (null when it
     // raised none): the window reports it as it reports a failed menu save.
@@ -162,6 +167,7 @@ private:
     AnalysisTrace trace_;
     bool keepInputs_ = false;
     std::vector<LineList> recentInputs_;
+    std::optional<SavedFile> lastSave_;
     std::exception_ptr saveError_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
     bool pasted_ = false;       // the input is a paste, Shift_JIS already
