@@ -15,6 +15,7 @@
 #include "analysis/DateLine.h"
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 #include "support/Checked.h"
 #include "support/ErrorText.h"
 #include "support/Errors.h"
@@ -22,7 +23,6 @@
 #include "support/FileNames.h"
 #include "support/HugePages.h"
 #include "support/LineBreaks.h"
-#include "support/Mime.h"
 #include "support/Strings.h"
 #include "support/Word.h"
 
@@ -90,7 +90,7 @@ void MailAnalysis::InputMessage(std::string_view message) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string text = mime::MessageText(message);
+    std::string text = mail::MessageText(message);
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = true;
     Analyze(std::move(text));
@@ -150,13 +150,13 @@ void MailAnalysis::InputFile(const std::filesystem::path& file, const TextSource
 }
 
 std::string FileText(const std::filesystem::path& file, std::string bytes) {
-    if (IsMessageFile(file)) bytes = mime::MessageText(bytes);
+    if (IsMessageFile(file)) bytes = mail::MessageText(bytes);
     return bytes;
 }
 
 TextBytes FileText(const std::filesystem::path& file, TextBytes bytes) {
     if (!IsMessageFile(file)) return bytes;
-    std::string text = mime::MessageText(bytes.View());
+    std::string text = mail::MessageText(bytes.View());
     bytes.CheckFile();
     return text;
 }
@@ -310,9 +310,25 @@ void MailAnalysis::FinishAnalysis() {
     }
 }
 
+namespace {
+
+// The number with a comma between each three digits.
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+}  // namespace
+
 int32_t ConvertBufferSize(std::size_t textLength) {
-    if (textLength > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
-        throw OverflowError("Integer overflow: " + std::to_string(textLength) + " * 2");
+    static_assert(kMaxConvertedBytes == std::numeric_limits<int32_t>::max() / 2);
+    if (textLength > kMaxConvertedBytes) {
+        std::string text(texts::kTooBigToConvert);
+        text.replace(text.find("%s"), 2, Grouped(textLength));
+        text.replace(text.find("%s"), 2, Grouped(kMaxConvertedBytes));
+        throw SizeLimitError(text);
+    }
     return CheckedMul(static_cast<int32_t>(textLength), int32_t{2});
 }
 
@@ -405,13 +421,9 @@ TextBytes Joined(TextBytes text) {
 }
 
 // The output buffer's size for the text as the module gets it. The limit
-// is that of the joined text, whichever form the module gets; below 256 MB
-// the joined text is sure to be within it.
-std::size_t OutputSize(std::string_view text, bool unjoined) {
-    if (unjoined && text.size() > (std::size_t{1} << 28)) {
-        const std::string_view before = BeforeNul(text);
-        ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
-    }
+// is that of the joined text, whichever form the module gets: ConvertText
+// measures a text that could pass it joined before it converts.
+std::size_t OutputSize(std::string_view text) {
     return static_cast<std::size_t>(ConvertBufferSize(text.size()));
 }
 
@@ -431,15 +443,22 @@ void MailAnalysis::ConvertText(TextBytes text) {
         return;
     }
     setOption(kNkfOption);
-    if (auto* setCharset = module.setCharset) setCharset(pasted_ ? "Shift_JIS" : nullptr);
+    if (auto* setCharset = module.setCharset)
+        setCharset(pasted_ ? "Shift_JIS" : fromMessage_ ? "UTF-8" : nullptr);
     auto* lineFeedSafe = module.lineFeedSafe;
 
     RunBesideEvents(window_, text.View().size(), [&] {
+        // A text that could be too big once its lines end in CR LF (at most
+        // twice its size and two bytes) is measured before anything is
+        // copied or joined.
+        if (const std::string_view before = BeforeNul(text.View());
+            before.size() > (kMaxConvertedBytes - 2) / 2)
+            ConvertBufferSize(JoinedSize(before, LfTextJoinedSize(before)));
         bool unjoined = TakesUnjoined(lineFeedSafe, text.View());
         if (!unjoined) text = Joined(std::move(text));
         for (;;) {
             const std::string_view input = text.View();
-            const std::size_t size = OutputSize(input, unjoined);
+            const std::size_t size = OutputSize(input);
             state_.workLines.Clear();
             // Left uninitialised: only the pages the module writes are touched.
             std::unique_ptr<char[]> out(new char[size == 0 ? 1 : size]);
@@ -521,6 +540,15 @@ void MailAnalysis::DeleteFrameLines(int32_t h, int32_t f) {
 
 namespace {
 
+// A line of a message's displayed fields ("Subject: ...").
+bool IsDisplayedField(std::string_view line) {
+    return std::any_of(mail::kDisplayedFields.begin(), mail::kDisplayedFields.end(),
+                       [line](std::string_view name) {
+                           return line.starts_with(name) &&
+                                  line.substr(name.size()).starts_with(": ");
+                       });
+}
+
 bool IsDateHeader(std::string_view line) {
     constexpr std::string_view kName = "date:";
     if (line.size() < kName.size()) return false;
@@ -531,15 +559,18 @@ bool IsDateHeader(std::string_view line) {
 
 }  // namespace
 
-// A message's Date: header is where its user looks for the date: the search
-// starts there, so a Received: line above it does not win.
+// A message's Date: field is where its reader looks for the date: the
+// search starts there, so that a From: or Subject: field above it (a name
+// such as "Janet", a subject such as "Decision") does not win; a message
+// without one is searched from its body on.
 std::size_t MailAnalysis::DateSearchStart() const {
     if (!fromMessage_) return 0;
     std::string scratch;
     for (std::size_t i = 0; i < window_.MemoLineCount(); ++i) {
         const std::string_view line = window_.MemoLineView(i, scratch);
-        if (line.empty()) break;  // the end of the header block
+        if (line.empty()) return i;  // the end of the displayed fields
         if (IsDateHeader(line)) return i;
+        if (!IsDisplayedField(line)) return 0;  // a message of body text only
     }
     return 0;
 }
@@ -590,9 +621,55 @@ std::string MailAnalysis::ClassifyMail() {
     return {};
 }
 
+namespace {
+
+// Whether the part of a name keeps it in its folder and visible. No trail
+// byte of a double-byte character is below 0x40, so the test runs byte by
+// byte.
+bool IsPlainNamePart(std::string_view part) {
+    if (part.find("..") != std::string_view::npos) return false;
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '/' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The value as it can be shown: a control byte as \xNN.
+std::string Shown(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    }
+    return shown;
+}
+
+}  // namespace
+
+void CheckFileHeader(std::string_view header) {
+    if (!IsPlainNamePart(header))
+        throw FileError(WithQuotedName(texts::kUnsafeFileHeader, Shown(header)));
+}
+
+void CheckDateFormat(std::string_view pattern) {
+    if (!IsPlainNamePart(FormatDateTime(pattern, CalendarDate{2001, 12, 31})))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(pattern)));
+}
+
 void MailAnalysis::MakeOutputName(const CalendarDate& date) {
     const std::string header = ClassifyMail();
-    const std::string name = header + FormatDateTime(state_.dateFormat, date);
+    CheckFileHeader(header);
+    const std::string formatted = FormatDateTime(state_.dateFormat, date);
+    if (!IsPlainNamePart(formatted))
+        throw FileError(WithQuotedName(texts::kUnsafeDateFormat, Shown(state_.dateFormat)));
+    const std::string name = header + formatted;
     const std::string& folder = SaveFolder(state_);
     NameSeries series{folder, name, state_.extension, {}};
     const auto fileTaken = [](const std::string& path) { return FileExists(path); };

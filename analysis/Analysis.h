@@ -81,8 +81,9 @@ public:
     // The same for a file a batch has read already: read gives its text as
     // FileText makes it, or raises what reading the file raised.
     void InputFile(const std::filesystem::path& file, const TextSource& read);
-    // A mail message (RFC 5322), as a paste of the text support/Mime makes
-    // of it; the date line search starts at the message's Date: header.
+    // A mail message (RFC 5322), as a paste of the text a mail client shows
+    // of it (mail/Message.h), converted from Unicode in one step; the date
+    // line search starts at its Date: field, or at its body when it has none.
     void InputMessage(std::string_view message);
 
     // A module loaded already, used by every conversion in place of a load
@@ -199,8 +200,17 @@ std::string SaveFileName(std::string_view folder, std::string_view name,
 // Where the save command puts it: in the folder of the last classification.
 std::string SaveFileName(const MainState& state, std::string_view name);
 
+// A file header or date pattern that would put a "/", "..", a NUL or
+// another control byte into a name (which would then leave its folder, or
+// hold a byte no one sees) raises a FileError naming the setting and its
+// value. The date pattern is tried on one date: its separators are its own.
+void CheckFileHeader(std::string_view header);
+void CheckDateFormat(std::string_view pattern);
+
 // The conversion's output buffer: twice the text's length, which must fit a
-// 32-bit signed integer (OverflowError otherwise).
+// 32-bit signed integer. A longer text raises a SizeLimitError that tells
+// its size and the limit, kMaxConvertedBytes.
+inline constexpr std::size_t kMaxConvertedBytes = 1073741823;
 int32_t ConvertBufferSize(std::size_t textLength);
 
 // The proposed name: name when folder + name + ext does not exist, else name

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "analysis/Analysis.h"
@@ -16,12 +17,12 @@
 #include "cli/ReadAhead.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
+#include "mail/MailboxReader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
-#include "support/Mbox.h"
 #include "support/Version.h"
 
 namespace scrivette::cli {
@@ -204,24 +205,33 @@ public:
                          }},
                         lastFile);
         }
-        std::string mailbox;
+        // A mail at a time, one read ahead to know the last.
+        std::optional<mail::MailboxReader> reader;
+        std::optional<std::string> next;
         try {
-            mailbox = file == "-" ? std::string(std::istreambuf_iterator<char>(in_), {})
-                                  : ReadFileBytes(std::filesystem::path(file));
+            reader.emplace(file == "-" ? mail::MailboxReader(in_)
+                                       : mail::MailboxReader(std::filesystem::path(file)));
+            next = reader->Next();
         } catch (const std::exception& e) {
             Report report;
             report.file = file;
             report.error = report.reason = ErrorReason(e);
             return Write(archive_.Flush()) && Write(report);
         }
-        const std::vector<std::string_view> mails = mbox::SplitMails(mailbox);
-        for (std::size_t i = 0; i < mails.size(); ++i) {
-            const std::string mail = mbox::Unquote(mails[i]);
-            const std::string label = file + "#" + std::to_string(i + 1);
-            if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && i + 1 == mails.size()))
-                return false;
+        Report readError;  // a mailbox that cannot be read on: its mails so far count
+        for (std::size_t i = 1; next; ++i) {
+            const std::string mail = std::move(*next);
+            try {
+                next = reader->Next();
+            } catch (const std::exception& e) {
+                next.reset();
+                readError.file = file;
+                readError.error = readError.reason = ErrorReason(e);
+            }
+            const std::string label = file + "#" + std::to_string(i);
+            if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && !next)) return false;
         }
-        return true;
+        return readError.file.empty() || (Write(archive_.Flush()) && Write(readError));
     }
 
     int Finish() {

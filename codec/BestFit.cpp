@@ -8,6 +8,9 @@ namespace scrivette::cp932 {
 
 std::optional<std::string_view> BestFit(char32_t c) {
     using namespace tables;
+    // The table holds the BMP; the supplementary variation selectors, like
+    // those of the BMP in it, only choose a glyph and are dropped.
+    if (c >= 0xe0100 && c <= 0xe01ef) return std::string_view();
     if (c > 0xffff) return std::nullopt;
     const char16_t* end = kBestFitFrom + kBestFitCount;
     const char16_t* at = std::lower_bound(kBestFitFrom, end, static_cast<char16_t>(c));

@@ -249,6 +249,11 @@ const unsigned char* AppendCommonRun(std::string& out, const unsigned char* p,
     return p;
 }
 
+// The yen sign and the em dash land on a code that reads as another
+// character (the backslash byte, the horizontal bar): written so, but
+// counted as approximated.
+bool IsStandIn(char32_t c) { return c == 0x00a5 || c == 0x2014; }
+
 template <bool kFast>
 void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) {
     LossCounts local;
@@ -283,6 +288,7 @@ void AppendBestFit(std::string& out, std::string_view utf8, LossCounts* counts) 
             }
             const std::size_t at = out.size();
             if (valid && AppendCp932(out, c)) {
+                if (IsStandIn(c)) ++count.approximated;
             } else if (const auto fit = valid ? BestFit(c) : std::nullopt) {
                 out += *fit;
                 ++count.approximated;

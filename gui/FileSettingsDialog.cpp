@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <string>
 
+#include "analysis/Analysis.h"
 #include "codec/Cp932.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
@@ -110,8 +111,10 @@ void FileSettingsDialog::PickFolder(QLineEdit* field, std::string_view title) {
 }
 
 // The state takes the controls first; a settings file that cannot be
-// written then raises, and the dialog stays open for another try.
+// written then raises, and the dialog stays open for another try. A date
+// pattern that would take names out of their folder is refused before.
 void FileSettingsDialog::OkClicked() {
+    CheckDateFormat(ToCp932(dateFormatEdit_->text()));
     state_.mailFolder = ToCp932(mailFolderEdit_->text());
     state_.magazineFolder = ToCp932(magazineFolderEdit_->text());
     state_.extension = ToCp932(extensionEdit_->text());

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "analysis/Analysis.h"
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "settings/SettingsFile.h"
@@ -89,7 +90,10 @@ void MagazineHeadersDialog::FillControls() {
     deleteHeaderEdit_->clear();
 }
 
+// A file header that would take names out of their folder is refused, and
+// stays in its field to be corrected.
 void MagazineHeadersDialog::AddClicked() {
+    CheckFileHeader(ToCp932(addHeaderEdit_->text()));
     findStrings_.Add(ToCp932(findStringEdit_->text()));
     fileHeaders_.Add(ToCp932(addHeaderEdit_->text()));
     magazineFlags_.Add(addMagazineCheck_->isChecked() ? kTrue : kFalse);

@@ -575,9 +575,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::OpenFile() {
     if (Busy()) return;
-    const std::optional<QString> name =
-        seams_.OpenFileName(this, FromCp932(kOpenTitle),
-                            FromCp932(kTextFilter) + QStringLiteral(";;") + FromCp932(kAllFilter));
+    const std::optional<QString> name = seams_.OpenFileName(
+        this, FromCp932(kOpenTitle),
+        FromCp932(kTextFilter) + QStringLiteral(";;") + FromCp932(kMessageFilter) +
+            QStringLiteral(";;") + FromCp932(kAllFilter));
     if (!name) return;
     RunInput([&] { analysis_.InputFile(LocalPath(*name)); });
 }

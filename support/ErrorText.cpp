@@ -9,7 +9,8 @@ namespace scrivette {
 
 std::string ErrorText(const std::exception& error) {
     namespace errors = texts::errors;
-    if (dynamic_cast<const FileError*>(&error)) return error.what();
+    if (dynamic_cast<const FileError*>(&error) || dynamic_cast<const SizeLimitError*>(&error))
+        return error.what();
     if (dynamic_cast<const OverflowError*>(&error) || dynamic_cast<const RangeError*>(&error))
         return std::string(errors::kOutOfRange);
     if (dynamic_cast<const ConvertError*>(&error)) return std::string(errors::kNotConvertible);

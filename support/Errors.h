@@ -29,6 +29,13 @@ public:
     using Error::Error;
 };
 
+// A text bigger than a step of the program can take; the message tells
+// the user its size and the limit.
+class SizeLimitError : public OverflowError {
+public:
+    using OverflowError::OverflowError;
+};
+
 // A list index that does not exist.
 class IndexError : public Error {
 public:

@@ -2,6 +2,8 @@
 // The thin I/O layer every file operation of Scrivette goes through, with a
 // test hook that makes the n-th system call fail. Every FileError names the
 // file (CP932) and gives the system's reason.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,7 +18,9 @@ namespace scrivette {
 
 // All bytes of the file; raises a FileError naming the file. Only a
 // regular file is read: a device, a FIFO or a folder is refused before any
-// byte is read (and without waiting for a FIFO's writer).
+// byte is read (and without waiting for a FIFO's writer). A file that
+// changed while it was read (another size, change or modification time
+// than at its opening) is refused, as its bytes may be part old, part new.
 std::string ReadFileBytes(const std::filesystem::path& file);
 // The same, but nullopt when there is no such file.
 std::optional<std::string> ReadFileBytesIfExists(const std::filesystem::path& file);
@@ -31,22 +35,41 @@ enum class ReadRoom { Exact, ForCrLf };
 std::string ReadFileBytes(const std::filesystem::path& file, const SizeCheck& checkSize,
                           ReadRoom room = ReadRoom::Exact);
 
+// An open file and its state at its opening, to tell later whether it
+// changed since.
+class FileWatch {
+public:
+    FileWatch() = default;
+    FileWatch(int fd, const struct stat& opened) : fd_(fd), opened_(opened) {}
+    ~FileWatch();
+    FileWatch(FileWatch&& other) noexcept;
+    FileWatch& operator=(FileWatch&& other) noexcept;
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+private:
+    friend class TextBytes;
+    int fd_ = -1;
+    struct stat opened_ {};
+};
+
 // A text's bytes with a NUL behind them: a string of their own, or a
 // file's bytes mapped where they lie (ReadableFile::MapOrRead).
 class TextBytes {
 public:
     TextBytes() = default;
     TextBytes(std::string text) : text_(std::move(text)) {}  // NOLINT: a string is a text's bytes
-    TextBytes(MappedFile mapped, std::filesystem::path file)
-        : mapped_(std::move(mapped)), file_(std::move(file)) {}
+    TextBytes(MappedFile mapped, std::filesystem::path file, FileWatch watch)
+        : mapped_(std::move(mapped)), file_(std::move(file)), watch_(std::move(watch)) {}
 
     std::string_view View() const { return mapped_ ? mapped_->Bytes() : std::string_view(text_); }
     const char* CStr() const { return mapped_ ? mapped_->CStr() : text_.c_str(); }
     // Whether the bytes are a string, which String() then gives to change.
     bool Owned() const { return !mapped_; }
     std::string& String() { return text_; }
-    // Raises a FileError when the mapped file was cut shorter meanwhile:
-    // what was read of it since then were zeros, not its bytes.
+    // Raises a FileError when the mapped file changed since it was opened,
+    // or was cut shorter, or a page of it could not be read (what was read
+    // of it then were zeros, not its bytes).
     void CheckFile() const;
     // The bytes go, and their memory or mapping with them.
     void Release();
@@ -55,6 +78,7 @@ private:
     std::string text_;
     std::optional<MappedFile> mapped_;
     std::filesystem::path file_;
+    FileWatch watch_;
 };
 
 // A regular file opened for reading, its size known before any byte is
@@ -77,6 +101,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    struct stat opened_ {};
     std::uintmax_t size_ = 0;
     int fd_;
 };
@@ -100,6 +125,20 @@ CreateResult CreateNewFile(const std::filesystem::path& file, std::string_view c
 // gives it its name, never replacing one (Exists), and may be tried again
 // with another name. Dropped before it is named, it leaves nothing behind.
 // Each step raises the FileError CreateNewFile raises there, naming `file`.
+//
+// How the name is given, by what the file system has:
+// - unnamed files (ext4, tmpfs, xfs, btrfs): linkat of the unnamed file; a
+//   crash leaves nothing but whole, named files;
+// - no unnamed files, hard links: link of the temporary; a crash can leave
+//   the locked temporary, which a later writer removes;
+// - no hard links, a rename that refuses a name (vfat, NFS): that rename;
+//   as before;
+// - neither (FAT and exFAT through FUSE, many FUSE and SMB mounts): the
+//   name is created exclusively and the content copied into it, flushed;
+//   any failure seen removes it again. A crash during that copy can leave
+//   the name with a part of the mail, never another file replaced. Once a
+//   file system was found to be so, the process writes the content there
+//   under its name at once, without a temporary.
 class NewFile {
 public:
     NewFile(const std::filesystem::path& file, std::string_view content);
@@ -123,6 +162,10 @@ private:
     void Drop();
     int fd_ = -1;
     std::filesystem::path temporary_;  // empty: an unnamed file
+    // A file system known to have neither links nor a rename that refuses
+    // a name: no file exists before Name, which writes this content.
+    bool direct_ = false;
+    std::string content_;
 };
 
 // Replaces the file's whole content: temporary file in the same folder,
@@ -144,8 +187,10 @@ void CreateFolders(const std::filesystem::path& folder, unsigned mode);
 // FileError: the system would stop the name there and use another file.
 // The first CreateNewFile or ReplaceFileAtomically of a process in a folder
 // removes the temporaries that a process of ours which is gone left there
-// (".scrivette-PID-N.tmp" with no process PID); a live process's
-// temporaries are left alone.
+// (".scrivette-PID-N.tmp"). A writer holds an open file description lock
+// on its temporary while it lives, so only a temporary that can be locked
+// is removed: the PID in the name tells nothing in another PID namespace or
+// on another machine sharing the folder.
 
 enum class LockMode { Shared, Exclusive };
 // A lock (flock) on the folder that holds the file, held for the object's
@@ -167,13 +212,18 @@ private:
 // Test hook: the n-th I/O call from now (1-based) fails with errno err, or,
 // when err is 0 and that call is a write, writes only part of its data.
 // Several faults may be pending at once. The calls counted are open, read,
-// fstat, write, fchmod, fsync, sync_file_range, syncfs, link, linkat,
-// rename, flock and mkdir; mapping a file (a failed mapping is read
-// instead), closing descriptors, removing temporaries and syncing a folder
-// after its rename are not. Reset() clears every fault and
-// Pending() tells whether one has not been reached yet.
+// pread, fstat, write, fchmod, fsync, sync_file_range, syncfs, link,
+// linkat, rename, renameat2, flock, mkdir and the close of a file created
+// under its name; mapping a file (a failed mapping is read instead),
+// locking temporaries, other closes, removing temporaries and syncing a
+// folder after its rename are not. RefuseAlways makes every call of a kind
+// fail with err, as a file system without it does, until Reset(). Reset()
+// clears every fault and Pending() tells whether one has not been reached
+// yet.
 namespace io_fault {
+enum class Call { kUnnamedFile, kLink, kRenameNoReplace };
 void FailNthCall(int n, int err);
+void RefuseAlways(Call call, int err);
 void Reset();
 bool Pending();
 }  // namespace io_fault

@@ -42,9 +42,9 @@ void PassOn(int signal, siginfo_t* info, void* context) {
     ::raise(signal);
 }
 
-// A touch past the end of a file cut shorter: zero pages replace the
-// mapping from that page on, and the access that faulted runs again on
-// them.
+// A touch past the end of a file cut shorter, or of a page the device could
+// not read: zero pages replace the mapping from that page on, and the
+// access that faulted runs again on them.
 void OnBusError(int signal, siginfo_t* info, void* context) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (Entry& entry : entries) {
@@ -102,12 +102,15 @@ std::optional<MappedFile> MappedFile::Map(int fd, std::size_t size) {
         ReleaseEntry(*entry);
         return std::nullopt;
     }
-    if (::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) ==
-        MAP_FAILED) {
+    // Not populated at once: a populate on a device that fails its reads
+    // can retry for ever, where a touch of a page that cannot be read is a
+    // bus error that ends the read at once. The readahead is only asked for.
+    if (::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         ::munmap(area, length);
         ReleaseEntry(*entry);
         return std::nullopt;
     }
+    ::madvise(area, size, MADV_WILLNEED);
     const auto begin = reinterpret_cast<std::uintptr_t>(area);
     entries[*entry].begin.store(begin, std::memory_order_release);
     entries[*entry].end.store(begin + length, std::memory_order_release);

@@ -6,9 +6,9 @@
 // mapping of a file in the page cache costs neither.
 //
 // A file cut shorter while it is mapped would end the process at the first
-// touch of a page past its new end (SIGBUS). Those pages read as zero bytes
-// instead, and Cut() tells the reader that the bytes it read are not the
-// file's.
+// touch of a page past its new end (SIGBUS), and so would a page the device
+// fails to read. Those pages read as zero bytes instead, and Cut() tells
+// the reader that the bytes it read are not the file's.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -30,9 +30,8 @@ public:
 
     std::string_view Bytes() const { return {data_, size_}; }
     const char* CStr() const { return data_; }
-    // True once a page past the file's end was touched: the file was cut
-    // shorter since it was mapped, and that page and all after it read as
-    // zeros.
+    // True once a page past the file's end, or one that could not be read,
+    // was touched: that page and all after it read as zeros.
     bool Cut() const;
 
 private:

@@ -1,7 +1,9 @@
 // The conversion through the loadable module, with stand-in modules.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -202,12 +204,11 @@ TEST_F(ConvertKanjiTest, MappedFileConvertsAsItsText) {
 }
 
 // A file cut shorter by another program while the module reads it never
-// ends the process. Where the module reads past the file's new end, the
-// text is refused with a message naming the file and the memo keeps what
-// it showed; where the cut leaves the module's end in place (the zeros
-// behind the new end stop it), the text is the file's as it is now, as a
-// read after the cut would give it.
-TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
+// ends the process: the text is refused with a message naming the file and
+// the memo keeps what it showed, also where the cut leaves the module's end
+// in place (the zeros behind the new end stop it): the text the module got
+// was neither the old file nor the new one.
+TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefused) {
     LoadedModule module(kCuttingNkf);
     ASSERT_TRUE(module) << module.Error();
     auto* cutFile = module.Entry<char>("fake_cut_file");
@@ -221,16 +222,51 @@ TEST_F(ConvertKanjiTest, FileCutWhileConvertedIsRefusedOrReadAsItIsNow) {
         *cutTo = to;
         window.EditMemo("old\r\n");
         MailAnalysis analysis(state, window, kCuttingNkf);
-        if (to == 0) {
-            EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
-            EXPECT_EQ(window.MemoText(), "old\r\n");
-        } else {
-            analysis.InputFile(file);
-            EXPECT_EQ(window.MemoText(), std::string(static_cast<std::size_t>(to), 'a') + "\r\n");
-        }
+        EXPECT_THROW_MSG_HAS(analysis.InputFile(file), FileError, "cut.txt");
+        EXPECT_EQ(window.MemoText(), "old\r\n");
         EXPECT_FALSE(analysis.Busy());
     }
     cutFile[0] = '\0';
+}
+
+// A mail too big to convert is refused before it is read or copied, with
+// its size and the limit: a file by its size, a text of LF lines by its
+// size once its lines end in CR LF, which the module needs.
+TEST_F(ConvertKanjiTest, MailTooBigToConvertIsRefusedWithItsSizeAndTheLimit) {
+    TempFolder folder;
+    std::error_code error;
+    if (std::filesystem::space(folder.Path(), error).available < (std::uintmax_t{2} << 30))
+        GTEST_SKIP() << "less than 2 GB free for the mail of LF lines";
+    const struct {
+        const char* name;
+        std::size_t size;
+        bool lineFeeds;  // else a file of that size without a byte written (zeros)
+        const char* shownSize;
+    } cases[] = {
+        {"a file of 1 GB", 1073741857, false, "1,073,741,857"},
+        {"LF lines that would be too big joined", 540000000, true, "1,080,000,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.Path() / "big.txt";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const std::string lines(1 << 20, '\n');
+            for (std::size_t left = c.lineFeeds ? c.size : 0; left > 0;) {
+                const std::size_t part = std::min(left, lines.size());
+                out.write(lines.data(), static_cast<std::streamsize>(part));
+                left -= part;
+            }
+        }
+        if (!c.lineFeeds) std::filesystem::resize_file(file, c.size);
+        window.EditMemo("old\r\n");
+        MailAnalysis analysis(state, window, kNkf32Module);
+        EXPECT_THROW_MSG(analysis.InputFile(file), SizeLimitError,
+                         Sjis("メールが大きすぎて変換できません: ") + c.shownSize +
+                             Sjis(" バイト (変換できるのは 1,073,741,823 バイトまで)"));
+        EXPECT_EQ(window.MemoText(), "old\r\n");
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
@@ -241,7 +277,8 @@ TEST(ConvertBufferSizeTest, DoubledLengthMustFitInt32) {
     for (const std::size_t length :
          {kMax / 2 + 1, kMax, kMax + 1, std::numeric_limits<std::size_t>::max()}) {
         SCOPED_TRACE(length);
-        EXPECT_THROW(ConvertBufferSize(length), OverflowError);
+        EXPECT_THROW_MSG_HAS(ConvertBufferSize(length), SizeLimitError,
+                             Sjis(" バイト (変換できるのは 1,073,741,823 バイトまで)"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "AnalysisFixture.h"
+#include "kit/ThrowMessage.h"
 #include "support/Errors.h"
 
 namespace scrivette::test {
@@ -87,6 +88,64 @@ TEST_F(NamingTest, NameWithoutFileAndDateFormat) {
     Memo("plain\r\n");
     analysis.MakeOutputName({2003, 12, 24});
     EXPECT_EQ(window.OutputFile(), "2003-12-24");
+}
+
+// A file header or date pattern that would take the name out of its folder
+// (or hide a byte in it) refuses the naming, and so the automatic save,
+// with the setting named; nothing is written anywhere.
+TEST_F(NamingTest, UnsafeHeaderOrDatePatternRefusesTheSave) {
+    const struct {
+        const char* name;
+        std::string header;
+        std::string dateFormat;
+        std::string message;
+    } cases[] = {
+        {"header climbing out", "../../x", "YYMMDD",
+         Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"../../x\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含んでいます)")},
+        {"header with a separator", "sub/x", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"sub/x\"")},
+        {"header of two dots", "..", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"..\"")},
+        {"header with a control byte", "a\x1b[2Jb", "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x1B[2Jb\"")},
+        {"header with a NUL", std::string("a\0b", 3), "YYMMDD", Sjis("ﾌｧｲﾙﾍｯﾀﾞ \"a\\x00b\"")},
+        {"date into subfolders", "ML_", "YYYY/MM/DD",
+         Sjis("日付ﾌｫｰﾏｯﾄ \"YYYY/MM/DD\" はファイル名に使えません "
+              "(「/」「..」や制御文字を含む日付になります)")},
+        {"date quoting a climb", "ML_", "'../'YYMMDD", Sjis("日付ﾌｫｰﾏｯﾄ \"'../'YYMMDD\"")},
+    };
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "a" / "b");
+    state.mailFolder = state.magazineFolder = folder.Folder() + "a/b/";
+    state.autoSave = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.fileHeaders = {c.header, "NL_"};
+        state.dateFormat = c.dateFormat;
+        window.SetOutputFile("before");
+        analysis.InputText("[ML] weekly\r\nDate: 1 Apr 2024\r\nbody\r\n");
+        EXPECT_EQ(analysis.Outcome(), AnalysisOutcome::kFailed);
+        EXPECT_THAT(analysis.OutcomeText(), testing::StartsWith(c.message));
+        EXPECT_EQ(window.Status(), Sjis("処理できませんでした"));
+        EXPECT_EQ(window.OutputFile(), "");  // the earlier mail's name is cleared too
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+    // Dots, spaces and Japanese stay usable.
+    state.fileHeaders = {Sjis("ML.週刊 "), "NL_"};
+    state.dateFormat = "YYYY.MM.DD";
+    analysis.InputText("[ML] weekly\r\nDate: 1 Apr 2024\r\nbody\r\n");
+    EXPECT_EQ(analysis.Outcome(), AnalysisOutcome::kNamed) << Quoted(analysis.OutcomeText());
+    EXPECT_EQ(window.OutputFile(), Sjis("ML.週刊 2024.04.01"));
+}
+
+TEST(CheckNameSettingsTest, RefusesWhatWouldLeaveTheFolder) {
+    EXPECT_NO_THROW(CheckFileHeader(""));
+    EXPECT_NO_THROW(CheckFileHeader(Sjis("週刊ソフト_")));  // a trail byte 0x5C is no separator
+    EXPECT_NO_THROW(CheckDateFormat("YYMMDD"));
+    EXPECT_NO_THROW(CheckDateFormat("yyyy-mm-dd"));
+    EXPECT_THROW_MSG_HAS(CheckFileHeader("a/"), FileError, Sjis("ﾌｧｲﾙﾍｯﾀﾞ"));
+    EXPECT_THROW_MSG_HAS(CheckFileHeader("\x7f"), FileError, "\\x7F");
+    EXPECT_THROW_MSG_HAS(CheckDateFormat("YY\tMM"), FileError, Sjis("日付ﾌｫｰﾏｯﾄ"));
+    EXPECT_THROW_MSG_HAS(CheckDateFormat("YYYY/MM"), FileError, "YYYY/MM");
 }
 
 TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {

@@ -11,6 +11,7 @@
 #include "CliFixture.h"
 #include "cli/Escape.h"
 #include "codec/Cp932.h"
+#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -326,6 +327,7 @@ TEST_F(ArchiveTest, MissingSettingsFileIsAUsageError) {
 // A mailbox of three mails (base64 UTF-8, quoted-printable ISO-2022-JP,
 // multipart) and an .eml file, through the real conversion module.
 TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     EXPECT_EQ(Run({"--mbox", "--json", Fixture("three.mbox")}, "", module), kOk);
     const std::string out = out_.str();
@@ -339,7 +341,9 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
     EXPECT_THAT(out, HasSubstr("From: 送信者 <sender@example.com>\\r\\n"));
     EXPECT_THAT(out, HasSubstr("\\r\\nこんにちは。\\r\\n今週のお知らせです。\\r\\n"));
     EXPECT_THAT(out, HasSubstr("Subject: 会議\\r\\n"));
-    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\nFrom here on"));
+    // A ">From " line of an mboxo or mboxrd mail stays as written (no
+    // ">>From " line shows that an mboxrd writer quoted it).
+    EXPECT_THAT(out, HasSubstr("会議は来週です。\\r\\n場所: 本社\\r\\n>From here on"));
     EXPECT_THAT(out, HasSubstr("\\r\\nプレーンテキストの部分\\r\\n"));
     EXPECT_THAT(out, ::testing::Not(HasSubstr("html part")));
 
@@ -354,6 +358,7 @@ TEST_F(ArchiveTest, MailboxAndMessageFilesAreDecoded) {
 // only: a Received: line above the header does not win, nor does a line of
 // the body that reads like one.
 TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "built without GMime";
     const struct {
         const char* name;
         std::string file;
@@ -364,6 +369,8 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
                "Received: by mail.example.com; Fri, 9 Jan 1998 23:00:00 +0900\r\n"
                "Date: Sat, 10 Jan 1998 09:00:00 +0900\r\n\r\nbody\r\n"),
          "980110"},
+        // No Date field: the message shows when it arrived (its Received
+        // field's time), not a date line of its body.
         {"a Date: line in the body is no header", Fixture("body-date.eml"), "980105"},
     };
     for (const auto& c : cases) {

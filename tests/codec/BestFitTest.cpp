@@ -32,6 +32,42 @@ TEST(BestFit, FromUtf8BestFitWritesEquivalentsAndCountsBothKinds) {
         {"no form", "\xf0\x9f\x98\x80", "\x81\xac", 1, 0},
         {"malformed", "\xe6\x97", "\x81\xac", 1, 0},
         {"a geta is no loss", "\xe3\x80\x93", "\x81\xac", 0, 0},
+        {"variation selector dropped", "\xe8\x91\x9b\xef\xb8\x80", "\x8a\x8b", 0, 1},  // 葛 VS1
+        {"ideographic variation selector dropped", "\xe8\x91\x9b\xf3\xa0\x84\x80", "\x8a\x8b", 0,
+         1},
+        {"era name Reiwa", "\xe3\x8b\xbf", "\x97\xdf\x98\x61", 0, 1},  // ㋿ -> 令和
+        {"circled twenty-one", "\xe3\x89\x91", "(21)", 0, 1},
+        {"circled fifty", "\xe3\x8a\xbf", "(50)", 0, 1},
+        {"circled twenty stays", "\xe2\x91\xb3", "\x87\x53", 0, 0},
+        {"middle dot",
+         "a\xc2\xb7"
+         "b",
+         "a\x81\x45"
+         "b",
+         0, 1},
+        {"soft hyphen dropped",
+         "co\xc2\xad"
+         "op",
+         "coop", 0, 1},
+        {"relations", "\xe2\x89\xa4\xe2\x89\xa5\xe2\x89\x88", "\x81\x85\x81\x86\x81\xe0", 0, 3},
+        {"micro sign", "\xc2\xb5", "\x83\xca", 0, 1},
+        {"one half", "\xc2\xbd", "1/2", 0, 1},
+        {"euro sign",
+         "\xe2\x82\xac"
+         "5",
+         "EUR5", 0, 1},
+        {"yen sign on the backslash byte, counted",
+         "\xc2\xa5"
+         "100",
+         "\x5c"
+         "100",
+         0, 1},
+        {"em dash as the horizontal bar, counted",
+         "a\xe2\x80\x94"
+         "b",
+         "a\x81\x5c"
+         "b",
+         0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -291,6 +291,27 @@ private slots:
         QCOMPARE(d.Get<QLineEdit>("lineLimitEdit")->text(), QString::number(expected));
     }
 
+    void datePatternLeavingTheFolderIsRefused_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("into subfolders") << QString("YYYY/MM/DD");
+        QTest::newRow("a quoted climb") << QString("'..'YYMMDD");
+        QTest::newRow("a control byte") << QString("YY\tMMDD");
+    }
+    void datePatternLeavingTheFolderIsRefused() {
+        QFETCH(QString, pattern);
+        ShownDialog d(StoredState());
+        d.dialog.show();
+        const auto before = d.folder.Lines();
+        d.Get<QLineEdit>("dateFormatEdit")->setText(pattern);
+        d.Click("okButton");
+
+        QCOMPARE(d.seams.errors.size(), 1);
+        QVERIFY(Bytes(ToCp932(d.seams.errors[0])).startsWith(Bytes(Sjis("日付ﾌｫｰﾏｯﾄ \""))));
+        QVERIFY(d.dialog.isVisible());
+        QCOMPARE(Bytes(d.state.dateFormat), QByteArray("yymmdd"));
+        QCOMPARE(Bytes(d.folder.Lines()), Bytes(before));
+    }
+
     void unwritableFileShowsTheReason() {
         ShownDialog d(StoredState(), IniPlace::kUnwritable);
         d.dialog.show();

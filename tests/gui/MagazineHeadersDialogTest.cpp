@@ -144,6 +144,26 @@ private slots:
         QVERIFY(loaded.magazineFlags == d.state.magazineFlags);
     }
 
+    void headerLeavingTheFolderIsRefused_data() {
+        QTest::addColumn<QString>("header");
+        QTest::newRow("climbing out") << QString("../../x");
+        QTest::newRow("a separator") << QString("sub/");
+        QTest::newRow("two dots") << QString("..");
+        QTest::newRow("a control byte") << QString("a\x1b");
+    }
+    void headerLeavingTheFolderIsRefused() {
+        QFETCH(QString, header);
+        ShownDialog d;
+        d.Add({"ML-info", header.toUtf8().constData(), false});
+
+        QCOMPARE(d.seams.errors.size(), 1);
+        QVERIFY(Bytes(ToCp932(d.seams.errors[0])).startsWith(Bytes(Sjis("ﾌｧｲﾙﾍｯﾀﾞ \""))));
+        QCOMPARE(d.Entries().size(), 2);
+        QCOMPARE(d.Get<QLineEdit>("addHeaderEdit")->text(), header);
+        d.Click("okButton");
+        QVERIFY(d.state.fileHeaders == (LineList{"news", "hyo"}));
+    }
+
     void addEmptiesTheAddPageAndSelectsNoRow() {
         ShownDialog d;
         d.Select(0);

@@ -473,7 +473,7 @@ void MainWindowTest::opensTheChosenFile() {
     w.seams.openAnswers.emplace_back(QPath(file));
     w.Trigger("openAction");
     QCOMPARE(w.seams.openTitles, QStringList{U("ﾒｰﾙﾌｧｲﾙを開く")});
-    QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;全てのﾌｧｲﾙ (*.*)")});
+    QCOMPARE(w.seams.openFilters, QStringList{U("ﾃｷｽﾄﾌｧｲﾙ (*.TXT);;ﾒｰﾙ ﾒｯｾｰｼﾞ (*.eml);;全てのﾌｧｲﾙ (*.*)")});
     QCOMPARE(form.windowTitle(), QString("Scrivette [mail one.txt]"));
     QCOMPARE(w.MemoLines(), kCleanedMail);
     QCOMPARE(w.Output()->text(), QString(kProposedName));

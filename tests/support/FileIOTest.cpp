@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,19 +78,49 @@ TEST_F(FileIOTest, ReadErrorsNameTheFileAndTheReason) {
 }
 
 // Creation runs on unnamed files, or with a temporary name where the file
-// system has none (simulated by refusing the unnamed file).
-enum class Way { Unnamed, TemporaryName };
+// system has none (simulated by refusing the unnamed file), published by a
+// link, or where there are no links (FAT through the kernel, NFS) by a
+// rename that refuses an existing name, or where there is neither (FAT and
+// exFAT through FUSE, many FUSE and SMB mounts) by an exclusive creation of
+// the name.
+enum class Way { Unnamed, TemporaryName, RenameNoReplace, ExclusiveCreate };
 
-const char* WayName(Way way) { return way == Way::Unnamed ? "Unnamed" : "TemporaryName"; }
+const char* WayName(Way way) {
+    switch (way) {
+        case Way::Unnamed:
+            return "Unnamed";
+        case Way::TemporaryName:
+            return "TemporaryName";
+        case Way::RenameNoReplace:
+            return "RenameNoReplace";
+        case Way::ExclusiveCreate:
+            return "ExclusiveCreate";
+    }
+    return "?";
+}
 void PrintTo(Way way, std::ostream* os) { *os << WayName(way); }
 
 class CreateNewFileTest : public FileIOTest, public testing::WithParamInterface<Way> {
 protected:
     // Faults planned after this are counted from the creation's first call.
     int ChooseWay() {
-        if (GetParam() == Way::Unnamed) return 0;
-        io_fault::FailNthCall(1, EOPNOTSUPP);
-        return 1;
+        switch (GetParam()) {
+            case Way::Unnamed:
+                return 0;
+            case Way::TemporaryName:
+                io_fault::FailNthCall(1, EOPNOTSUPP);
+                return 1;
+            case Way::RenameNoReplace:
+                io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+                io_fault::RefuseAlways(io_fault::Call::kLink, EPERM);
+                return 0;
+            case Way::ExclusiveCreate:
+                io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+                io_fault::RefuseAlways(io_fault::Call::kLink, ENOSYS);
+                io_fault::RefuseAlways(io_fault::Call::kRenameNoReplace, EINVAL);
+                return 0;
+        }
+        return 0;
     }
 };
 
@@ -156,8 +188,33 @@ TEST_P(CreateNewFileTest, ShortWritesAreCompleted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest, testing::Values(Way::Unnamed, Way::TemporaryName),
+INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFileTest,
+                         testing::Values(Way::Unnamed, Way::TemporaryName, Way::RenameNoReplace,
+                                         Way::ExclusiveCreate),
                          [](const auto& info) { return WayName(info.param); });
+
+// A name another process takes between the failed link and the way after
+// it is not replaced by that way either.
+TEST_F(FileIOTest, NameTakenBetweenTheWaysIsNeverReplaced) {
+    const auto file = dir_ / "mail.TXT";
+    for (const bool renames : {true, false}) {
+        SCOPED_TRACE(renames ? "rename refusing a name" : "exclusive creation");
+        io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+        io_fault::RefuseAlways(io_fault::Call::kLink, EPERM);
+        if (!renames) io_fault::RefuseAlways(io_fault::Call::kRenameNoReplace, EINVAL);
+        NewFile created(file, "mine");
+        created.Sync(file);
+        Put(file, "theirs");
+        EXPECT_EQ(created.Name(file), CreateResult::Exists);
+        EXPECT_EQ(ReadFileBytes(file), "theirs");
+        EXPECT_EQ(created.Name(dir_ / "mailA.TXT"), CreateResult::Created);
+        EXPECT_EQ(ReadFileBytes(dir_ / "mailA.TXT"), "mine");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"mail.TXT", "mailA.TXT"}));
+        io_fault::Reset();
+        fs::remove(file);
+        fs::remove(dir_ / "mailA.TXT");
+    }
+}
 
 TEST_F(FileIOTest, ReplaceWritesANewFileOrReplacesTheOldOneKeepingItsMode) {
     const auto file = dir_ / "s.INI";
@@ -326,9 +383,10 @@ TEST_F(FileIOTest, OneReadTakesTheWholeFile) {
     }
 }
 
-// The size is known before any byte is read; a file that grows or shrinks
-// after that is still read whole, up to its end.
-TEST_F(FileIOTest, ReadableFileReadsToTheEndWhateverItsSizeWas) {
+// The size is known before any byte is read; a file rewritten after that
+// (as cp or a shell's ">" rewrite it in place) is refused, whatever its new
+// size, since its bytes may be part old, part new. One left alone is read.
+TEST_F(FileIOTest, ReadableFileRefusesAFileChangedSinceItWasOpened) {
     const auto file = dir_ / "mail.TXT";
     const std::string big(200000, 'b');
     struct Case {
@@ -336,15 +394,20 @@ TEST_F(FileIOTest, ReadableFileReadsToTheEndWhateverItsSizeWas) {
         std::string before, after;
     };
     for (const Case& c : {Case{"grown", "small", big}, Case{"shrunk", big, "ab"},
-                          Case{"unchanged", "same", "same"}}) {
+                          Case{"rewritten with the same bytes", "same", "same"}}) {
         SCOPED_TRACE(c.name);
         Put(file, c.before);
         ReadableFile input(file);
         EXPECT_EQ(input.Size(), c.before.size());
+        ::usleep(10000);     // a later change time, also where it counts in coarse steps
         Put(file, c.after);  // the same file, rewritten
-        const std::string bytes = input.ReadAll(ReadRoom::ForCrLf);
-        EXPECT_EQ(bytes, c.after);
+        EXPECT_THROW_MSG(input.ReadAll(ReadRoom::ForCrLf), FileError,
+                         test::Sjis("ファイル \"") + cp932::FromUtf8(file.native()) +
+                             test::Sjis("\" は読み込み中に変更されました。もう一度開いてください"));
     }
+    Put(file, big);
+    ReadableFile input(file);
+    EXPECT_EQ(input.ReadAll(), big);
 }
 
 // A pseudo-file of the system has no size, and is read until a read gives
@@ -398,9 +461,31 @@ pid_t DeadPid() {
     return child;
 }
 
+// Holds an open file description lock on the file, as a live writer holds
+// one on its temporary, until the object goes.
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const fs::path& file)
+        : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        locked_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldTemporary() { ::close(fd_); }
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    int fd_;
+    bool locked_ = false;
+};
+
 // A writer killed in the middle leaves its named temporary; the next writer
-// in the folder removes those of processes that are gone, and only those.
-TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
+// in the folder removes those no writer holds a lock on, whatever PID their
+// name has, and only those of exactly the temporaries' form.
+TEST_F(FileIOTest, WritersRemoveOnlyUnlockedStrayTemporaries) {
     const std::function<void(const fs::path&)> writers[] = {
         [](const fs::path& file) { CreateNewFile(file, "new"); },
         [](const fs::path& file) { ReplaceFileAtomically(file, "new"); },
@@ -411,23 +496,108 @@ TEST_F(FileIOTest, WritersRemoveStrayTemporariesOfDeadProcesses) {
         const std::string dead = std::to_string(DeadPid());
         const std::string live = std::to_string(::getppid());
         const std::string own = std::to_string(::getpid());
-        const std::set<std::string> kept = {
-            ".scrivette-" + live + "-0.tmp",  ".scrivette-" + own + "-7.tmp",
+        const std::set<std::string> otherForms = {
             ".scrivette-" + dead + "-0.tmp~", ".scrivette-" + dead + ".tmp",
             "x.scrivette-" + dead + "-0.tmp", ".scrivette-" + dead + "-0.TMP",
             ".scrivette-" + dead + "-x.tmp",  ".scrivette--" + dead + "-0.tmp",
         };
-        for (const auto& name : kept) Put(folder / name, "keep");
-        Put(folder / (".scrivette-" + dead + "-0.tmp"), "stray");
-        Put(folder / (".scrivette-" + dead + "-12.tmp"), "stray");
+        for (const auto& name : otherForms) Put(folder / name, "keep");
+        // Held: a live writer's, whatever its name says of its process.
+        const HeldTemporary heldDead(folder / (".scrivette-" + dead + "-3.tmp"));
+        const HeldTemporary heldOwn(folder / (".scrivette-" + own + "-9.tmp"));
+        ASSERT_TRUE(heldDead.Locked() && heldOwn.Locked());
+        // Not held: left by a writer that is gone, also one whose PID is in use.
+        for (const std::string& stray : {dead + "-0", dead + "-12", live + "-0", own + "-7"})
+            Put(folder / (".scrivette-" + stray + ".tmp"), "stray");
         write(folder / "mail.TXT");
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
-        std::set<std::string> expected = kept;
-        expected.insert("mail.TXT");
+        std::set<std::string> expected = otherForms;
+        expected.insert(
+            {"mail.TXT", ".scrivette-" + dead + "-3.tmp", ".scrivette-" + own + "-9.tmp"});
         EXPECT_EQ(names, expected);
     }
+}
+
+// A process of the smallest PID no process has here, in a PID namespace of
+// its own: the writer of another container, or of another machine on a
+// shared folder. It creates a temporary (its name holds the PID as the
+// writer sees it, which is gone here) and holds it until told to go.
+class WriterInOtherPidNamespace {
+public:
+    explicit WriterInOtherPidNamespace(const fs::path& file) {
+        pid_ = 2;
+        while (::kill(pid_, 0) == 0 || errno != ESRCH) ++pid_;
+        if (::pipe(ready_) < 0 || ::pipe(done_) < 0) return;
+        child_ = ::fork();
+        if (child_ == 0) RunNamespace(file);
+        ::close(ready_[1]);
+        ::close(done_[0]);
+        char answer = 0;
+        started_ = ::read(ready_[0], &answer, 1) == 1 && answer == 'y';
+    }
+    ~WriterInOtherPidNamespace() {
+        ::close(done_[1]);
+        ::close(ready_[0]);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    WriterInOtherPidNamespace(const WriterInOtherPidNamespace&) = delete;
+    WriterInOtherPidNamespace& operator=(const WriterInOtherPidNamespace&) = delete;
+
+    bool Started() const { return started_; }
+    pid_t PidInItsNamespace() const { return pid_; }
+
+private:
+    // The namespace's first process forks until the next PID there is the
+    // one chosen; that process writes.
+    [[noreturn]] void RunNamespace(const fs::path& file) {
+        ::close(ready_[0]);
+        ::close(done_[1]);
+        if (::unshare(CLONE_NEWPID) < 0) ::_exit(1);
+        const pid_t first = ::fork();
+        if (first != 0) {
+            ::waitpid(first, nullptr, 0);
+            ::_exit(0);
+        }
+        for (;;) {
+            const pid_t next = ::fork();
+            if (next < 0) ::_exit(1);
+            if (next == 0) break;
+            ::waitpid(next, nullptr, 0);
+            if (next == pid_) ::_exit(0);
+            if (next > pid_) ::_exit(1);
+        }
+        if (::getpid() != pid_) ::_exit(1);
+        io_fault::RefuseAlways(io_fault::Call::kUnnamedFile, EOPNOTSUPP);
+        const NewFile held(file, "held");
+        ::write(ready_[1], "y", 1);
+        char byte = 0;
+        (void)!::read(done_[0], &byte, 1);  // until the test closes its end
+        ::_exit(0);
+    }
+
+    pid_t pid_ = 0;
+    pid_t child_ = -1;
+    int ready_[2] = {-1, -1};
+    int done_[2] = {-1, -1};
+    bool started_ = false;
+};
+
+// A live writer's temporary is kept, whatever its name says of a PID.
+TEST_F(FileIOTest, TemporaryOfAWriterInAnotherPidNamespaceIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a PID namespace needs root here";
+    const WriterInOtherPidNamespace writer(dir_ / "mail.TXT");
+    if (!writer.Started()) GTEST_SKIP() << "no PID namespace allowed here";
+    const std::set<std::string> held = Entries();
+    ASSERT_EQ(held.size(), 1u);
+    const std::string name = *held.begin();
+    EXPECT_EQ(name.rfind(".scrivette-" + std::to_string(writer.PidInItsNamespace()) + "-", 0), 0u)
+        << name;
+    ASSERT_NE(::kill(writer.PidInItsNamespace(), 0), 0);  // that PID is gone here
+    EXPECT_EQ(CreateNewFile(dir_ / "other.TXT", "x"), CreateResult::Created);
+    ReplaceFileAtomically(dir_ / "settings.INI", "x");
+    EXPECT_EQ(Entries(), (std::set<std::string>{name, "other.TXT", "settings.INI"}));
 }
 
 TEST_F(FileIOTest, CreatesMissingFoldersWithTheirMode) {

@@ -54,17 +54,31 @@ TEST(MappedFileTest, MapOrReadGivesTheFilesBytesAndANul) {
     }
 }
 
-// A file that grew after it was opened is taken whole, as a read takes it.
-TEST(MappedFileTest, FileThatGrewSinceItWasOpenedIsMappedWhole) {
+// A file rewritten after it was opened is refused, as a read refuses it:
+// its mapping could hold part of each version.
+TEST(MappedFileTest, FileRewrittenSinceItWasOpenedIsRefused) {
     test::TempFolder folder;
     const fs::path file = folder.Path() / "mail.txt";
     Put(file, Bytes(300000));
     ReadableFile input(file);
-    const std::string grown = Bytes(400000);
-    Put(file, grown);
+    ::usleep(10000);
+    Put(file, Bytes(400000));
+    EXPECT_THROW_MSG_HAS(input.MapOrRead(), FileError, test::Sjis("読み込み中に変更されました"));
+}
+
+// A mapped file rewritten in place while it is read is refused at the
+// reader's check, before its text is used.
+TEST(MappedFileTest, FileRewrittenWhileMappedIsRefused) {
+    test::TempFolder folder;
+    const fs::path file = folder.Path() / "mail.txt";
+    Put(file, Bytes(300000));
+    ReadableFile input(file);
     const TextBytes text = input.MapOrRead();
-    EXPECT_FALSE(text.Owned());
-    EXPECT_EQ(text.View(), grown);
+    ASSERT_FALSE(text.Owned());
+    EXPECT_NO_THROW(text.CheckFile());
+    ::usleep(10000);
+    Put(file, Bytes(300000));  // the same size
+    EXPECT_THROW_MSG_HAS(text.CheckFile(), FileError, "mail.txt");
 }
 
 // A file cut shorter while it is mapped does not end the process: the
