@@ -51,7 +51,17 @@ std::string DigitsMasked(std::string_view line) {
 // How two lines of a frame compare.
 enum class LineMatch { kEqual, kDigits, kDifferent };
 
+// A line with an e-mail address (a sender, a recipient) is the mail's
+// even when both mails have it: two mails of one sender start alike.
+bool HasAddress(std::string_view line) {
+    const std::size_t at = line.find('@');
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::size_t dot = line.find('.', at);
+    return dot != std::string_view::npos && dot > at + 1;
+}
+
 LineMatch Compare(std::string_view a, std::string_view b) {
+    if (HasAddress(a) || HasAddress(b)) return LineMatch::kDifferent;
     if (a == b) return LineMatch::kEqual;
     // A date line that changes is the mail's own: it never joins the frame.
     if (DateLineKind(a) != DateLineStyle::kNone || DateLineKind(b) != DateLineStyle::kNone)
@@ -97,9 +107,15 @@ bool HasDigit(std::string_view s) {
 
 // The pieces of a frame line that both pastes hold: the whole line when it
 // is equal in both, else its parts between runs of digits.
-void AddCandidates(std::string_view a, std::string_view b, std::vector<std::string>& out) {
+struct Candidate {
+    std::string text;
+    std::size_t fromEdge;  // lines between it and the page's edge
+};
+
+void AddCandidates(std::string_view a, std::string_view b, std::size_t fromEdge,
+                   std::vector<Candidate>& out) {
     if (a == b) {
-        if (!Trimmed(a).empty()) out.emplace_back(Trimmed(a));
+        if (!Trimmed(a).empty()) out.push_back({std::string(Trimmed(a)), fromEdge});
         return;
     }
     const std::string masked = DigitsMasked(a);
@@ -108,7 +124,8 @@ void AddCandidates(std::string_view a, std::string_view b, std::vector<std::stri
         const std::size_t stop = masked.find('\x01', start);
         const std::string_view piece =
             Trimmed(std::string_view(masked).substr(start, stop - start));
-        if (!piece.empty() && Contains(a, piece) && Contains(b, piece)) out.emplace_back(piece);
+        if (!piece.empty() && Contains(a, piece) && Contains(b, piece))
+            out.push_back({std::string(piece), fromEdge});
         if (stop == std::string::npos) break;
         start = stop + 1;
     }
@@ -215,18 +232,21 @@ FrameLearning LearnFrame(const LineList& first, const LineList& second, const Ma
     }
     const auto h = static_cast<std::size_t>(header.lines);
     const auto f = static_cast<std::size_t>(footer.lines);
-    std::vector<std::string> candidates;
-    for (std::size_t i = 0; i < h; ++i) AddCandidates(first[i], second[i], candidates);
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < h; ++i) AddCandidates(first[i], second[i], i, candidates);
     for (std::size_t i = 0; i < f; ++i)
-        AddCandidates(first[na - 1 - i], second[nb - 1 - i], candidates);
+        AddCandidates(first[na - 1 - i], second[nb - 1 - i], i, candidates);
     // The most distinctive first: without digits (a number may change on
-    // the next page), then the longest; of equals, the one met first.
+    // the next page), then nearest the page's edge (where a service puts
+    // its name and banner, farthest from the mail), then the longest.
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const std::string& a, const std::string& b) {
-                         if (HasDigit(a) != HasDigit(b)) return !HasDigit(a);
-                         return a.size() > b.size();
+                     [](const Candidate& a, const Candidate& b) {
+                         if (HasDigit(a.text) != HasDigit(b.text)) return !HasDigit(a.text);
+                         if (a.fromEdge != b.fromEdge) return a.fromEdge < b.fromEdge;
+                         return a.text.size() > b.text.size();
                      });
-    for (const std::string& candidate : candidates) {
+    for (const Candidate& entry : candidates) {
+        const std::string& candidate = entry.text;
         if (InAnyLine(first, h, na - f, candidate) || InAnyLine(second, h, nb - f, candidate))
             continue;
         if (!FrameRowKeeps(first, header.lines, footer.lines, candidate) ||

@@ -35,8 +35,8 @@ TEST_F(LearnFrameTest, PrintsTheRowOfTwoPastes) {
     const std::string b = Page("b.txt", "Date: Tue, 6 Jan 1998 01:02:03 +0900\r\nbye\r\nnow");
     EXPECT_EQ(Learn({a, b}), kOk) << err_.str();
     EXPECT_EQ(out_.str(),
-              "{\"row\":{\"service_name\":\"受信箱 | 送信箱\",\"header_lines\":2,"
-              "\"footer_lines\":1,\"service_string\":\"受信箱 | 送信箱\","
+              "{\"row\":{\"service_name\":\"ポストボックス\",\"header_lines\":2,"
+              "\"footer_lines\":1,\"service_string\":\"ポストボックス\","
               "\"varying_header_lines\":0,\"varying_footer_lines\":0,\"shadowed_by\":null},"
               "\"message\":null}\n");
 }

@@ -90,7 +90,7 @@ private slots:
             dialog->findChild<QPushButton*>(ok ? "okButton" : "cancelButton")->click();
         });
         w.Trigger("learnFrameAction");
-        QCOMPARE(shownString, QString::fromUtf8("受信箱 | 送信箱"));
+        QCOMPARE(shownString, QString::fromUtf8("ポストボックス"));
         QCOMPARE(shownHeader, 2);
         QCOMPARE(struck, 3);  // two header lines and the footer of the last paste
         QVERIFY(w.seams.errors.isEmpty());
