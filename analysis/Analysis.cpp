@@ -691,9 +691,12 @@ namespace {
 
 // A suffix byte must stand alone as a visible character: a control byte
 // would hide in the name, and a lead byte would take the extension's "."
-// as its trail byte.
+// as its trail byte. The characters Windows refuses in a name are skipped
+// on every system, so an archive can be copied onto a FAT or NTFS disk.
 bool IsSuffixByte(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return false;
+    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos)
+        return false;
     return cp932::ToUtf8Strict(std::string(1, static_cast<char>(byte))).has_value();
 }
 

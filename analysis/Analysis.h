@@ -216,8 +216,9 @@ int32_t ConvertBufferSize(std::size_t textLength);
 // The proposed name: name when folder + name + ext does not exist, else name
 // followed by the first suffix byte from "A" upward whose file does not
 // exist. The run takes only bytes that are a visible one-byte character
-// (no control byte, no lead byte of a double-byte character). Stepping past
-// code 255 raises an OverflowError.
+// (no control byte, no lead byte of a double-byte character) and that
+// Windows allows in a name (no \ / : * ? " < > |): a series holds the name
+// and 123 suffixed forms. Stepping past code 255 raises an OverflowError.
 std::string FreeOutputName(std::string_view folder, std::string_view name, std::string_view ext,
                            const std::function<bool(const std::string&)>& exists);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The batch: 10,000 small mails in one call of scrivette-cli, as a dry run
 # and with --save, against `nkf -s -m` converting the same files in one
-# call. The two commands alternate (A B A B ...); the script prints the
+# call; the same dry run through --files-from; --save against a plain C
+# loop that writes the same texts as durably; the progress display's cost. The two commands alternate (A B A B ...); the script prints the
 # median of the per-pair ratios with their range, and mails per second.
 #
 #   bash bench/batch_bench.sh [BIN] [MAILS] [PAIRS]
@@ -108,9 +109,59 @@ row() {
                    l, n, c / 1e6, k / 1e6, n / (c / 1e9), r, lo, hi, "0.3" }'
 }
 
+# Alternates two shell commands (A B A B ...), clearing the saved mails and
+# the loop's folder before each; prints the median of the per-pair ratios
+# A/B with their range against the goal.
+pair_row() {
+    local label=$1 goal=$2 a_cmd=$3 b_cmd=$4
+    local ratios=() a_times=() b_times=()
+    for ((p = 0; p < pairs; p++)); do
+        local a b
+        clear_saved
+        rm -rf "$dir/loop" && mkdir -p "$dir/loop"
+        a=$(time_ns bash -c "$a_cmd")
+        clear_saved
+        rm -rf "$dir/loop" && mkdir -p "$dir/loop"
+        b=$(time_ns bash -c "$b_cmd")
+        a_times+=("$a")
+        b_times+=("$b")
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+    done
+    local sorted
+    sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
+    awk -v l="$label" -v n="${#files[@]}" -v g="$goal" \
+        -v a="$(printf '%s\n' "${a_times[@]}" | sort -n | sed -n "$((pairs / 2 + 1))p")" \
+        -v b="$(printf '%s\n' "${b_times[@]}" | sort -n | sed -n "$((pairs / 2 + 1))p")" \
+        -v r="$(sed -n "$((pairs / 2 + 1))p" <<<"$sorted")" \
+        -v lo="$(head -1 <<<"$sorted")" -v hi="$(tail -1 <<<"$sorted")" 'BEGIN {
+            printf "%-8s %8d %9.1f %9.1f %10.0f %7.3f  %.3f-%.3f  %5s\n",
+                   l, n, a / 1e6, b / 1e6, n / (a / 1e9), r, lo, hi, g }'
+}
+
 printf '%-8s %8s %9s %9s %10s %7s  %-11s  %5s\n' run mails cli_ms nkf_ms mails/s ratio min-max goal
 row dry
 row save --save
+
+# The same files through a list of names, against nkf given them by xargs
+# (a list of 100,000 names is too long for one command line).
+printf '%s\0' "${files[@]}" >"$dir/list"
+cli="'$bin/scrivette-cli' --ini '$dir/bench.INI' -0 --files-from '$dir/list'"
+pair_row list 0.15 "$cli" "xargs -0 nkf -s -m <'$dir/list' >/dev/null"
+
+# --save against a plain C loop that writes the converted texts (those a
+# save wrote) into new files the same durable way: unnamed files, one
+# syncfs a group of 256, linkat, the folder synced (columns: cli, loop).
+cc -O2 -o "$dir/durable_loop" bench/durable_loop.c
+clear_saved
+"$bin/scrivette-cli" --ini "$dir/bench.INI" --save "${files[@]}" >/dev/null 2>&1 || true
+mkdir -p "$dir/texts"
+cp -a "$dir/mail/." "$dir/mag/." "$dir/texts/"
+pair_row save/C 1.3 "$cli --save >/dev/null 2>&1" "'$dir/durable_loop' '$dir/texts' '$dir/loop'"
+
+# The progress display's cost: a dry run with standard error on a terminal
+# (script(1)), shown against --quiet (columns: shown, quiet).
+pair_row progress 1.02 "script -qec \"$cli >/dev/null\" /dev/null >/dev/null" \
+    "script -qec \"$cli --quiet >/dev/null\" /dev/null >/dev/null"
 # A dry run proposes the names the save writes: the path column of both.
 clear_saved
 "$bin/scrivette-cli" --ini "$dir/bench.INI" "${files[@]}" 2>/dev/null | cut -f2 >"$dir/dry.txt"

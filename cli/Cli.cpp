@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iostream>
@@ -11,15 +12,21 @@
 #include <system_error>
 
 #include "analysis/Analysis.h"
+#include "analysis/Texts.h"
 #include "cli/Escape.h"
+#include "cli/Inputs.h"
+#include "cli/Interrupt.h"
 #include "cli/LearnFrame.h"
 #include "cli/MailArchive.h"
+#include "cli/MailboxHint.h"
+#include "cli/Progress.h"
 #include "cli/ReadAhead.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
 #include "mail/MailboxReader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
+#include "support/ErrorText.h"
 #include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
@@ -30,8 +37,8 @@ namespace scrivette::cli {
 namespace {
 
 constexpr const char* kUsageText =
-    "Usage: scrivette-cli [-s] [-j | -p] [-i FILE] [--mbox] [--allow-duplicates]\n"
-    "                     [--summary-json] FILE...\n"
+    "Usage: scrivette-cli [-s] [-j | -p] [-q] [-i FILE] [--mbox] [--allow-duplicates]\n"
+    "                     [--summary-json] [--files-from LIST [-0]] FILE...\n"
     "       scrivette-cli --learn-frame [-i FILE] A B\n";
 
 constexpr const char* kHelpText =
@@ -40,7 +47,9 @@ constexpr const char* kHelpText =
     "date line and proposed file name. Each file starts from a fresh state; a\n"
     "file named *.eml is read as a mail message (MIME decoded, its Date: header\n"
     "first). Names proposed earlier in the run count as taken, so a dry run\n"
-    "proposes the names --save writes.\n"
+    "proposes the names --save writes. A folder is read as the files under it,\n"
+    "in name order; a Maildir (a folder with cur/ and new/) as its messages, in\n"
+    "the order they were delivered.\n"
     "\n"
     "  -i, --ini FILE      settings file (default: the window program's, as\n"
     "                      --settings-file shows)\n"
@@ -51,6 +60,12 @@ constexpr const char* kHelpText =
     "      --allow-duplicates\n"
     "                      save a mail also when a file of its name series holds\n"
     "                      the same bytes (by default it is reported as duplicate)\n"
+    "      --files-from LIST\n"
+    "                      also the files named in LIST (\"-\": standard input), one\n"
+    "                      a line\n"
+    "  -0, --null          the names in LIST each end in a NUL (find -print0)\n"
+    "  -q, --quiet         no progress display (shown only when standard error is\n"
+    "                      a terminal)\n"
     "  -j, --json          one JSON object per mail: file, name, mail_magazine,\n"
     "                      path, status, result, reason, error, lost,\n"
     "                      approximated, text, date_line, rule, frame\n"
@@ -66,16 +81,21 @@ constexpr const char* kHelpText =
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "\n"
-    "result: saved, duplicate, exists, no_name, no_date, failed, dry_run.\n"
+    "result: saved, duplicate, exists, no_name, no_date, series_full, failed,\n"
+    "dry_run. A mail whose bytes a file of its name series holds is a duplicate.\n"
     "Output is UTF-8; a summary closes the run on standard error. Exit status:\n"
     "0 when every mail was analysed (and, with --save, saved or found stored\n"
     "already), 1 when any was not (the others are still processed; the reason\n"
     "goes to stderr) or standard output could not be written, 2 for a usage\n"
-    "error or a settings file that does not exist.\n";
+    "error or a settings file that does not exist; 130 and 143 when SIGINT or\n"
+    "SIGTERM stopped the run (the mails done are reported, the summary says so).\n";
 
-constexpr const char* kShortOptions = ":si:mjphV";
-enum LongOnly { kAllowDuplicates = 256, kSummaryJson, kSettingsFile };
-constexpr std::array<option, 11> kLongOptions{{
+constexpr const char* kShortOptions = ":si:mjphVq0";
+enum LongOnly { kAllowDuplicates = 256, kSummaryJson, kSettingsFile, kFilesFrom };
+constexpr std::array<option, 14> kLongOptions{{
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"quiet", no_argument, nullptr, 'q'},
     {"save", no_argument, nullptr, 's'},
     {"ini", required_argument, nullptr, 'i'},
     {"mbox", no_argument, nullptr, 'm'},
@@ -125,7 +145,7 @@ void WriteLine(const Report& r, std::ostream& out, std::string& line) {
 }
 
 bool IsFailure(const Report& r, bool save) {
-    return r.result == Result::Failed ||
+    return r.result == Result::Failed || r.result == Result::SeriesFull ||
            (save && (r.result == Result::Exists || r.result == Result::NoName ||
                      r.result == Result::NoDate));
 }
@@ -150,7 +170,7 @@ public:
     std::string Json() const {
         std::string json = "{\"summary\":{\"files\":" + std::to_string(files_);
         for (const Result r : {Result::Saved, Result::Duplicate, Result::Exists, Result::NoName,
-                               Result::NoDate, Result::Failed, Result::DryRun})
+                               Result::NoDate, Result::SeriesFull, Result::Failed, Result::DryRun})
             json += ",\"" + std::string(ResultName(r)) + "\":" + Of(r);
         return json + "}}\n";
     }
@@ -171,7 +191,8 @@ private:
 class Batch {
 public:
     Batch(const Options& options, const MainState& settings, std::filesystem::path module,
-          std::istream& in, std::ostream& out, std::ostream& err)
+          const std::vector<InputFile>& inputs, std::istream& in, std::ostream& out,
+          std::ostream& err)
         : options_(options),
           archive_(settings, {options.save,
                               options.allowDuplicates,
@@ -179,32 +200,61 @@ public:
                               std::move(module),
                               {options.beforeCreate, options.beforeCommit},
                               options.groupFiles}),
+          inputs_(inputs.size()),
           in_(in),
           out_(out),
-          err_(err) {
-        if (options.save || options.mbox) return;
+          err_(err),
+          progress_(err, options.progress) {
+        if (options.save) return;
         try {
-            readAhead_.emplace(FilesToRead(options.files));
+            readAhead_.emplace(FilesToRead(inputs));
         } catch (const std::system_error&) {  // no second thread: each file is read at its turn
         }
     }
 
-    // False when standard output failed: the run stops there.
-    bool File(const std::string& file, bool lastFile) {
-        if (!options_.mbox && file == "-")
-            return Mail({MailInput::Kind::StandardInput, file}, lastFile);
-        if (!options_.mbox) {
-            ReadAhead::Read read = readAhead_ ? readAhead_->Next() : ReadAhead::Read{};
-            if (!read.done) return Mail({MailInput::Kind::File, file}, lastFile);
-            return Mail({MailInput::Kind::File,
-                         file,
-                         {},
-                         [&read] {
-                             if (read.error) std::rethrow_exception(read.error);
-                             return std::move(read.text);
-                         }},
-                        lastFile);
+    // False when the run stops here: standard output failed, or a signal
+    // came.
+    bool Input(const InputFile& input, bool lastFile) {
+        const bool going = File(input, lastFile);
+        ++inputsDone_;
+        return going;
+    }
+
+    // The run stops before the next mail when a signal came.
+    bool Interrupted() {
+        if (signal_ == 0) signal_ = InterruptWatch::Signal();
+        return signal_ != 0;
+    }
+
+    int Finish() {
+        Write(archive_.Flush());  // saved whether or not standard output takes the reports
+        if (options_.summaryJson && !outputError_) out_ << summary_.Json();
+        const bool written = OutputWritten();
+        progress_.Clear();
+        const bool stopped = signal_ != 0 || outputError_;
+        err_ << (stopped ? cp932::ToUtf8(texts::cli::kInterrupted) : "")
+             << summary_.Text(options_.save) << "\n";
+        if (signal_ != 0) return kSignalBase + signal_;
+        return failed_ || !written ? kFailed : kOk;
+    }
+
+private:
+    // listed: the input is one the run was given (a dry run has read it
+    // ahead), not a file of a folder it was given.
+    bool File(const InputFile& input, bool lastFile, bool listed = true) {
+        switch (input.kind) {
+            case InputFile::Kind::StandardInput:
+                return Mail({MailInput::Kind::StandardInput, input.path}, lastFile);
+            case InputFile::Kind::Unreadable:
+                return Refuse(input.path, input.error);
+            case InputFile::Kind::Message:
+                return MaildirMessage(input.path, lastFile);
+            case InputFile::Kind::Text:
+                return TextFile(input.path, lastFile, listed);
+            case InputFile::Kind::Mailbox:
+                break;
         }
+        const std::string& file = input.path;
         // A mail at a time, one read ahead to know the last.
         std::optional<mail::MailboxReader> reader;
         std::optional<std::string> next;
@@ -213,13 +263,15 @@ public:
                                        : mail::MailboxReader(std::filesystem::path(file)));
             next = reader->Next();
         } catch (const std::exception& e) {
-            Report report;
-            report.file = file;
-            report.error = report.reason = ErrorReason(e);
-            return Write(archive_.Flush()) && Write(report);
+            if (IsFolder(file)) return Folder(file, lastFile);
+            return Refuse(file, ErrorReason(e));
         }
         Report readError;  // a mailbox that cannot be read on: its mails so far count
+        std::error_code sizeError;
+        const std::uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, sizeError);
+        mailboxSize_ = sizeError ? 0 : static_cast<std::uint64_t>(size);
         for (std::size_t i = 1; next; ++i) {
+            if (Interrupted()) return false;
             const std::string mail = std::move(*next);
             try {
                 next = reader->Next();
@@ -228,49 +280,113 @@ public:
                 readError.file = file;
                 readError.error = readError.reason = ErrorReason(e);
             }
+            mailboxRead_ = std::min<std::uint64_t>(mailboxRead_ + mail.size(), mailboxSize_);
             const std::string label = file + "#" + std::to_string(i);
             if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && !next)) return false;
         }
+        mailboxSize_ = mailboxRead_ = 0;
         return readError.file.empty() || (Write(archive_.Flush()) && Write(readError));
     }
 
-    int Finish() {
-        const std::vector<Report> rest = archive_.Flush();  // saved whether or not reported
-        if (!outputError_) Write(rest);
-        for (const auto& [folder, reason] : archive_.SyncFolders()) {
-            failed_ = true;
-            err_ << "scrivette-cli: " << TsvField(folder) << ": " << TsvField(reason) << "\n";
-        }
-        if (options_.summaryJson) out_ << summary_.Json();
-        const bool written = OutputWritten();
-        err_ << summary_.Text(options_.save) << "\n";
-        return failed_ || !written ? kFailed : kOk;
-    }
-
-private:
     bool Mail(const MailInput& input, bool last) {
-        return Write(archive_.Process(input, in_, last));
+        const bool going = Write(archive_.Process(input, in_, last));
+        ++mails_;
+        progress_.Update(mails_, inputsDone_ + (mailboxSize_ > 0 ? 0 : 1), inputs_, mailboxRead_,
+                         mailboxSize_);
+        return going;
     }
 
-    // The reports of a group of saves, in order.
+    // A file that is no mail to analyse: reported failed with the reason.
+    bool Refuse(const std::string& file, const std::string& reason) {
+        Report report;
+        report.file = file;
+        report.status = cp932::ToUtf8(texts::kFailed);
+        report.error = report.reason = reason;
+        return Write(archive_.Flush()) && Write(report);
+    }
+
+    // The files under a folder given, each an input of the run from now on
+    // (the folder stays one too).
+    bool Folder(const std::string& folder, bool last) {
+        const std::vector<InputFile> files = CollectInputs({folder}, options_.mbox);
+        inputs_ += files.size();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (Interrupted()) return false;
+            const bool going = File(files[i], last && i + 1 == files.size(), false);
+            ++inputsDone_;
+            if (!going) return false;
+        }
+        return true;  // the folder itself is counted as its caller's input
+    }
+
+    static bool IsFolder(const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+
+    // A file of a Maildir is a message whatever its name.
+    bool MaildirMessage(const std::string& file, bool last) {
+        std::string message;
+        try {
+            message = ReadFileBytes(std::filesystem::path(file));
+        } catch (const std::exception& e) {
+            return Refuse(file, ErrorReason(e));
+        }
+        return Mail({MailInput::Kind::Message, file, message}, last);
+    }
+
+    // A file read as the window opens it; a mailbox given so is refused. A
+    // dry run has it read ahead; a save reads it here, when it is small.
+    bool TextFile(const std::string& file, bool last, bool listed) {
+        const std::filesystem::path path(file);
+        ReadAhead::Read read = !listed || (!readAhead_ && options_.save) ? ReadAhead::ReadNow(path)
+                               : readAhead_                              ? readAhead_->Next()
+                                                                         : ReadAhead::Read{};
+        // A name given is tested for a folder only when it cannot be read
+        // as a file: the run pays no test for each of many files.
+        if ((!read.done || read.error) && IsFolder(file)) return Folder(file, last);
+        const bool checked = !IsMessageFile(path);
+        if (checked &&
+            (read.done ? !read.error && LooksLikeMailbox(read.text) : FileLooksLikeMailbox(path)))
+            return Refuse(file, LooksLikeMailboxReason(file));
+        if (!read.done) return Mail({MailInput::Kind::File, file}, last);
+        return Mail({MailInput::Kind::File,
+                     file,
+                     {},
+                     [&read] {
+                         if (read.error) std::rethrow_exception(read.error);
+                         return std::move(read.text);
+                     }},
+                    last);
+    }
+
+    // The reports of a group of saves, in order; each is counted, also
+    // after standard output failed.
     bool Write(const std::vector<Report>& reports) {
-        for (const Report& report : reports)
-            if (!Write(report)) return false;
-        return true;
+        bool written = true;
+        for (const Report& report : reports) written = Write(report) && written;
+        return written;
     }
 
+    // Once standard output has failed, a report is only counted, and a
+    // failure told on standard error.
     bool Write(const Report& report) {
         const bool failure = IsFailure(report, options_.save);
         summary_.Count(report, failure);
         if (failure) {
             failed_ = true;
+            progress_.Clear();
             err_ << "scrivette-cli: " << TsvField(report.file) << ": "
                  << TsvField(report.reason.value_or(report.status)) << "\n";
         }
-        if (!options_.json && report.lost.value_or(0) + report.approximated.value_or(0) > 0)
-            err_ << "scrivette-cli: " << TsvField(report.file) << ": warning: " << *report.lost
-                 << " characters written as \"\u3013\", " << *report.approximated
-                 << " replaced by a near equivalent\n";
+        if (!options_.json && report.lost.value_or(0) + report.approximated.value_or(0) > 0) {
+            progress_.Clear();
+            err_ << "scrivette-cli: " << TsvField(report.file) << ": "
+                 << cp932::ToUtf8(texts::cli::kLossWarning) << *report.lost
+                 << cp932::ToUtf8(texts::cli::kLossLost) << *report.approximated
+                 << cp932::ToUtf8(texts::cli::kLossApproximated) << "\n";
+        }
+        if (outputError_) return false;
         if (options_.json)
             WriteJson(report, out_);
         else
@@ -282,42 +398,73 @@ private:
     // Output is flushed when its buffer fills and at the end, not per mail;
     // a failed write shows at the next flush and stops the run there.
     bool OutputWritten(bool flush = true) {
-        errno = 0;
-        if (flush) out_.flush();
+        if (flush) {
+            errno = 0;
+            out_.flush();
+        }
         if (out_) return true;
         if (!outputError_) {
             outputError_ = true;
+            progress_.Clear();
             err_ << "scrivette-cli: " << OutputReason(errno) << "\n";
         }
         return false;
     }
 
-    static std::vector<std::string_view> FilesToRead(const std::vector<std::string>& files) {
+    static std::vector<std::string_view> FilesToRead(const std::vector<InputFile>& inputs) {
         std::vector<std::string_view> read;
-        read.reserve(files.size());
-        for (const std::string& file : files)
-            if (file != "-") read.emplace_back(file);
+        read.reserve(inputs.size());
+        for (const InputFile& input : inputs)
+            if (input.kind == InputFile::Kind::Text) read.emplace_back(input.path);
         return read;
     }
 
     const Options& options_;
     MailArchive archive_;
     std::optional<ReadAhead> readAhead_;  // dry runs only
+    std::size_t inputs_;
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
+    Progress progress_;
     Summary summary_;
     std::string line_;  // the report line being written
+    std::size_t mails_ = 0;
+    std::size_t inputsDone_ = 0;
+    std::uint64_t mailboxRead_ = 0;  // of the mailbox being read
+    std::uint64_t mailboxSize_ = 0;
+    int signal_ = 0;  // the signal that stopped the run
     bool failed_ = false;
     bool outputError_ = false;
 };
+
+// A save folder that names a folder but lacks its trailing "/": the mails
+// would be saved beside it, their names starting with its name. Told once
+// for each such folder.
+void WarnOfFoldersWithoutSlash(const MainState& settings, std::ostream& err) {
+    std::vector<std::string> told;
+    for (const std::string* folder : {&settings.mailFolder, &settings.magazineFolder}) {
+        if (folder->empty() || folder->back() == '/') continue;
+        if (std::find(told.begin(), told.end(), *folder) != told.end()) continue;
+        std::error_code error;
+        try {
+            if (!std::filesystem::is_directory(NativePath(*folder), error)) continue;
+        } catch (const std::exception&) {  // a name the file system cannot hold
+            continue;
+        }
+        told.push_back(*folder);
+        err << "scrivette-cli: " << FolderWithoutSlashWarning(*folder) << "\n";
+    }
+}
+
+std::string Utf8(std::string_view cp932Text) { return cp932::ToUtf8(cp932Text); }
 
 // The word getopt_long refused: a long option as written (also one given
 // a value it does not take), or the short option's letter.
 std::string UnknownOption(std::string_view word, int letter) {
     if (word.starts_with("--"))
-        return "unknown option " + std::string(word.substr(0, word.find('=')));
-    return std::string("unknown option -") + static_cast<char>(letter);
+        return Utf8(texts::cli::kUnknownOption) + std::string(word.substr(0, word.find('=')));
+    return Utf8(texts::cli::kUnknownOption) + "-" + static_cast<char>(letter);
 }
 
 }  // namespace
@@ -369,8 +516,18 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             case kSettingsFile:
                 options.settingsFile = true;
                 break;
+            case kFilesFrom:
+                options.filesFrom = optarg;
+                break;
+            case '0':
+                options.nul = true;
+                break;
+            case 'q':
+                options.quiet = true;
+                break;
             case ':':
-                error = "--ini needs a file name";
+                error = WithQuotedName(Utf8(texts::cli::kNeedsFileName),
+                                       optopt == kFilesFrom ? "--files-from" : "--ini");
                 return std::nullopt;
             default:
                 error = UnknownOption(argv[optind - 1], optopt);
@@ -380,16 +537,22 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
     if (options.help || options.version || options.settingsFile) return options;
     if (options.json && options.print)
-        error = "--json and --print do not go together (the text is in the JSON)";
+        error = Utf8(texts::cli::kJsonAndPrint);
     else if (options.summaryJson && !options.json)
-        error = "--summary-json needs --json";
-    else if (options.files.empty())
-        error = "no FILE given";
+        error = Utf8(texts::cli::kSummaryNeedsJson);
+    else if (options.nul && !options.filesFrom)
+        error = Utf8(texts::cli::kNullNeedsList);
+    else if (options.files.empty() && !options.filesFrom)
+        error = Utf8(texts::cli::kNoFileGiven);
+    else if (options.filesFrom == "-" &&
+             std::find(options.files.begin(), options.files.end(), "-") != options.files.end())
+        error = Utf8(texts::cli::kStandardInputTwice);
     if (!error.empty()) return std::nullopt;
     return options;
 }
 
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    const InterruptWatch watch;
     MainState settings;
     std::filesystem::path ini;
     try {
@@ -405,26 +568,41 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
         err << "scrivette-cli: " << TsvField(ini.string()) << ": " << ErrorReason(e) << "\n";
         return kFailed;
     }
+    WarnOfFoldersWithoutSlash(settings, err);
+    std::vector<std::string> names = options.files;
+    if (options.filesFrom) {
+        try {
+            const std::string list = *options.filesFrom == "-"
+                                         ? std::string(std::istreambuf_iterator<char>(in), {})
+                                         : ReadFileBytes(std::filesystem::path(*options.filesFrom));
+            for (std::string& name : ParseNameList(list, options.nul))
+                names.push_back(std::move(name));
+        } catch (const std::exception& e) {
+            err << "scrivette-cli: " << ErrorReason(e) << "\n";
+            return kUsage;
+        }
+    }
+    const std::vector<InputFile> inputs = NamedInputs(names, options.mbox);
     const std::filesystem::path module =
         options.module.empty() ? ProgramFolder() / kModuleFileName : options.module;
-    Batch batch(options, settings, module, in, out, err);
-    for (std::size_t i = 0; i < options.files.size(); ++i)
-        if (!batch.File(options.files[i], i + 1 == options.files.size())) break;
+    Batch batch(options, settings, module, inputs, in, out, err);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (batch.Interrupted() || !batch.Input(inputs[i], i + 1 == inputs.size())) break;
     return batch.Finish();
 }
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-         std::ostream& err) {
+         std::ostream& err, bool errTerminal) {
     if (IsLearnFrame(args)) return LearnFrameMain(args, out, err);
     std::string error;
-    const auto options = ParseArguments(args, error);
+    auto options = ParseArguments(args, error);
     if (!options) {
         err << "scrivette-cli: " << error << "\n" << kUsageText;
         return kUsage;
     }
     if (options->help) {
         out << kUsageText << "\n" << kHelpText;
-        return kOk;
+        return out.flush() ? kOk : kFailed;
     }
     if (options->version) {
         out << "scrivette-cli " << kVersion << "\n";
@@ -437,6 +615,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         out << location.Source().string() << "\n" << location.file.string() << "\n";
         return out.flush() ? kOk : kFailed;
     }
+    options->progress = errTerminal && !options->quiet;
     return Run(*options, in, out, err);
 }
 

@@ -23,8 +23,14 @@ struct Options {
     bool mbox = false;  // every FILE is a mailbox (mboxrd)
     bool allowDuplicates = false;
     bool summaryJson = false;
-    bool settingsFile = false;       // print the settings file read and the one written
-    std::vector<std::string> files;  // "-" is the standard input
+    bool settingsFile = false;             // print the settings file read and the one written
+    bool quiet = false;                    // no progress display
+    std::optional<std::string> filesFrom;  // a list of names; "-" is the standard input
+    bool nul = false;                      // the list's names end in NUL, not a line break
+    std::vector<std::string> files;        // "-" is the standard input
+    // Set by Main: standard error is a terminal, and the run shows its
+    // progress there.
+    bool progress = false;
     // The conversion module; empty: the one beside the program. Not an
     // option of the command line.
     std::filesystem::path module;
@@ -37,10 +43,12 @@ struct Options {
     std::size_t groupFiles = NewFileGroup::kFiles;
 };
 
-// Exit codes.
+// Exit codes; a run stopped by a signal exits 128 and its number (130 for
+// SIGINT, 143 for SIGTERM).
 inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
+inline constexpr int kSignalBase = 128;
 
 // nullopt, with the reason in error, for a usage error.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
@@ -50,8 +58,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 // exit code.
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-// The whole program: arguments without the program's name.
+// The whole program: arguments without the program's name. errTerminal:
+// err is a terminal, where the progress is shown unless --quiet.
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-         std::ostream& err);
+         std::ostream& err, bool errTerminal = false);
 
 }  // namespace scrivette::cli

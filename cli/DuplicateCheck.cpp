@@ -51,4 +51,14 @@ bool DuplicateCheck::ReportDuplicate(RunSeries& run, const NameSeries& series,
     return true;
 }
 
+void DuplicateCheck::ReportFull(RunSeries& run, const NameSeries& series,
+                                const MemoContent& content, Report& report) {
+    if (ReportDuplicate(run, series, content, report)) return;
+    report.result = Result::SeriesFull;
+    report.name.clear();
+    report.path.reset();
+    report.status = cp932::ToUtf8(texts::kFailed);
+    report.reason = cp932::ToUtf8(SeriesFullText(series));
+}
+
 }  // namespace scrivette::cli

@@ -28,6 +28,10 @@ public:
     // allowed); the report then names the member that holds it.
     bool ReportDuplicate(RunSeries& run, const NameSeries& series, const MemoContent& content,
                          Report& report);
+    // A mail whose series has no free name: a duplicate when a member holds
+    // it, else refused as series_full, its reason naming the series.
+    void ReportFull(RunSeries& run, const NameSeries& series, const MemoContent& content,
+                    Report& report);
 
 private:
     bool allowDuplicates_;

@@ -101,19 +101,21 @@ std::string TsvField(std::string_view bytes) {
 
 namespace {
 
-// Whether any of the eight bytes is a control byte (below 0x20, or 0x7F)
-// or a backslash; exact, as the tests of a zero or small byte are.
+// Whether any of the eight bytes is a control byte (below 0x20, or 0x7F),
+// a backslash or no ASCII byte (to be checked as UTF-8); exact, as the
+// tests of a zero or small byte are.
 bool MayNeedEscape(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
     auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
-    return (below(word, 0x20) | below(word ^ (kOnes * 0x7f), 1) |
-            below(word ^ (kOnes * '\\'), 1)) != 0;
+    return (below(word, 0x20) | below(word ^ (kOnes * 0x7f), 1) | below(word ^ (kOnes * '\\'), 1) |
+            (word & kHigh)) != 0;
 }
 
 }  // namespace
 
 // Runs of bytes that need no escape are copied whole; the usual field has
-// none, and is passed eight bytes a step.
+// none, and is passed eight bytes a step. A byte that is not part of a
+// UTF-8 sequence is written as the JSON writes it (\udcXX).
 void AppendTsvField(std::string& out, std::string_view bytes) {
     std::size_t copied = 0;
     std::size_t plain = 0;
@@ -121,6 +123,16 @@ void AppendTsvField(std::string& out, std::string_view bytes) {
     for (std::size_t i = plain; i < bytes.size(); ++i) {
         const char c = bytes[i];
         const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            if (const std::size_t n = Utf8SequenceLength(bytes.substr(i)); n > 0) {
+                i += n - 1;
+                continue;
+            }
+            out.append(bytes.substr(copied, i - copied));
+            copied = i + 1;
+            AppendHexEscape(out, "\\udc%02x", b);
+            continue;
+        }
         if (c != '\\' && b >= 0x20 && b != 0x7f) continue;
         out.append(bytes.substr(copied, i - copied));
         copied = i + 1;

@@ -1,11 +1,13 @@
 #include "cli/GroupSave.h"
 
+#include <map>
 #include <utility>
 
 #include "analysis/Analysis.h"
 #include "analysis/Texts.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
+#include "support/Errors.h"
 #include "support/FileIO.h"
 #include "support/FileNames.h"
 
@@ -43,7 +45,7 @@ std::string GroupSave::SavePath(const HeldMail& mail) {
 void GroupSave::Hold(Report report) { held_.emplace_back().report = std::move(report); }
 
 void GroupSave::HoldSave(const NameSeries& series, std::string name, MemoContent content,
-                         bool lastOfRun, const SeriesPoint& chosen, Report report) {
+                         bool lastOfRun, const SeriesPoint& chosen, Report report, bool full) {
     HeldMail& mail = held_.emplace_back();
     mail.report = std::move(report);
     mail.inSeries = true;
@@ -53,6 +55,7 @@ void GroupSave::HoldSave(const NameSeries& series, std::string name, MemoContent
     mail.text = std::move(content).TakeText();  // no second copy of a big mail
     mail.lastOfRun = lastOfRun;
     mail.name = std::move(name);
+    mail.full = full;
     mail.chosen = chosen;
     Plan(mail, Stage::Check);
 }
@@ -72,6 +75,9 @@ bool GroupSave::Taken(const std::string& path) const {
 void GroupSave::Plan(HeldMail& mail, Stage stage) {
     try {
         PlanSteps(mail, stage);
+    } catch (const OverflowError&) {  // a retry found no free name after the taken one
+        RunSeries& run = series_.Of(mail.series);
+        duplicates_.ReportFull(run, mail.series, MemoContent(mail.text, mail.hash), mail.report);
     } catch (const std::exception& e) {
         ReportFailed(mail.report, SaveErrorReason(e, mail.series));
     }
@@ -86,9 +92,18 @@ void GroupSave::PlanSteps(HeldMail& mail, Stage stage) {
         report.reason.reset();
         report.status = mail.status;
         mail.chosen = RunNameSeries::PointOf(run);
-        mail.name = series_.ChooseName(mail.series);
-        report.name = cp932::ToUtf8(mail.name);
-        report.path = cp932::ToUtf8(SavePath(mail));
+        try {
+            mail.name = series_.ChooseName(mail.series);
+            mail.full = false;
+            report.name = cp932::ToUtf8(mail.name);
+            report.path = cp932::ToUtf8(SavePath(mail));
+        } catch (const OverflowError&) {
+            mail.full = true;
+        }
+    }
+    if (mail.full) {
+        duplicates_.ReportFull(run, mail.series, content, report);
+        return;
     }
     if (stage != Stage::Retry) {
         if (duplicates_.ReportDuplicate(run, mail.series, content, report)) return;
@@ -146,11 +161,14 @@ std::vector<Report> GroupSave::Flush() {
     return reports;
 }
 
-// Syncs the files, then names them in the order of their mails. Naming a
-// file changes the one written before it on the disk (the system's list of
-// unnamed files links them), so a sync between two namings would flush the
-// disk again.
+// Syncs the files, then names them in the order of their mails, then syncs
+// each folder named in, so that a mail reported saved has its name on the
+// disk; a folder that cannot be synced fails the group's mails in it.
+// Naming a file changes the one written before it on the disk (the
+// system's list of unnamed files links them), so a sync between two
+// namings would flush the disk again.
 void GroupSave::Commit() {
+    std::map<std::string, std::vector<std::size_t>> named;  // native folder: its mails
     group_.Flush();
     for (std::size_t i = 0; i < held_.size(); ++i)
         if (held_[i].pending) SyncHeld(i);
@@ -177,8 +195,14 @@ void GroupSave::Commit() {
         pending_.erase(mail.path);
         mail.pending = false;
         listing_.NoteCreated(mail.path);
-        savedFolders_.insert(file.parent_path().native());
+        named[file.parent_path().native()].push_back(i);
         ++i;
+    }
+    for (const auto& [folder, mails] : named) {
+        const std::error_code error = SyncFolder(folder.empty() ? "." : folder);
+        if (!error) continue;
+        for (const std::size_t at : mails)
+            ReportFailed(held_[at].report, FolderSyncReason(error.value()));
     }
 }
 
@@ -212,17 +236,6 @@ void GroupSave::Replan(std::size_t from, bool failed) {
     if (!failed) Plan(held_[from], Stage::Retry);
     for (std::size_t i = from + 1; i < held_.size(); ++i)
         if (held_[i].inSeries) Plan(held_[i], Stage::Choose);
-}
-
-std::vector<std::pair<std::string, std::string>> GroupSave::SyncFolders() {
-    std::vector<std::pair<std::string, std::string>> failures;
-    for (const std::string& folder : savedFolders_) {
-        const std::string name = folder.empty() ? "." : folder;
-        if (const std::error_code error = SyncFolder(name))
-            failures.emplace_back(name, FolderSyncReason(error.value()));
-    }
-    savedFolders_.clear();
-    return failures;
 }
 
 }  // namespace scrivette::cli

@@ -1,8 +1,9 @@
 #pragma once
 // The saves of a run, named a group at a time: each mail's file is written
 // without a name as the mail comes, the group is put on the disk with one
-// flush, then the files get their names in the order of the mails and the
-// reports held back for them go out. The names are those one save at a
+// flush, then the files get their names in the order of the mails, each
+// folder named in is synced, and the reports held back for them go out: a
+// mail is reported saved once its name is on the disk. The names are those one save at a
 // time gives: a planned name counts as taken for the mails after it, and
 // when a file cannot get its planned name (another process took it, or the
 // save failed) the mails after it go back to the series as it was before
@@ -48,8 +49,10 @@ public:
     void Hold(Report report);
     // The save of a mail under the name its analysis chose from the series
     // (chosen: the series before that choice); the report waits with it.
+    // full: the series had no free name; the mail is only compared with
+    // its members, unless the group goes back before it.
     void HoldSave(const NameSeries& series, std::string name, MemoContent content, bool lastOfRun,
-                  const SeriesPoint& chosen, Report report);
+                  const SeriesPoint& chosen, Report report, bool full = false);
     // The reports ready, in the order of the mails: none while the group
     // fills.
     std::vector<Report> Ready();
@@ -60,11 +63,6 @@ public:
     // text (null when none is): its file has no name yet.
     bool Planned(const std::string& path) const { return pending_.contains(path); }
     const std::string* PlannedText(const std::string& path) const;
-
-    // Makes the names of the run's saves durable: each folder a mail was
-    // saved to is synced once (the data of each file is synced before it
-    // gets its name). The folders that could not be synced, with why.
-    std::vector<std::pair<std::string, std::string>> SyncFolders();
 
 private:
     // A mail of the group waiting to be named, or one whose report follows
@@ -78,6 +76,7 @@ private:
         std::optional<std::size_t> hash;  // not taken for the last mail
         bool lastOfRun = false;
         std::string name;
+        bool full = false;                // the series had no free name for it
         std::string path;                 // CP932, that of report.path
         std::optional<std::size_t> file;  // written, in group_
         bool pending = false;             // its file is to get report.path
@@ -106,7 +105,6 @@ private:
     // The saves' paths (CP932) planned in the group, with their texts: they
     // count as taken, and a duplicate check compares with the text.
     std::unordered_map<std::string, const std::string*> pending_;
-    std::unordered_set<std::string> savedFolders_;  // native, to be synced at the end
 };
 
 }  // namespace scrivette::cli

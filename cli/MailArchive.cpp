@@ -7,6 +7,7 @@
 #include "analysis/Texts.h"
 #include "cli/Reasons.h"
 #include "codec/Cp932.h"
+#include "support/Errors.h"
 
 namespace scrivette::cli {
 
@@ -22,7 +23,7 @@ MailArchive::MailArchive(const MainState& settings, ArchiveOptions options)
     : state_(settings),
       options_(std::move(options)),
       module_(options_.module),
-      series_([this](const std::string& path) { return Taken(path); }),
+      series_([this](const std::string& path) { return Taken(path); }, true),
       duplicates_(options_.allowDuplicates,
                   [this](const std::string& path) { return save_.PlannedText(path); }),
       save_(series_, duplicates_, listing_, options_.groupFiles, options_.hooks) {
@@ -44,9 +45,15 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
     window.Reset();
     MailAnalysis analysis(state, window, {});  // the run's module is lent: no path to load
     analysis.LendModule(&module_);
+    full_.reset();
     analysis.SetNameChoice([this](NameSeries& series) {
         chosen_ = RunNameSeries::PointOf(series_.Of(series));
-        return series_.ChooseName(series);
+        try {
+            return series_.ChooseName(series);
+        } catch (const OverflowError&) {  // still compared with the members
+            full_ = NameSeries{series.folder, series.name, series.ext, {}};
+            throw;
+        }
     });
     Report report;
     report.file = input.label;
@@ -83,6 +90,8 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
 
     if (report.error) {
         report.reason = report.error;
+    } else if (analysis.Outcome() == AnalysisOutcome::kSeriesFull && full_) {
+        held = ArchiveInFull(*full_, MemoContent(window.Memo()), lastOfRun, report);
     } else if (analysis.Outcome() != AnalysisOutcome::kNamed &&
                analysis.Outcome() != AnalysisOutcome::kNoDateLine) {
         report.reason = OutcomeReason(analysis);
@@ -120,6 +129,18 @@ bool MailArchive::Archive(const MainState& state, const NameSeries& series, std:
     if (duplicates_.ReportDuplicate(run, series, content, report)) return false;
     RunNameSeries::Reserve(run, RunNameSeries::MemberPath(series, name), content, false, lastOfRun);
     report.result = Result::DryRun;
+    return false;
+}
+
+// A mail whose series has no free name is still a duplicate of a member
+// that holds it; only a new one is refused.
+bool MailArchive::ArchiveInFull(const NameSeries& series, MemoContent content, bool lastOfRun,
+                                Report& report) {
+    if (options_.save) {
+        save_.HoldSave(series, {}, std::move(content), lastOfRun, chosen_, std::move(report), true);
+        return true;
+    }
+    duplicates_.ReportFull(series_.Of(series), series, content, report);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,14 +63,13 @@ public:
     std::vector<Report> Process(const MailInput& input, std::istream& in, bool lastOfRun = false);
     // Names the files of the group waiting; the reports held back for it.
     std::vector<Report> Flush() { return save_.Flush(); }
-    // Makes the names of the run's saves durable; the folders that could
-    // not be synced, with why.
-    std::vector<std::pair<std::string, std::string>> SyncFolders() { return save_.SyncFolders(); }
 
 private:
     bool Taken(const std::string& path);
     bool Archive(const MainState& state, const NameSeries& series, std::string name,
                  MemoContent content, bool lastOfRun, Report& report);
+    bool ArchiveInFull(const NameSeries& series, MemoContent content, bool lastOfRun,
+                       Report& report);
 
     MainState state_;  // the settings, as each mail's analysis uses them
     ArchiveOptions options_;
@@ -78,8 +78,9 @@ private:
     RunNameSeries series_;
     DuplicateCheck duplicates_;
     GroupSave save_;
-    SeriesPoint chosen_;     // before the name of the mail analysed was chosen
-    HeadlessWindow window_;  // each mail's, kept from mail to mail and reset for the next
+    SeriesPoint chosen_;              // before the name of the mail analysed was chosen
+    std::optional<NameSeries> full_;  // the series of the mail analysed had no free name
+    HeadlessWindow window_;           // each mail's, kept from mail to mail and reset for the next
 };
 
 }  // namespace scrivette::cli

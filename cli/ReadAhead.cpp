@@ -7,11 +7,9 @@
 
 namespace scrivette::cli {
 
-namespace {
-
 // The file read as the analysis reads it, and refused for what it refuses
 // before reading; a big file is not read here.
-ReadAhead::Read ReadFile(const std::filesystem::path& file) {
+ReadAhead::Read ReadAhead::ReadNow(const std::filesystem::path& file) {
     ReadAhead::Read read;
     try {
         ReadableFile input(file);
@@ -24,8 +22,6 @@ ReadAhead::Read ReadFile(const std::filesystem::path& file) {
     read.done = true;
     return read;
 }
-
-}  // namespace
 
 ReadAhead::ReadAhead(std::vector<std::string_view> files) : files_(std::move(files)) {
     try {
@@ -64,7 +60,7 @@ void ReadAhead::Run(Reader& reader, std::size_t first) {
             });
             if (reader.stop) return;
         }
-        Read read = ReadFile(std::filesystem::path(files_[i]));
+        Read read = ReadNow(std::filesystem::path(files_[i]));
         const std::lock_guard lock(reader.mutex);
         reader.readyBytes += read.text.capacity();
         reader.ready.push_back(std::move(read));

@@ -45,6 +45,8 @@ public:
     // The next file's read, waiting for it; called once per file, in order
     // (past the last file: nothing read).
     Read Next();
+    // A file read at once, as the reading threads read it.
+    static Read ReadNow(const std::filesystem::path& file);
 
 private:
     // A small mail takes about as long to open and read as to analyse:

@@ -1,5 +1,7 @@
 #include "cli/Reasons.h"
 
+#include <cerrno>
+
 #include "analysis/Texts.h"
 #include "codec/Cp932.h"
 #include "support/ErrorText.h"
@@ -40,8 +42,24 @@ std::string FolderSyncReason(int err) {
 std::string NoSettingsFileReason() { return cp932::ToUtf8(text::kNoSettingsFile); }
 
 std::string OutputReason(int err) {
+    if (err == EPIPE)
+        return cp932::ToUtf8(std::string(text::kCannotWriteOutput) +
+                             std::string(text::kOutputClosed));
     return cp932::ToUtf8(std::string(text::kCannotWriteOutput) +
                          (err != 0 ? SystemReason(err) : std::string(texts::reason::kIoError)));
+}
+
+std::string FolderReadReason(const std::string& folder, int err) {
+    return WithQuotedName(cp932::ToUtf8(text::kCannotReadFolder), folder) +
+           cp932::ToUtf8(SystemReason(err));
+}
+
+std::string LooksLikeMailboxReason(const std::string& file) {
+    return WithQuotedName(cp932::ToUtf8(text::kLooksLikeMailbox), file);
+}
+
+std::string FolderWithoutSlashWarning(const std::string& folder) {
+    return cp932::ToUtf8(WithQuotedName(text::kFolderWithoutSlash, folder));
 }
 
 }  // namespace scrivette::cli

@@ -33,5 +33,11 @@ std::string NameTakenReason(const std::string& path);
 std::string FolderSyncReason(int err);
 std::string NoSettingsFileReason();
 std::string OutputReason(int err);
+// A folder (UTF-8, as given) that could not be read, with why.
+std::string FolderReadReason(const std::string& folder, int err);
+// A file given without --mbox that reads as a mailbox.
+std::string LooksLikeMailboxReason(const std::string& file);
+// A warning: the save folder (CP932) names a folder but lacks its "/".
+std::string FolderWithoutSlashWarning(const std::string& folder);
 
 }  // namespace scrivette::cli

@@ -14,6 +14,8 @@ std::string_view ResultName(Result result) {
             return "no_name";
         case Result::NoDate:
             return "no_date";
+        case Result::SeriesFull:
+            return "series_full";
         case Result::Failed:
             return "failed";
         case Result::DryRun:

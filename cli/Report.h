@@ -8,7 +8,7 @@
 namespace scrivette::cli {
 
 // What became of a mail; the names are those of the JSON "result" field.
-enum class Result { Saved, Duplicate, Exists, NoName, NoDate, Failed, DryRun };
+enum class Result { Saved, Duplicate, Exists, NoName, NoDate, SeriesFull, Failed, DryRun };
 std::string_view ResultName(Result result);
 
 // One mail's report, every text in UTF-8 but file, which is as given.

@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "support/Errors.h"
+
 namespace scrivette::cli {
 
-RunNameSeries::RunNameSeries(NameTest taken) : taken_(std::move(taken)) {}
+RunNameSeries::RunNameSeries(NameTest taken, bool everyMember)
+    : taken_(std::move(taken)), everyMember_(everyMember) {}
 
 RunSeries& RunNameSeries::Of(const NameSeries& series) {
     key_.assign(series.folder);
@@ -13,7 +16,27 @@ RunSeries& RunNameSeries::Of(const NameSeries& series) {
     key_ += '\0';
     key_ += series.ext;
     const auto known = series_.find(key_);
-    return known != series_.end() ? known->second : series_[key_];
+    if (known != series_.end()) return known->second;
+    RunSeries& run = series_[key_];
+    if (everyMember_) FindMembers(series, run);
+    return run;
+}
+
+// Every place of the series is tested once; the walks then skip the
+// members found here, which stay before any point a group goes back to.
+void RunNameSeries::FindMembers(const NameSeries& series, RunSeries& run) {
+    for (SuffixPlace place = 0;;) {
+        std::string path = MemberPath(series, SuffixedName(series.name, place));
+        if (taken_(path)) {
+            run.taken.push_back({std::move(path), std::nullopt, 0, false, true});
+            run.found.set(place);
+        }
+        try {
+            place = NextSuffixPlace(place);
+        } catch (const OverflowError&) {
+            return;
+        }
+    }
 }
 
 std::string RunNameSeries::ChooseName(const NameSeries& series) {
@@ -22,11 +45,15 @@ std::string RunNameSeries::ChooseName(const NameSeries& series) {
         run.place = NextSuffixPlace(run.place);
         run.placeTaken = false;
     }
+    const std::size_t suffixAt = series.folder.size() + series.name.size();
+    const std::size_t unsuffixed = suffixAt + series.ext.size();
     return FreeOutputName(
         series.folder, series.name, series.ext,
-        [this, &run](const std::string& path) {
+        [this, &run, suffixAt, unsuffixed](const std::string& path) {
             if (!taken_(path)) return false;
-            run.taken.push_back({path, std::nullopt, 0, false, true});
+            const auto place =
+                path.size() == unsuffixed ? 0 : static_cast<unsigned char>(path[suffixAt]);
+            if (!run.found.test(place)) run.taken.push_back({path, std::nullopt, 0, false, true});
             return true;
         },
         run.place);

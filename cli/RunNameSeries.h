@@ -4,6 +4,7 @@
 // taken, and where its suffix walk stopped. Names proposed or saved earlier
 // in the run count as taken, so a dry run proposes exactly the names a save
 // writes, and a walk resumes where the last one stopped.
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,7 +29,10 @@ struct SeriesMember {
 };
 
 // What the run knows of a series: the first place whose name it has not
-// seen taken, and the members before it. A file another process creates
+// seen taken, and the members before it; when the run looks for every
+// member, also those found behind a free place when the series was first
+// met (a file deleted from the middle of a series leaves the later
+// members to be compared). A file another process creates
 // later at a place passed already does not matter (the run never proposes
 // it again); one created at a place ahead is found by the walk or, after
 // the walk, by the creation that never replaces a file.
@@ -36,6 +40,7 @@ struct RunSeries {
     SuffixPlace place = 0;
     bool placeTaken = false;  // the name at place was taken since the walk
     std::vector<SeriesMember> taken;
+    std::bitset<256> found;  // places whose member was found when the series was first met
 };
 
 // A series as it was at a point of the run, to go back to when a save of a
@@ -52,8 +57,11 @@ struct SeriesPoint {
 class RunNameSeries {
 public:
     // taken: whether a path is taken apart from the run's reservations (a
-    // file on the disk, or a save planned there).
-    explicit RunNameSeries(NameTest taken);
+    // file on the disk, or a save planned there). everyMember: a series
+    // first met is tested at each of its places, so that the duplicate
+    // check compares the mail with every member, not only those before the
+    // first free name.
+    explicit RunNameSeries(NameTest taken, bool everyMember = false);
 
     // The run's knowledge of the series; it stays where it is.
     RunSeries& Of(const NameSeries& series);
@@ -76,7 +84,10 @@ public:
     static void NoteTaken(RunSeries& run, std::string path);
 
 private:
+    void FindMembers(const NameSeries& series, RunSeries& run);
+
     NameTest taken_;
+    bool everyMember_;
     std::unordered_map<std::string, RunSeries> series_;  // by folder, name and extension
     std::string key_;  // the key looked up last, kept so that a lookup makes no new string
 };

@@ -1,4 +1,6 @@
 // scrivette-cli: see cli/Cli.h.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,5 +10,5 @@
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return scrivette::cli::Main(args, std::cin, std::cout, std::cerr);
+    return scrivette::cli::Main(args, std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

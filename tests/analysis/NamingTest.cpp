@@ -159,6 +159,9 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
     for (int s = '['; s <= '~'; ++s)
         files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xa1");
+    files.erase("d/N\\.TXT");  // never a suffix: the walk does not test it
+    files.erase("d/N|.TXT");
+    EXPECT_EQ(FreeOutputName("d/", "N", ".TXT", exists), "N\xa1");
     for (int s = 0xA1; s <= 0xDF; ++s)
         files.insert("d/N" + std::string(1, static_cast<char>(s)) + ".TXT");
     EXPECT_THROW(FreeOutputName("d/", "N", ".TXT", exists), OverflowError);
@@ -166,7 +169,8 @@ TEST(FreeOutputNameTest, SuffixRunsPastZToTheBracketAndOverflowsPast255) {
 
 // Each proposed name is taken in turn: the codes the run gives after "~"
 // are the visible one-byte characters, never DEL nor a lead byte, which
-// would make the extension's "." its trail byte.
+// would make the extension's "." its trail byte, and never a character
+// Windows refuses in a name (the backslash and "|" among those from "A" on).
 TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
     std::set<std::string> files{"d/N.TXT"};
     auto exists = [&](const std::string& path) { return files.count(path) != 0; };
@@ -180,9 +184,11 @@ TEST(FreeOutputNameTest, SuffixRunSkipsControlAndLeadBytes) {
     } catch (const OverflowError&) {
     }
     std::string expected;
-    for (int c = 'A'; c <= '~'; ++c) expected += static_cast<char>(c);
+    for (int c = 'A'; c <= '~'; ++c)
+        if (c != '\\' && c != '|') expected += static_cast<char>(c);
     for (int c = 0xA1; c <= 0xDF; ++c) expected += static_cast<char>(c);
     EXPECT_EQ(run, expected);
+    EXPECT_EQ(run.size() + 1, 124U);  // the names a series holds
 }
 
 // A walk resumed at a place tests only that place and those after it, in

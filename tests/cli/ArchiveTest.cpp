@@ -250,7 +250,8 @@ TEST_F(ArchiveTest, RacingCreationTakesTheNextSuffix) {
     }
 }
 
-// A mail whose bytes a file of its own series holds is not stored again.
+// A mail whose bytes a file of its own series holds is not stored again,
+// wherever the member stands in the series.
 TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
     const struct {
         const char* name;
@@ -269,8 +270,13 @@ TEST_F(ArchiveTest, DuplicatesAreFoundInTheNameSeriesOnly) {
          false,
          "duplicate",
          "980105A.TXT"},
-        {"identical outside the series (behind a free name)",
+        {"identical to a member behind a free name",
          {{"980105.TXT", "other"}, {"980105B.TXT", kPlainText}},
+         false,
+         "duplicate",
+         "980105B.TXT"},
+        {"identical to a member of another series",
+         {{"980105.TXT", "other"}, {"980106.TXT", kPlainText}},
          false,
          "saved",
          "980105A.TXT"},
@@ -310,7 +316,7 @@ TEST_F(ArchiveTest, SummaryJsonIsTheLastObject) {
     const std::string out = out_.str();
     EXPECT_THAT(out.substr(out.rfind('{', out.rfind("\"summary\""))),
                 "{\"summary\":{\"files\":3,\"saved\":1,\"duplicate\":1,\"exists\":0,\"no_name\":0,"
-                "\"no_date\":1,\"failed\":0,\"dry_run\":0}}\n");
+                "\"no_date\":1,\"series_full\":0,\"failed\":0,\"dry_run\":0}}\n");
     EXPECT_EQ(err_.str().substr(err_.str().rfind('\n', err_.str().size() - 2) + 1),
               "3 件: 保存 1, 重複 1, 失敗 1\n");
 }
@@ -387,12 +393,16 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
 TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     std::vector<std::string> files;
+    std::vector<std::string> labels;  // of the reports, where they are not the files given
     for (int i = 0; i < 60; ++i) {
         if (i % 10 == 3) {
             files.push_back(root_.string() + "/in/missing" + std::to_string(i) + ".txt");
-        } else if (i % 10 == 7) {
+        } else if (i % 10 == 7) {  // a folder: the file in it
             files.push_back(root_.string() + "/in/folder" + std::to_string(i));
             std::filesystem::create_directories(files.back());
+            labels.push_back(files.back() + "/mail.txt");
+            test::WriteBytes(labels.back(), Plain(i));
+            continue;
         } else if (i == 20) {
             files.emplace_back("-");
         } else if (i == 30) {
@@ -404,6 +414,7 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
         } else {
             files.push_back(Input(std::to_string(i) + ".txt", i % 4 ? Plain(i) : Magazine(i)));
         }
+        labels.push_back(files.back());
     }
     std::vector<std::string> args = files;
     args.insert(args.begin(), "--json");
@@ -428,10 +439,10 @@ TEST_F(ArchiveTest, ReadingAheadKeepsEachReportInItsPlace) {
     std::istringstream lines(dryRun);
     std::size_t i = 0;
     for (std::string line; std::getline(lines, line); ++i) {
-        ASSERT_LT(i, files.size());
-        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(files[i]) + ","));
+        ASSERT_LT(i, labels.size());
+        EXPECT_THAT(line, HasSubstr("{\"file\":" + JsonString(labels[i]) + ","));
     }
-    EXPECT_EQ(i, files.size());
+    EXPECT_EQ(i, labels.size());
     EXPECT_THAT(dryErrors, HasSubstr("missing53.txt\" を開けません"));
     EXPECT_THAT(dryRun, HasSubstr("\"name\":\"ML_980113\""));  // the message's Date: header
     EXPECT_THAT(dryRun, HasSubstr("ある行です\\r\\nある行です"));
@@ -443,7 +454,7 @@ TEST_F(ArchiveTest, FileNamesThatAreNotUtf8StayValidJson) {
     EXPECT_EQ(Run({"--json", odd}), kOk);
     EXPECT_THAT(out_.str(), HasSubstr("\"file\":\"" + root_.string() + "/b\\udce9\\u001b.txt\""));
     EXPECT_EQ(Run({odd}), kOk);
-    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\xe9\\x1b.txt\t"));
+    EXPECT_THAT(out_.str(), HasSubstr(root_.string() + "/b\\udce9\\x1b.txt\t"));
 }
 
 TEST_F(ArchiveTest, PrintShowsControlCharacters) {

@@ -57,18 +57,21 @@ TEST(ParseArgumentsTest, UsageErrors) {
         std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {{}, "no FILE given"},
-        {{"--save"}, "no FILE given"},
-        {{"--bogus", "x"}, "unknown option --bogus"},
-        {{"x", "--ini"}, "--ini needs a file name"},
-        {{"x", "-i"}, "--ini needs a file name"},
-        {{"-x", "y"}, "unknown option -x"},
-        {{"-sx", "y"}, "unknown option -x"},
-        {{"--save=yes", "y"}, "unknown option --save"},
+        {{}, "FILE がありません"},
+        {{"--save"}, "FILE がありません"},
+        {{"--bogus", "x"}, "知らないオプションです: --bogus"},
+        {{"x", "--ini"}, "\"--ini\" にはファイル名が要ります"},
+        {{"x", "-i"}, "\"--ini\" にはファイル名が要ります"},
+        {{"x", "--files-from"}, "\"--files-from\" にはファイル名が要ります"},
+        {{"-x", "y"}, "知らないオプションです: -x"},
+        {{"-sx", "y"}, "知らないオプションです: -x"},
+        {{"--save=yes", "y"}, "知らないオプションです: --save"},
         {{"--json", "--print", "x"},
-         "--json and --print do not go together (the text is in the JSON)"},
-        {{"-jp", "x"}, "--json and --print do not go together (the text is in the JSON)"},
-        {{"--summary-json", "x"}, "--summary-json needs --json"},
+         "--json と --print は一緒に使えません (テキストは JSON にあります)"},
+        {{"-jp", "x"}, "--json と --print は一緒に使えません (テキストは JSON にあります)"},
+        {{"--summary-json", "x"}, "--summary-json は --json と一緒に使います"},
+        {{"-0", "x"}, "--null は --files-from と一緒に使います"},
+        {{"--files-from", "-", "-"}, "標準入力はファイル名の一覧と FILE の両方にはなれません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -148,13 +151,13 @@ TEST_F(CliTest, LossesAreCountedAndWarnedOf) {
     const auto withModule = [](Options& options) { options.module = MODULE_FILE; };
     EXPECT_EQ(Run({"--json", mail}, "", withModule), kOk);
     EXPECT_THAT(out_.str(), HasSubstr(",\"lost\":1,\"approximated\":1,"));
-    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));
+    EXPECT_THAT(err_.str(), Not(HasSubstr("警告")));
     EXPECT_EQ(Run({mail}, "", withModule), kOk);
-    EXPECT_THAT(err_.str(), HasSubstr("scrivette-cli: " + mail +
-                                      ": warning: 1 characters written as \"〓\", 1 replaced by "
-                                      "a near equivalent\n"));
+    EXPECT_THAT(err_.str(),
+                HasSubstr("scrivette-cli: " + mail +
+                          ": 警告: 1 文字を「〓」にしました、1 文字を近い文字に置き換えました\n"));
     EXPECT_EQ(Run({Fixture("plain.txt")}, "", withModule), kOk);
-    EXPECT_THAT(err_.str(), Not(HasSubstr("warning")));  // nothing lost, nothing said
+    EXPECT_THAT(err_.str(), Not(HasSubstr("警告")));  // nothing lost, nothing said
 }
 
 TEST_F(CliTest, PrintWritesTheTextFromStandardInput) {
@@ -249,8 +252,8 @@ TEST_F(CliTest, SettingsFileNamesTheFileReadAndTheFileWritten) {
     test::WriteBytes(root_ / "etc" / "scrivette" / "scrivette.INI", "");
     auto run = [&](const std::filesystem::path& program, const std::string& args) {
         const std::string command = "env XDG_CONFIG_HOME='" + (root_ / "config").string() +
-                                    "' XDG_CONFIG_DIRS='" + (root_ / "etc").string() + "' '" +
-                                    program.string() + "' " + args + " 2>&1";
+                                    "' XDG_CONFIG_DIRS='" + (root_ / "etc").string() +
+                                    "' " CLI_RUNNER "'" + program.string() + "' " + args + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         std::string out;
         char buffer[4096];

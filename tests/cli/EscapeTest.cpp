@@ -38,15 +38,19 @@ TEST(EscapeTest, TsvFieldsKeepOneFieldOnOneLine) {
         {"tab and breaks", "a\tb\nc\rd", R"(a\tb\nc\rd)"},
         {"backslash", R"(a\t)", R"(a\\t)"},
         {"other controls", "\x1b[0m\x7f", R"(\x1b[0m\x7f)"},
-        {"bytes that are not UTF-8 stay", "\xe9", "\xe9"},
+        {"bytes that are not UTF-8 are escaped as the JSON escapes them", "b\xe9.txt",
+         R"(b\udce9.txt)"},
+        {"UTF-8 stays", "\xe3\x81\x82\xc3\xa9", "\xe3\x81\x82\xc3\xa9"},
+        {"a truncated sequence and an overlong form", "\xe6\x97 \xc0\xaf",
+         R"(\udce6\udc97 \udcc0\udcaf)"},
         {"escapes side by side and at both ends", "\t\\x\n\n", R"(\t\\x\n\n)"},
         {"a long plain field", "/tmp/scrivette/mail/980101A.TXT",
          "/tmp/scrivette/mail/980101A.TXT"},
         {"escapes behind runs of eight plain bytes",
          "0123456789abcdef\\01234567\x1f\xe3\x81\x82\xe3\x81\x82\xe3\x81\x7f",
          R"(0123456789abcdef\\01234567\x1f)"
-         "\xe3\x81\x82\xe3\x81\x82\xe3\x81"
-         R"(\x7f)"},
+         "\xe3\x81\x82\xe3\x81\x82"
+         R"(\udce3\udc81\x7f)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -323,9 +323,10 @@ TEST_F(GroupSaveTest, AKilledRunLeavesOnlyWholeNamedFiles) {
 }
 
 // The names a save gave last through a power loss once their folder is
-// synced, which the run's last calls do: a failure there fails the run,
-// naming the folder, though every mail was saved.
-TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsTheRun) {
+// synced, which the group's last calls do: a failure there fails the
+// group's mails, each named with the system's reason, and none is counted
+// saved.
+TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsItsGroupsMails) {
     const std::vector<std::string> mails = {Plain(0), Plain(1)};
     std::vector<std::string> args = {"--save", "--json"};
     for (const std::string& input : Inputs(mails)) args.push_back(input);
@@ -345,10 +346,12 @@ TEST_F(GroupSaveTest, AFolderThatCannotBeSyncedFailsTheRun) {
         SCOPED_TRACE("a fault at the call " + std::to_string(fromEnd) + " from the end");
         const Outcome& run = runs[runs.size() - fromEnd];
         EXPECT_EQ(run.code, kFailed);
-        EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + (root_ / "mail").string() + ": " +
-                                       FolderSyncReason(EIO) + "\n"));
+        for (std::size_t i = 2; i < args.size(); ++i)
+            EXPECT_THAT(run.err, HasSubstr("scrivette-cli: " + args[i] + ": " +
+                                           FolderSyncReason(EIO) + "\n"));
+        EXPECT_THAT(run.err, HasSubstr("保存 0,"));
         EXPECT_EQ(run.files, saved);
-        EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"result\":\"failed\"")));
+        EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"result\":\"saved\"")));
     }
 }
 
@@ -400,27 +403,34 @@ TEST_F(GroupSaveParts, ASavePlannedIsTakenUntilItsFileIsNamed) {
     EXPECT_EQ(ReadFile(path), first.Text());
 }
 
-TEST_F(GroupSaveParts, EachFolderSavedToIsSyncedOnceWithTheReasonOfAFailure) {
-    const struct {
-        const char* name;
-        int fault;  // the call that fails, 0: none
-        std::vector<std::pair<std::string, std::string>> failures;
-    } cases[] = {
-        {"synced", 0, {}},
-        {"the folder cannot be opened", 1, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
-        {"the folder's sync fails", 2, {{root_.string() + "/mail", FolderSyncReason(EIO)}}},
-    };
+// The folder is synced once per group, after the namings: a failure of its
+// open or its sync, the group's last calls, fails each mail of the group
+// with the system's reason; a fault before them fails no mail that way.
+TEST_F(GroupSaveParts, AFolderThatCannotBeSyncedFailsTheGroupsMails) {
+    std::vector<std::vector<Report>> runs;  // one for each call a fault reached
     int mail = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "a.txt");
-        HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "b.txt");
-        EXPECT_EQ(save_.Flush().size(), 2u);
-        if (c.fault != 0) io_fault::FailNthCall(c.fault, EIO);
-        EXPECT_EQ(save_.SyncFolders(), c.failures);
-        EXPECT_FALSE(io_fault::Pending());
-        io_fault::Reset();
-        EXPECT_TRUE(save_.SyncFolders().empty());  // nothing saved since
+    const test::FaultLoopResult loop =
+        test::RunFaultLoop({test::kIoError}, [&](test::FaultRun& run) {
+            HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "a.txt");
+            HoldSave({"Date: 5 Jan 1998", std::to_string(++mail)}, "b.txt");
+            run.Arm();
+            std::vector<Report> reports = save_.Flush();
+            const bool failed = std::any_of(reports.begin(), reports.end(), [](const Report& r) {
+                return r.result != Result::Saved;
+            });
+            if (run.Disarm(failed)) runs.push_back(std::move(reports));
+        });
+    EXPECT_TRUE(loop) << loop.problems;
+    ASSERT_GE(runs.size(), 3u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("a fault at call " + std::to_string(i + 1));
+        const bool folderSync = i + 2 >= runs.size();  // its open, then its sync
+        for (const Report& report : runs[i]) {
+            EXPECT_EQ(report.reason == FolderSyncReason(EIO), folderSync);
+            if (folderSync) {
+                EXPECT_EQ(report.result, Result::Failed);
+            }
+        }
     }
 }
 

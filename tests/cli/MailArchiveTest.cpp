@@ -86,7 +86,6 @@ TEST_F(MailArchiveTest, ASaveHoldsTheReportsUntilItsGroupIsNamed) {
     EXPECT_FALSE(std::filesystem::exists(Mail("980105C.TXT")));
     EXPECT_EQ(Files(archive.Flush()), std::vector<std::string>{"mail4"});
     EXPECT_EQ(ReadFile(Mail("980105C.TXT")), Plain(3));
-    EXPECT_THAT(archive.SyncFolders(), IsEmpty());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_P(OutcomeTest, GivesItsResultAndJapaneseReason) {
     std::string reason = c.reason;
     if (const auto at = reason.find("<mail>"); at != std::string::npos)
         reason.replace(at, 6, root_.string() + "/mail/");
-    const bool failed = std::string(c.result) == "failed";
+    const bool failed = std::string(c.result) == "failed" || std::string(c.result) == "series_full";
 
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "dry run");
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "メールが空か、空白だけです"},
         OutcomeCase{"NoDateLine", "nodate.txt", false, "", false, "no_date",
                     "日付行が見つかりません"},
-        OutcomeCase{"SeriesFull", "plain.txt", false, "", true, "failed",
+        OutcomeCase{"SeriesFull", "plain.txt", false, "", true, "series_full",
                     "ファイル名の連番が尽きました: \"<mail>980105.TXT\""},
         OutcomeCase{"DayNotInTheCalendar", "bad-date.txt", false, "", false, "failed",
                     "日付行 \"Date: 31 Feb 1998\" の日付が正しくありません"},

@@ -126,6 +126,35 @@ TEST_F(RunNameSeriesTest, ReservedAndNotedMembers) {
     EXPECT_TRUE(run.placeTaken);
 }
 
+// Looking for every member, a series first met is tested at each of its
+// 124 places once; the members behind a free name are known, and a walk
+// that passes them later does not note them twice, also after the series
+// went back to a point.
+TEST_F(RunNameSeriesTest, EveryMemberIsFoundOnceWhenTheSeriesIsFirstMet) {
+    RunNameSeries every(
+        [this](const std::string& path) {
+            tested_.push_back(path);
+            return onDisk_.contains(path);
+        },
+        true);
+    onDisk_ = {"mail/980105.TXT", "mail/980105B.TXT", "mail/980105\xdf.TXT"};
+    RunSeries& run = every.Of(kSeries);
+    EXPECT_EQ(tested_.size(), 124u);
+    std::vector<std::string> members;
+    for (const SeriesMember& member : run.taken) members.push_back(member.path);
+    EXPECT_THAT(members, ElementsAre("mail/980105.TXT", "mail/980105B.TXT", "mail/980105\xdf.TXT"));
+
+    const SeriesPoint start = RunNameSeries::PointOf(run);
+    EXPECT_EQ(every.ChooseName(kSeries), "980105A");
+    Reserve(run, "980105A");
+    EXPECT_EQ(every.ChooseName(kSeries), "980105C");  // B is found, not noted again
+    EXPECT_EQ(run.taken.size(), 4u);
+    RunNameSeries::GoBackTo(start);
+    EXPECT_EQ(run.taken.size(), 3u);
+    EXPECT_EQ(every.ChooseName(kSeries), "980105A");
+    EXPECT_EQ(run.taken.size(), 3u);
+}
+
 TEST_F(RunNameSeriesTest, ASeriesWithNoFreeNameRaisesAnOverflowError) {
     RunNameSeries full([](const std::string&) { return true; });
     EXPECT_THROW_MSG(full.ChooseName(kSeries), OverflowError, "Integer overflow: 255 + 1");

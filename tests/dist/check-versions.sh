@@ -3,9 +3,11 @@
 # --version, the manual pages, the metainfo's newest release, the Debian
 # changelog and NEWS.md, with NEWS.md's dates; and no other place in the
 # tree that writes a version of its own.
-#   check-versions.sh SOURCE-DIR BUILD-DIR VERSION
+#   check-versions.sh SOURCE-DIR BUILD-DIR VERSION [EMULATOR...]
+# The emulator, in a cross build, runs the command-line program.
 set -uo pipefail
 source=$1 build=$2 version=$3
+shift 3
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 same() { [ "$2" = "$3" ] && echo "ok: $1: $2" || fail "$1: \"$2\", expected \"$3\""; }
@@ -14,7 +16,7 @@ heading=$(grep -m1 -E '^## [0-9]' "$source/NEWS.md")
 date=$(sed -E 's/^## [^ ]+ \(([0-9-]+)\)$/\1/' <<<"$heading")
 same "NEWS.md's newest release" "$heading" "## $version ($date)"
 
-same "scrivette-cli --version" "$("$build/bin/scrivette-cli" --version)" "scrivette-cli $version"
+same "scrivette-cli --version" "$("$@" "$build/bin/scrivette-cli" --version)" "scrivette-cli $version"
 if [ -x "$build/bin/scrivette" ]; then
   same "scrivette --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/scrivette" --version)" \
     "scrivette $version"
