@@ -189,10 +189,12 @@ bool IsFailure(AnalysisOutcome outcome) {
 
 void MailAnalysis::Analyze(TextBytes text) {
     series_.reset();
+    trace_ = AnalysisTrace{};
     saveError_ = nullptr;
     EndAs(AnalysisOutcome::kNone);
     window_.Yield();
     ConvertText(std::move(text));
+    if (keepInputs_) KeepInput();
     if (state_.removeFrame) RemoveWebMailFrame();
     CleanLines();
     try {
@@ -487,6 +489,17 @@ void MailAnalysis::ConvertText(TextBytes text) {
     loss_.Add(pasteLoss_);
 }
 
+void MailAnalysis::KeepInput() {
+    constexpr std::size_t kKeptLimit = 4 << 20;
+    std::size_t bytes = 0;
+    for (std::string_view line : state_.workLines) {
+        bytes += line.size() + 2;
+        if (bytes >= kKeptLimit) return;
+    }
+    if (recentInputs_.size() == 2) recentInputs_.erase(recentInputs_.begin());
+    recentInputs_.push_back(state_.workLines);
+}
+
 void MailAnalysis::RemoveWebMailFrame() {
     FrameLines search;
     const std::size_t rows = state_.serviceNames.Count();
@@ -502,6 +515,7 @@ void MailAnalysis::RemoveWebMailFrame() {
         for (std::string_view line : search) {
             if (!Contains(line, service)) continue;
             DeleteFrameLines(h, f);
+            trace_.frame = std::string(state_.serviceNames[i]);
             return;
         }
     }
@@ -568,6 +582,7 @@ void MailAnalysis::FindDateLine() {
         window_.Yield();  // the memo may change here: its line is read again
         if (kind == DateLineStyle::kNone) continue;
         const std::string_view line = window_.MemoLineView(i, scratch);
+        trace_.dateLine = i;
         CalendarDate date;
         try {
             date = ParseMailDate(kind, line);
@@ -575,6 +590,7 @@ void MailAnalysis::FindDateLine() {
             EndAs(AnalysisOutcome::kBadDate, WithQuotedName(texts::kBadDate, line));
             return;
         }
+        trace_.date = date;
         MakeOutputName(date);
         return;
     }
@@ -583,6 +599,8 @@ void MailAnalysis::FindDateLine() {
 
 std::string MailAnalysis::ClassifyMail() {
     state_.isMailMagazine = false;
+    trace_.ruleRow.reset();
+    trace_.rule.clear();
     int64_t n = state_.lineLimit;
     const auto lineCount = static_cast<int64_t>(window_.MemoLineCount());
     if (n == 0 || lineCount < n) n = lineCount;
@@ -592,6 +610,10 @@ std::string MailAnalysis::ClassifyMail() {
         for (std::size_t j = 0; j < state_.findStrings.Count(); ++j) {
             if (!Contains(line, state_.findStrings[j])) continue;
             std::string header(state_.fileHeaders.At(j));
+            trace_.ruleRow = j;
+            trace_.rule = std::string(state_.findStrings[j]);
+            trace_.ruleLine = static_cast<std::size_t>(i);
+            trace_.ruleOffset = line.find(state_.findStrings[j]);
             state_.isMailMagazine = state_.magazineFlags.At(j) == "true";
             return header;
         }
@@ -759,10 +781,16 @@ void MailAnalysis::SaveMemo() {
     const std::string cp932Path = SaveFileName(state_, name);
     const std::filesystem::path path = NativePath(cp932Path);
     // The creation refuses a name taken meanwhile, so nothing is ever replaced.
-    if (FileExists(cp932Path) || Create(path, window_.MemoText()) == CreateResult::Exists) {
+    if (FileExists(cp932Path)) {
         window_.SetStatus(std::string(texts::kFileExists));
         return;
     }
+    const std::string text = window_.MemoText();
+    if (Create(path, text) == CreateResult::Exists) {
+        window_.SetStatus(std::string(texts::kFileExists));
+        return;
+    }
+    lastSave_ = SavedFile::Record(path, text);
     window_.SetStatus(std::string(texts::kSaved));
 }
 

@@ -13,6 +13,7 @@
 
 #include "analysis/ConversionLoss.h"
 #include "analysis/NameSeries.h"
+#include "analysis/SavedFile.h"
 #include "analysis/WindowOps.h"
 #include "settings/MainState.h"
 #include "support/FileIO.h"
@@ -38,6 +39,19 @@ enum class AnalysisOutcome {
     kBadDate,     // the date line's date cannot be read, or is no day of the calendar
     kSeriesFull,  // the name and each of its suffixed forms are taken
     kFailed,      // another error of the late steps or of the automatic save
+};
+
+// Why the last analysis named its mail as it did, for the window to show
+// and the command-line front end to report. Nothing of it is used by the
+// analysis itself.
+struct AnalysisTrace {
+    std::optional<std::string> frame;     // service name of the web-mail frame removed
+    std::optional<std::size_t> dateLine;  // memo line taken as the date line (0-based)
+    std::optional<CalendarDate> date;     // the date read from it
+    std::optional<std::size_t> ruleRow;   // row of the file-header table that matched
+    std::string rule;                     // its find string
+    std::size_t ruleLine = 0;             // memo line it stands in (0-based)
+    std::size_t ruleOffset = 0;           // and the byte it starts at
 };
 
 class MailAnalysis {
@@ -86,6 +100,17 @@ public:
     // it (CP932, naming the date line or the series where there is one;
     // empty for kNone and kNamed).
     AnalysisOutcome Outcome() const { return outcome_; }
+    // Why the last analysis came to its name (or to none).
+    const AnalysisTrace& Trace() const { return trace_; }
+    // The window keeps the converted lines of its last two inputs, before
+    // the frame removal, to learn a web-mail frame from (older first; a
+    // text of 4 MB or more is not kept).
+    void KeepInputs(bool keep) { keepInputs_ = keep; }
+    const std::vector<LineList>& RecentInputs() const { return recentInputs_; }
+    // The file the last save wrote, as it wrote it (nullopt before the first
+    // save, when it could not be looked at, and once forgotten).
+    const std::optional<SavedFile>& LastSave() const { return lastSave_; }
+    void ForgetLastSave() { lastSave_.reset(); }
     const std::string& OutcomeText() const { return outcomeText_; }
     // The error the last analysis's automatic save raised (null when it
     // raised none): the window reports it as it reports a failed menu save.
@@ -124,6 +149,7 @@ private:
     void Analyze(TextBytes text);
     void ConvertText(TextBytes text);
     void CleanLines();
+    void KeepInput();
     void FinishAnalysis();
     void SaveMemo();
     void EndAs(AnalysisOutcome outcome, std::string text = {});
@@ -139,6 +165,10 @@ private:
     std::optional<NameSeries> series_;
     AnalysisOutcome outcome_ = AnalysisOutcome::kNone;
     std::string outcomeText_;
+    AnalysisTrace trace_;
+    bool keepInputs_ = false;
+    std::vector<LineList> recentInputs_;
+    std::optional<SavedFile> lastSave_;
     std::exception_ptr saveError_;
     bool fromMessage_ = false;  // the text is a mail message's: its Date: header decides
     bool pasted_ = false;       // the input is a paste, Shift_JIS already

@@ -16,6 +16,7 @@
 #include "cli/Escape.h"
 #include "cli/Inputs.h"
 #include "cli/Interrupt.h"
+#include "cli/LearnFrame.h"
 #include "cli/MailArchive.h"
 #include "cli/MailboxHint.h"
 #include "cli/Progress.h"
@@ -37,7 +38,8 @@ namespace {
 
 constexpr const char* kUsageText =
     "Usage: scrivette-cli [-s] [-j | -p] [-q] [-i FILE] [--mbox] [--allow-duplicates]\n"
-    "                     [--summary-json] [--files-from LIST [-0]] FILE...\n";
+    "                     [--summary-json] [--files-from LIST [-0]] FILE...\n"
+    "       scrivette-cli --learn-frame [-i FILE] A B\n";
 
 constexpr const char* kHelpText =
     "Analyses each mail FILE (\"-\" for standard input) as the Scrivette window\n"
@@ -66,11 +68,14 @@ constexpr const char* kHelpText =
     "                      a terminal)\n"
     "  -j, --json          one JSON object per mail: file, name, mail_magazine,\n"
     "                      path, status, result, reason, error, lost,\n"
-    "                      approximated, text\n"
+    "                      approximated, text, date_line, rule, frame\n"
     "      --summary-json  with --json: a last object {\"summary\":{...}} with the\n"
     "                      count of each result\n"
     "  -p, --print         write the cleaned text after each mail's line, control\n"
     "                      characters made visible\n"
+    "      --learn-frame A B\n"
+    "                      propose a web-mail table row from two pastes A and B of\n"
+    "                      one service's page, as JSON (with -i: the table it joins)\n"
     "      --settings-file the settings file read and the one a change of a\n"
     "                      setting writes, one a line; no FILE needed\n"
     "  -h, --help          this text\n"
@@ -116,7 +121,8 @@ void WriteJson(const Report& r, std::ostream& out) {
         << ",\"result\":\"" << ResultName(r.result) << "\",\"reason\":" << JsonOrNull(r.reason)
         << ",\"error\":" << JsonOrNull(r.error) << ",\"lost\":" << JsonOrNull(r.lost)
         << ",\"approximated\":" << JsonOrNull(r.approximated) << ",\"text\":" << JsonString(r.text)
-        << "}\n";
+        << ",\"date_line\":" << JsonOrNull(r.dateLine) << ",\"rule\":" << JsonOrNull(r.rule)
+        << ",\"frame\":" << JsonOrNull(r.frame) << "}\n";
 }
 
 // The line is made in line, whose room serves the next report, and written
@@ -587,6 +593,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
          std::ostream& err, bool errTerminal) {
+    if (IsLearnFrame(args)) return LearnFrameMain(args, out, err);
     std::string error;
     auto options = ParseArguments(args, error);
     if (!options) {

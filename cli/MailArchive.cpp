@@ -83,6 +83,10 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
         report.path = cp932::ToUtf8(SaveFileName(state, window.OutputFile()));
     report.status = cp932::ToUtf8(window.Status());
     if (options_.keepText) report.text = cp932::ToUtf8(window.MemoText());
+    const AnalysisTrace& trace = analysis.Trace();
+    if (trace.dateLine) report.dateLine = static_cast<int64_t>(*trace.dateLine) + 1;
+    if (trace.ruleRow) report.rule = cp932::ToUtf8(trace.rule);
+    if (trace.frame) report.frame = cp932::ToUtf8(*trace.frame);
 
     if (report.error) {
         report.reason = report.error;

@@ -26,6 +26,11 @@ struct Report {
     // table; unknown without a module that reports them.
     std::optional<int64_t> lost;
     std::optional<int64_t> approximated;
+    // Why the mail got its name: the date line (1-based, in the cleaned
+    // text), the file-header row's find string, the web-mail frame's service.
+    std::optional<int64_t> dateLine;
+    std::optional<std::string> rule;
+    std::optional<std::string> frame;
 };
 
 }  // namespace scrivette::cli

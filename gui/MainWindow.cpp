@@ -34,6 +34,7 @@
 #include <tuple>
 #include <utility>
 
+#include "analysis/FrameLearner.h"
 #include "analysis/Texts.h"
 #include "gui/AboutDialog.h"
 #include "gui/BigMailView.h"
@@ -48,6 +49,7 @@
 #include "gui/QtText.h"
 #include "gui/Seams.h"
 #include "gui/Startup.h"
+#include "gui/TraceMarks.h"
 #include "gui/WebMailDialog.h"
 #include "support/FileNames.h"
 
@@ -130,6 +132,7 @@ MainWindow::MainWindow(DialogSeams& seams, SettingsLocation iniFile,
       programFolder_(std::move(programFolder)),
       analysis_(state_, *this, programFolder_ / kModuleFileName) {
     setObjectName(QStringLiteral("mainWindow"));
+    analysis_.KeepInputs(true);  // to learn a web-mail frame from
     setWindowTitle(FromCp932(texts::kTitle));
     setFont(QFont(FromCp932(kWindowFace), 9));
     CreateWidgets();
@@ -271,6 +274,13 @@ void MainWindow::CreateMenu() {
     SetWindowShortcut(findAction_, QKeySequence(Qt::CTRL | Qt::Key_F));
     lossListAction_ =
         AddCommand(editMenu, "lossListAction", kLossListCommand, &MainWindow::ShowLossList);
+    undoSaveAction_ =
+        AddCommand(editMenu, "undoSaveAction", texts::undo::kUndoCommand, &MainWindow::UndoSave);
+    // Shown in the menu only: Ctrl+Z is the memo's and the big-mail view's
+    // own undo, and takes back the save only in the memo it left unedited
+    // (eventFilter).
+    undoSaveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoSaveAction_->setShortcutContext(Qt::WidgetShortcut);
 
     QMenu* settingsMenu = addMenu("settingsMenu", kSettingsMenu);
     fileSettingsAction_ = AddCommand(settingsMenu, "fileSettingsAction", kFileSettingsCommand,
@@ -279,6 +289,8 @@ void MainWindow::CreateMenu() {
                                         kMagazineHeadersCommand, &MainWindow::ShowMagazineHeaders);
     webMailAction_ = AddCommand(settingsMenu, "webMailAction", kWebMailCommand,
                                 &MainWindow::ShowWebMailSettings);
+    learnFrameAction_ = AddCommand(settingsMenu, "learnFrameAction", texts::learn::kLearnCommand,
+                                   &MainWindow::LearnWebMailFrame);
     fontAction_ = AddCommand(settingsMenu, "fontAction", kFontCommand, &MainWindow::ChooseMemoFont);
     addSeparator(settingsMenu, "settingsSeparator");
     positionAction_ = AddCommand(settingsMenu, "positionAction", kPositionCommand,
@@ -475,8 +487,9 @@ void MainWindow::Yield() {
 bool MainWindow::Busy() const { return analysis_.Busy(); }
 
 void MainWindow::ShowBusy(bool busy) {
-    for (QAction* action : {openAction_, saveAction_, pasteAction_, fileSettingsAction_,
-                            magazineHeadersAction_, webMailAction_, fontAction_, positionAction_})
+    for (QAction* action :
+         {openAction_, saveAction_, pasteAction_, fileSettingsAction_, magazineHeadersAction_,
+          webMailAction_, fontAction_, positionAction_, learnFrameAction_, undoSaveAction_})
         action->setEnabled(!busy);
     memo_->setReadOnly(busy);
     bigMailView_->SetReadOnly(busy);
@@ -493,6 +506,8 @@ void MainWindow::RunInput(const std::function<void()>& input) {
     ShowBusy(true);
     try {
         input();
+        NoteSave();
+        ShowTrace();
         duplicateIndicator_->Update(analysis_.Series(), [this] { return MemoText(); });
         lossPanel_->Show(analysis_.LastLoss());
     } catch (...) {
@@ -531,6 +546,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == memo_ && event->type() == QEvent::FontChange)
         bigMailView_->setFont(memo_->font());  // the view shows the memo's font
+    // Ctrl+Z takes back the save while the memo holds what was saved; after
+    // an edit it is the memo's own undo.
+    if (watched == memo_ && keyEvent && UndoSaveByKey() &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Z)) {
+        event->ignore();
+        if (event->type() == QEvent::KeyPress) undoSaveAction_->trigger();
+        return true;
+    }
     if ((watched == memo_ || watched == outputFileEdit_) && keyEvent &&
         IsPasteKey(*static_cast<QKeyEvent*>(event))) {
         event->ignore();
@@ -593,6 +616,7 @@ void MainWindow::DropFiles(FileDrop*, int, const LineList& files, int, int) {
 void MainWindow::SaveMail() {
     if (Busy()) return;
     analysis_.SaveMail();
+    NoteSave();
 }
 
 void MainWindow::Exit() { close(); }
@@ -614,6 +638,64 @@ void MainWindow::ShowMagazineHeaders() {
 }
 void MainWindow::ShowWebMailSettings() {
     if (!Busy()) ShowDialog(KeptDialog<WebMailDialog>(webMailDialog_, state_, iniFile_, seams_));
+}
+
+// ---- Why, learning a frame, taking back a save ----
+
+void MainWindow::NoteSave() {
+    if (!analysis_.LastSave()) return;
+    saveUndo_.Remember(*analysis_.LastSave());
+    analysis_.ForgetLastSave();
+    savedRevision_ = memo_->document()->revision();
+    savedOutput_ = OutputFile();
+}
+
+bool MainWindow::UndoSaveByKey() const {
+    return saveUndo_.CanUndo() && memo_->document()->revision() == savedRevision_;
+}
+
+void MainWindow::ShowTrace() {
+    const AnalysisTrace& trace = analysis_.Trace();
+    memo_->setExtraSelections(
+        bigMailView_->isVisibleTo(this)
+            ? QList<QTextEdit::ExtraSelection>()
+            : TraceMarks(*memo_, trace, [this](std::size_t i) { return MemoLine(i); }));
+    statusBar_->setToolTip(TraceText(trace, state_));
+}
+
+void MainWindow::UndoSave() {
+    if (Busy()) return;
+    const std::optional<SavedFile> saved = saveUndo_.Saved();
+    const SaveUndo::Outcome outcome = saveUndo_.Undo();
+    const QString name =
+        saved ? QFile::decodeName(saved->Path().filename().native().c_str()) : QString();
+    SetStatus(ToCp932(SaveUndo::Text(outcome, name)));
+    if (outcome.result == SaveUndo::Result::kMoved) {
+        SetOutputFile(savedOutput_);  // the name is free again for a corrected mail
+        duplicateIndicator_->Update(analysis_.Series(), [this] { return MemoText(); });
+    }
+}
+
+void MainWindow::LearnWebMailFrame() {
+    if (Busy()) return;
+    const std::vector<LineList>& inputs = analysis_.RecentInputs();
+    if (inputs.size() < 2) {
+        seams_.ShowError(this, FromCp932(texts::learn::kNotEnoughInputs));
+        return;
+    }
+    const FrameLearning learning = LearnFrame(inputs[0], inputs[1], &state_);
+    if (!learning.row) {
+        seams_.ShowError(this, FromCp932(learning.message));
+        return;
+    }
+    const FrameProposal& row = *learning.row;
+    auto* dialog = static_cast<WebMailDialog*>(
+        KeptDialog<WebMailDialog>(webMailDialog_, state_, iniFile_, seams_));
+    const LineList& last = inputs[1];
+    dialog->ProposeRow(row.serviceName, row.headerLines, row.footerLines, row.serviceString, last,
+                       static_cast<std::size_t>(row.headerLines),
+                       last.Count() - static_cast<std::size_t>(row.footerLines), learning.message);
+    ShowDialog(dialog);
 }
 
 void MainWindow::ChooseMemoFont() {

@@ -15,6 +15,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/WindowOps.h"
+#include "gui/SaveUndo.h"
 #include "settings/MainState.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -70,6 +71,11 @@ public:
     void ShowFileSettings();
     void ShowMagazineHeaders();
     void ShowWebMailSettings();
+    // Proposes a web-mail row learnt from the last two inputs in the
+    // web-mail dialog, or says why there is none.
+    void LearnWebMailFrame();
+    // Moves the file the window saved last to the trash, when unchanged.
+    void UndoSave();
     void ChooseMemoFont();
     void SaveWindowPosition();
     void ShowManual();
@@ -118,6 +124,11 @@ private:
     void ShowDialog(QDialog* dialog);
     // The output-file field's tooltip: the full path a save would write.
     void UpdateSaveTip();
+    // After an input or a save: what the last save wrote, the marks and
+    // the status line's explanation.
+    void NoteSave();
+    void ShowTrace();
+    bool UndoSaveByKey() const;
     // The text's CP932 form, made piece by piece with yields between; what
     // has no CP932 form is counted in loss.
     std::string EncodeYielding(const QString& text, cp932::LossCounts& loss);
@@ -148,6 +159,8 @@ private:
     QAction* fileSettingsAction_ = nullptr;
     QAction* magazineHeadersAction_ = nullptr;
     QAction* webMailAction_ = nullptr;
+    QAction* learnFrameAction_ = nullptr;
+    QAction* undoSaveAction_ = nullptr;
     QAction* fontAction_ = nullptr;
     QAction* positionAction_ = nullptr;
     QAction* findAction_ = nullptr;
@@ -160,6 +173,9 @@ private:
     QDialog* webMailDialog_ = nullptr;
 
     std::unique_ptr<MemoModel> memoModel_;  // the memo's text, as filled or as edited
+    SaveUndo saveUndo_;                     // the last save, to take back
+    int savedRevision_ = -1;                // the memo's revision at that save
+    std::string savedOutput_;               // the name the field showed then
     bool memoFilling_ = false;              // the document changes are no edit
     unsigned fillCount_ = 0;
     // The output-file field likewise.

@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 
 #include "gui/QtText.h"
 #include "gui/Seams.h"
@@ -54,9 +56,9 @@ WebMailDialog::WebMailDialog(MainState& state, SettingsLocation iniFile, DialogS
 }
 
 void WebMailDialog::CreatePanel() {
-    auto* buttonPanel = AddPanel(this, "buttonPanel", {0, 168, 378, 37});
-    okButton_ = AddButton(buttonPanel, "okButton", kOK, {208, 6, 75, 25});
-    cancelButton_ = AddButton(buttonPanel, "cancelButton", kCancel, {296, 6, 75, 25});
+    buttonPanel_ = AddPanel(this, "buttonPanel", {0, 168, 378, 37});
+    okButton_ = AddButton(buttonPanel_, "okButton", kOK, {208, 6, 75, 25});
+    cancelButton_ = AddButton(buttonPanel_, "cancelButton", kCancel, {296, 6, 75, 25});
 }
 
 void WebMailDialog::CreateAddPage() {
@@ -109,6 +111,7 @@ void WebMailDialog::FillControls() {
 }
 
 void WebMailDialog::AddClicked() {
+    proposing_ = false;
     serviceNames_.Add(ToCp932(serviceNameEdit_->text()));
     headerCounts_.Add(IntToStr(headerLinesSpin_->value()));
     footerCounts_.Add(IntToStr(footerLinesSpin_->value()));
@@ -156,6 +159,7 @@ void WebMailDialog::DeleteClicked() {
 // The file is written before the state changes: a file that cannot be
 // written leaves the state as it was and the dialog open.
 void WebMailDialog::OkClicked() {
+    if (proposing_) AddClicked();
     MainState table;
     table.serviceNames.Assign(serviceNames_);
     table.headerLines.Assign(headerCounts_);
@@ -170,6 +174,62 @@ void WebMailDialog::OkClicked() {
 }
 
 void WebMailDialog::CancelClicked() { reject(); }
+
+namespace {
+constexpr int kPreviewHeight = 200;
+}  // namespace
+
+void WebMailDialog::ProposeRow(const std::string& name, int headerLines, int footerLines,
+                               const std::string& serviceString, const LineList& text,
+                               std::size_t begin, std::size_t end, const std::string& note) {
+    if (framePreview_ == nullptr) {
+        previewLabel_ = new QLabel(FromCp932(texts::learn::kPreviewLabel), this);
+        previewLabel_->setObjectName(QStringLiteral("previewLabel"));
+        previewLabel_->setWordWrap(true);
+        framePreview_ = new QPlainTextEdit(this);
+        framePreview_->setObjectName(QStringLiteral("framePreview"));
+        framePreview_->setReadOnly(true);
+        framePreview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        connect(this, &QDialog::finished, this, [this] { EndProposal(); });
+    }
+    pages_->setCurrentWidget(addPage_);
+    serviceNameEdit_->setText(FromCp932(name));
+    headerLinesSpin_->setValue(headerLines);
+    footerLinesSpin_->setValue(footerLines);
+    serviceStringEdit_->setText(FromCp932(serviceString));
+    proposing_ = true;
+
+    QString label = FromCp932(texts::learn::kPreviewLabel);
+    if (!note.empty()) label += QLatin1Char('\n') + FromCp932(note);
+    previewLabel_->setText(label);
+    framePreview_->clear();
+    QTextCursor cursor(framePreview_->document());
+    QTextCharFormat removed;
+    removed.setFontStrikeOut(true);
+    removed.setForeground(QColor(0x80, 0x80, 0x80));
+    const QTextCharFormat kept;
+    for (std::size_t i = 0; i < text.Count(); ++i) {
+        if (i > 0) cursor.insertBlock();
+        cursor.insertText(FromCp932(text[i]), i < begin || i >= end ? removed : kept);
+    }
+    framePreview_->moveCursor(QTextCursor::Start);
+    const int labelHeight = previewLabel_->heightForWidth(362);
+    previewLabel_->setGeometry(8, 168, 362, labelHeight);
+    framePreview_->setGeometry(8, 170 + labelHeight, 362, kPreviewHeight);
+    buttonPanel_->move(0, 172 + labelHeight + kPreviewHeight);
+    setFixedSize(378, 205 + 4 + labelHeight + kPreviewHeight);
+    previewLabel_->show();
+    framePreview_->show();
+}
+
+void WebMailDialog::EndProposal() {
+    proposing_ = false;
+    if (framePreview_ == nullptr) return;
+    previewLabel_->hide();
+    framePreview_->hide();
+    buttonPanel_->move(0, 168);
+    setFixedSize(378, 205);
+}
 
 void WebMailDialog::ShowNoRow() {
     shownHeaderLinesEdit_->clear();

@@ -9,6 +9,8 @@
 #include "support/LineList.h"
 
 class QComboBox;
+class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +32,14 @@ public:
     void OkClicked();
     void CancelClicked();
 
+    // A learnt row: the add page shows it, and below the pages the lines
+    // it removes from text (struck through and greyed; kept: lines
+    // begin to end). OK adds it when 追加 was not pressed for it; Cancel
+    // stores nothing. The proposal ends when the dialog closes.
+    void ProposeRow(const std::string& name, int headerLines, int footerLines,
+                    const std::string& serviceString, const LineList& text, std::size_t begin,
+                    std::size_t end, const std::string& note);
+
 private:
     void CreateAddPage();
     void CreateDeletePage();
@@ -38,6 +48,7 @@ private:
     void ShowNoRow();
     // Typing in the name box selects no row; the typed text stays.
     void NameTyped();
+    void EndProposal();
 
     // The working copies of the table's four columns, kept between showings.
     LineList serviceNames_;
@@ -59,6 +70,10 @@ private:
     QPushButton* deleteButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QWidget* buttonPanel_ = nullptr;
+    QLabel* previewLabel_ = nullptr;
+    QPlainTextEdit* framePreview_ = nullptr;
+    bool proposing_ = false;  // the add page holds a learnt row not added yet
 };
 
 }  // namespace scrivette

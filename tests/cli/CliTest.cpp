@@ -119,13 +119,26 @@ TEST_F(CliTest, JsonLinesStartEachFileFresh) {
                   "\"lost\":null,\"approximated\":null,"
                   "\"text\":\"" +
                   text +
-                  "\"}\n"
+                  "\",\"date_line\":2,\"rule\":\"[ML]\",\"frame\":\"web\"}\n"
                   "{\"file\":\"" +
                   Fixture("nodate.txt") +
                   "\",\"name\":\"\",\"mail_magazine\":false,\"path\":null,\"status\":\"\","
                   "\"result\":\"no_date\",\"reason\":\"日付行が見つかりません\","
                   "\"error\":null,\"lost\":null,\"approximated\":null,"
-                  "\"text\":\"Hello\\r\\nno date line here\\r\\n\"}\n");
+                  "\"text\":\"Hello\\r\\nno date line here\\r\\n\",\"date_line\":null,"
+                  "\"rule\":null,\"frame\":null}\n");
+}
+
+// The fields that say why: the frame removed, the row matched, the date
+// line counted in the cleaned text.
+TEST_F(CliTest, JsonSaysWhyTheMailGotItsName) {
+    const std::string mail = root_.string() + "/framed.txt";
+    test::WriteBytes(mail,
+                     "WebMail inbox\r\nmenu\r\n  [ML] news\r\n\r\n"
+                     "  Date: Mon, 5 Jan 1998 12:34:56 +0900\r\n  body\r\n(c) WebMail\r\n");
+    EXPECT_EQ(Run({"--json", mail}), kOk) << err_.str();
+    EXPECT_THAT(out_.str(), HasSubstr("\"name\":\"ML_980105\""));
+    EXPECT_THAT(out_.str(), HasSubstr("\"date_line\":3,\"rule\":\"[ML]\",\"frame\":\"web\"}\n"));
 }
 
 TEST_F(CliTest, LossesAreCountedAndWarnedOf) {
