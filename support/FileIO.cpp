@@ -598,6 +598,17 @@ bool PathExists(const std::filesystem::path& file) {
 
 namespace {
 
+// Closes a file created under its name, checking the close; removes the
+// file again when the close fails.
+CreateResult CloseCreated(int fd, const std::filesystem::path& file) {
+    if (sys::CloseChecked(fd) < 0) {
+        const int err = errno;
+        sys::Unlink(file);
+        Fail(kCannotWrite, file, err);
+    }
+    return CreateResult::Created;
+}
+
 // Creates the file under its name, exclusively, with the content, flushed
 // and closed; removes it again on any failure.
 CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view content) {
@@ -614,12 +625,7 @@ CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view
         sys::Unlink(file);
         throw;
     }
-    if (sys::CloseChecked(fd) < 0) {
-        const int err = errno;
-        sys::Unlink(file);
-        Fail(kCannotWrite, file, err);
-    }
-    return CreateResult::Created;
+    return CloseCreated(fd, file);
 }
 
 }  // namespace
@@ -745,12 +751,7 @@ CreateResult CopyToNewName(const std::filesystem::path& temporary,
         sys::Unlink(file);
         throw;
     }
-    if (sys::CloseChecked(fd) < 0) {
-        const int err = errno;
-        sys::Unlink(file);
-        Fail(kCannotWrite, file, err);
-    }
-    return CreateResult::Created;
+    return CloseCreated(fd, file);
 }
 
 }  // namespace
