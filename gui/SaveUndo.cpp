@@ -13,7 +13,7 @@ namespace scrivette {
 
 namespace {
 
-// The home trash of the freedesktop trash specification, made ready, when
+// The home trash as freedesktop desktops lay it out, made ready, when
 // QFile::moveToTrash would put the file there: in the data folder, on the
 // file's own disk (one rename, no copy). Qt 6.4 goes on when it cannot make
 // the trash folder and renames the file into "files/" of the current
