@@ -319,11 +319,6 @@ private:
         return true;  // the folder itself is counted as its caller's input
     }
 
-    static bool IsFolder(const std::string& path) {
-        std::error_code error;
-        return std::filesystem::is_directory(path, error);
-    }
-
     // A file of a Maildir is a message whatever its name.
     bool MaildirMessage(const std::string& file, bool last) {
         std::string message;

@@ -12,12 +12,12 @@ namespace scrivette::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool IsFolder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
+
+namespace {
 
 // A folder's entries, sorted by their names' bytes; error tells why it could
 // not be read.

@@ -2,6 +2,7 @@
 // The inputs of a run, in the order it reads them: the files named on the
 // command line and in a list of names, a folder read as the files under it
 // in name order, and a Maildir read as its messages in delivery order.
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct InputFile {
 // The names of a list (a file of them, or "-" for the standard input): one
 // a line, or with nul each ended by a NUL byte; empty names are skipped.
 std::vector<std::string> ParseNameList(std::string_view text, bool nul);
+
+// A folder, or a link to one; false for anything that cannot be read.
+bool IsFolder(const std::filesystem::path& path);
 
 // Whether the folder is a Maildir: it holds the folders cur and new.
 bool IsMaildir(const std::string& folder);
