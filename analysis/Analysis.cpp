@@ -87,10 +87,14 @@ void MailAnalysis::InputText(const TextSource& read) {
 }
 
 void MailAnalysis::InputMessage(std::string_view message) {
+    InputMessageText([message] { return mail::MessageText(message); });
+}
+
+void MailAnalysis::InputMessageText(const TextSource& read) {
     if (busy_) return;
     BusyGuard guard(busy_);
     window_.SetStatus(std::string(texts::kAnalyzing));
-    std::string text = mail::MessageText(message);
+    std::string text = read();
     window_.SetTitle(std::string(texts::kTitle));
     fromMessage_ = true;
     Analyze(std::move(text));

@@ -85,6 +85,9 @@ public:
     // of it (mail/Message.h), converted from Unicode in one step; the date
     // line search starts at its Date: field, or at its body when it has none.
     void InputMessage(std::string_view message);
+    // The same for a message whose text has been made already: read gives
+    // it as mail::MessageText makes it, or raises what making it raised.
+    void InputMessageText(const TextSource& read);
 
     // A module loaded already, used by every conversion in place of a load
     // of the module file (null: each conversion loads it). It must outlive

@@ -13,11 +13,13 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/Texts.h"
+#include "cli/DecoderPool.h"
 #include "cli/Escape.h"
 #include "cli/Inputs.h"
 #include "cli/Interrupt.h"
 #include "cli/LearnFrame.h"
 #include "cli/MailArchive.h"
+#include "cli/MailboxAhead.h"
 #include "cli/MailboxHint.h"
 #include "cli/Progress.h"
 #include "cli/ReadAhead.h"
@@ -205,6 +207,9 @@ public:
           out_(out),
           err_(err),
           progress_(err, options.progress) {
+        // The workers are forked before the run starts any thread.
+        if (ReadsMailboxFile(inputs) && MailboxAhead::Decoders() > 1)
+            decoders_.emplace(MailboxAhead::Decoders());
         if (options.save) return;
         try {
             readAhead_.emplace(FilesToRead(inputs));
@@ -254,35 +259,50 @@ private:
             case InputFile::Kind::Mailbox:
                 break;
         }
-        const std::string& file = input.path;
-        // A mail at a time, one read ahead to know the last.
+        return Mailbox(input.path, lastFile);
+    }
+
+    // The mails of a mailbox, each a mail of the run; a name given that is
+    // a folder is read as one.
+    bool Mailbox(const std::string& file, bool lastFile) {
+        // A mail at a time, one read ahead to know the last. The first is
+        // read here: a folder shows by its read failing.
         std::optional<mail::MailboxReader> reader;
-        std::optional<std::string> next;
+        std::optional<MailboxAhead::Mail> next;
         try {
             reader.emplace(file == "-" ? mail::MailboxReader(in_)
                                        : mail::MailboxReader(std::filesystem::path(file)));
-            next = reader->Next();
+            std::optional<std::string> first = reader->Next();
+            if (first) next = MailboxAhead::Mail{first->size(), false, std::move(*first), {}};
         } catch (const std::exception& e) {
             if (IsFolder(file)) return Folder(file, lastFile);
             return Refuse(file, ErrorReason(e));
         }
+        MailboxAhead ahead(*reader, file == "-" ? 0 : MailboxAhead::Decoders(),
+                           decoders_ ? &*decoders_ : nullptr);
         Report readError;  // a mailbox that cannot be read on: its mails so far count
         std::error_code sizeError;
         const std::uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, sizeError);
         mailboxSize_ = sizeError ? 0 : static_cast<std::uint64_t>(size);
         for (std::size_t i = 1; next; ++i) {
             if (Interrupted()) return false;
-            const std::string mail = std::move(*next);
+            MailboxAhead::Mail mail = std::move(*next);
             try {
-                next = reader->Next();
+                next = ahead.Next();
             } catch (const std::exception& e) {
                 next.reset();
                 readError.file = file;
                 readError.error = readError.reason = ErrorReason(e);
             }
-            mailboxRead_ = std::min<std::uint64_t>(mailboxRead_ + mail.size(), mailboxSize_);
+            mailboxRead_ = std::min<std::uint64_t>(mailboxRead_ + mail.bytes, mailboxSize_);
             const std::string label = file + "#" + std::to_string(i);
-            if (!Mail({MailInput::Kind::Message, label, mail}, lastFile && !next)) return false;
+            MailInput input{MailInput::Kind::Message, label, mail.text};
+            if (mail.decoded)
+                input.readAhead = [&mail] {
+                    if (mail.error) std::rethrow_exception(mail.error);
+                    return std::move(mail.text);
+                };
+            if (!Mail(input, lastFile && !next)) return false;
         }
         mailboxSize_ = mailboxRead_ = 0;
         return readError.file.empty() || (Write(archive_.Flush()) && Write(readError));
@@ -406,6 +426,12 @@ private:
         return false;
     }
 
+    static bool ReadsMailboxFile(const std::vector<InputFile>& inputs) {
+        return std::any_of(inputs.begin(), inputs.end(), [](const InputFile& input) {
+            return input.kind == InputFile::Kind::Mailbox && input.path != "-";
+        });
+    }
+
     static std::vector<std::string_view> FilesToRead(const std::vector<InputFile>& inputs) {
         std::vector<std::string_view> read;
         read.reserve(inputs.size());
@@ -416,7 +442,8 @@ private:
 
     const Options& options_;
     MailArchive archive_;
-    std::optional<ReadAhead> readAhead_;  // dry runs only
+    std::optional<DecoderPool> decoders_;  // runs that read a mailbox file
+    std::optional<ReadAhead> readAhead_;   // dry runs only
     std::size_t inputs_;
     std::istream& in_;
     std::ostream& out_;

@@ -67,7 +67,10 @@ std::vector<Report> MailArchive::Process(const MailInput& input, std::istream& i
                 analysis.InputText(ReadAll(in));
                 break;
             case MailInput::Kind::Message:
-                analysis.InputMessage(input.message);
+                if (input.readAhead)
+                    analysis.InputMessageText(input.readAhead);
+                else
+                    analysis.InputMessage(input.message);
                 break;
         }
     } catch (const std::exception& e) {

@@ -34,8 +34,10 @@ struct MailInput {
     Kind kind = Kind::File;
     std::string_view label;         // the file as given, or "FILE#N" for a mailbox's mail
     std::string_view message = {};  // Kind::Message: the mail (mboxrd quoting taken away)
-    // Kind::File: the file's text read ahead (as FileText makes it),
-    // or what reading it raised (null: it is read at its turn).
+    // Kind::File: the file's text read ahead (as FileText makes it), or
+    // what reading it raised; Kind::Message: the mail's text decoded ahead
+    // (as mail::MessageText makes it), or what decoding it raised (null:
+    // it is read or decoded at its turn).
     MailAnalysis::TextSource readAhead = {};
 };
 
