@@ -7,7 +7,8 @@
 #      alternate; medians of the per-pair ratios of the times, lower is
 #      faster);
 #   3. peak memory of --mbox on a mailbox of MB megabytes, against its
-#      largest mail.
+#      largest mail: of the run's own process, and of the run with its
+#      decoding processes.
 #
 #   bash bench/mail_bench.sh [BIN] [MAILS] [PAIRS] [MB]
 #       BIN: the build's bin folder (default build/release/bin)
@@ -114,3 +115,31 @@ EOF
 size=$(stat -c %s "$dir/big.mbox")
 peak=$(/usr/bin/time -f %M "$cli" -i "$dir/bench.INI" --mbox "$dir/big.mbox" 2>&1 >/dev/null | tail -1)
 echo "peak memory of --mbox on $((size >> 20)) MB: $((peak >> 10)) MB (largest mail 8 MB)"
+# The run and its decoding processes together: their proportional set
+# sizes (shared pages counted once), summed, sampled every 20 ms.
+python3 - "$cli" "$dir/bench.INI" "$dir/big.mbox" <<'EOF'
+import subprocess, sys, time
+def pss(pid):
+    try:
+        for line in open("/proc/%d/smaps_rollup" % pid):
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+def children(pid):
+    try:
+        return [int(c) for c in open("/proc/%d/task/%d/children" % (pid, pid)).read().split()]
+    except OSError:
+        return []
+run = subprocess.Popen([sys.argv[1], "-i", sys.argv[2], "--mbox", sys.argv[3]],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+peak = processes = 0
+while run.poll() is None:
+    tree = [run.pid] + children(run.pid)
+    total = sum(pss(p) for p in tree)
+    if total > peak:
+        peak, processes = total, len(tree)
+    time.sleep(0.02)
+print("  the run and its decoding processes together: %d MB (%d processes)" % (peak >> 10, processes))
+EOF
