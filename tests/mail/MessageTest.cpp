@@ -39,6 +39,12 @@ std::string Multipart(const std::string& type, const std::vector<std::string>& p
 const std::string kHeader =
     "From: sender@example.com\nDate: Mon, 5 Jan 1998 12:34:56 +0900\nMIME-Version: 1.0\n";
 
+// A subject in UTF-8 beside a body in another charset: a body left in its
+// own bytes would put two codings in one text, which no detection of the
+// whole text reads right.
+const std::string kUtf8Subject = "Subject: =?utf-8?B?5pel5pys6Kqe44Gu5Lu25ZCN44Gn44GZ?=\n";
+const std::string kSubjectShown = "Subject: 日本語の件名です\n";
+
 std::vector<MessageCase> MessageCases() {
     const std::string attachment =
         "Content-Type: text/plain; name=\"notes.txt\"\n"
@@ -68,28 +74,33 @@ std::vector<MessageCase> MessageCases() {
          {"plain text"},
          {"html"}},
         {"UnlabelledShiftJisBody",
-         kHeader + "\n\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\n",
-         {"日本語のテキスト"},
+         kHeader + kUtf8Subject +
+             "\n\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\n",
+         {kSubjectShown, "日本語のテキスト"},
          {}},
         {"UnlabelledEucJpBody",
-         kHeader + "\n\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\n",
-         {"日本語のテキスト"},
+         kHeader + kUtf8Subject +
+             "\n\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\n",
+         {kSubjectShown, "日本語のテキスト"},
          {}},
         {"LabelMs932",
-         kHeader + "Content-Type: text/plain; charset=MS932\n\n\x93\x63\x92\x86\n",
-         {"田中"},
+         kHeader + kUtf8Subject + "Content-Type: text/plain; charset=MS932\n\n\x93\x63\x92\x86\n",
+         {kSubjectShown, "田中"},
          {}},
         {"LabelCsShiftJis",
-         kHeader + "Content-Type: text/plain; charset=csShiftJIS\n\n\x93\x63\x92\x86\n",
-         {"田中"},
+         kHeader + kUtf8Subject +
+             "Content-Type: text/plain; charset=csShiftJIS\n\n\x93\x63\x92\x86\n",
+         {kSubjectShown, "田中"},
          {}},
         {"LabelXMsCp932",
-         kHeader + "Content-Type: text/plain; charset=x-ms-cp932\n\n\x93\x63\x92\x86\n",
-         {"田中"},
+         kHeader + kUtf8Subject +
+             "Content-Type: text/plain; charset=x-ms-cp932\n\n\x93\x63\x92\x86\n",
+         {kSubjectShown, "田中"},
          {}},
         {"Rfc2231Charset",
-         kHeader + "Content-Type: text/plain; charset*=shift_jis''\n\n\x93\x63\x92\x86\n",
-         {"田中"},
+         kHeader + kUtf8Subject +
+             "Content-Type: text/plain; charset*=shift_jis''\n\n\x93\x63\x92\x86\n",
+         {kSubjectShown, "田中"},
          {}},
         {"RawShiftJisSubjectBesideAnEncodedFrom",
          "From: =?utf-8?B?55Sw5Lit?= <t@example.com>\nSubject: \x8c\x8f\x96\xbc\x82\xc5\x82\xb7\n"
@@ -140,10 +151,12 @@ std::vector<MessageCase> MessageCases() {
          "Subject: =?shift_jis?B?k/qWe4w=?= =?shift_jis?B?6oLMjI+WvILFgrc=?=\n\nx\n",
          {"Subject: 日本語の件名です\n"},
          {"\xef\xbf\xbd"}},
+        // Its bytes cut every 25: the second word goes on in JIS X 0208
+        // without an escape sequence of its own.
         {"Iso2022JpWordsFoldedEvery25Bytes",
-         "Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsJE43bxsoQg==?=\n "
-         "=?ISO-2022-JP?B?GyRCTD4kRyQ5GyhC?=\n\nx\n",
-         {"Subject: 日本語の件名です\n"},
+         "Subject: =?ISO-2022-JP?B?GyRCRDkkJEZ8S1w4bCRON29MPiRyQF4kag==?=\n "
+         "=?ISO-2022-JP?B?SlYkNyReJDkbKEI=?=\n\nx\n",
+         {"Subject: 長い日本語の件名を折り返します\n"},
          {"\x1b"}},
         {"Rfc2231Boundary",
          kHeader + "Content-Type: multipart/mixed; boundary*=\"sep\"\n\n--sep\n"
