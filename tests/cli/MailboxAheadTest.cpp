@@ -33,7 +33,8 @@ std::string Mail(int n) {
            "\n";
 }
 
-// A mail whose parts nest beyond the limit: its decoding raises.
+// A mail whose parts nest beyond the limit: its decoding raises (where
+// messages are decoded).
 std::string TooDeep() {
     std::string body = "Content-Type: text/plain\n\ndeep\n";
     for (int level = 0; level <= mail::kMaxNesting + 1; ++level) {
@@ -102,7 +103,9 @@ TEST_P(MailboxAheadWays, EveryMailInOrderAsTheAnalysisMakesIt) {
     MailboxAhead ahead(reader, way.decoders, pool ? &*pool : nullptr);
     const std::vector<std::string> texts = Taken(ahead, way.decoders > 0);
     EXPECT_EQ(texts, Expected(box));
-    EXPECT_EQ(texts[5], "error");
+    if (mail::kDecodesMessages) {
+        EXPECT_EQ(texts[5], "error");
+    }
     EXPECT_FALSE(ahead.Next());  // and stays at the end
 }
 
@@ -158,6 +161,7 @@ TEST(MailboxAheadTest, AWorkerThatIsGoneLeavesItsMailsToTheThread) {
 }
 
 TEST(DecoderPoolTest, ErrorsComeBackAsTheTypesTheReportsTellApart) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "a build without GMime decodes no message";
     DecoderPool pool(1);
     ASSERT_EQ(pool.Workers(), 1u);
     const auto decoded = pool.Decode(0, {Mail(1), TooDeep(), Mail(2)});
