@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "codec/Cp932.h"
@@ -55,8 +56,10 @@ std::string Cp932Name(const std::filesystem::path& path) {
 }
 
 bool FileExists(std::string_view cp932Name) {
+    const std::filesystem::path path = NativePath(cp932Name);
     struct stat st {};
-    return ::stat(NativePath(cp932Name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    return errno == ENOENT && ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string ExtractFilePath(std::string_view name) {

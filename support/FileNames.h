@@ -11,7 +11,8 @@ namespace scrivette {
 std::filesystem::path NativePath(std::string_view cp932Name);
 std::string Cp932Name(const std::filesystem::path& path);
 
-// True when a file (not a folder) exists at the CP932 path.
+// True when a file (not a folder) exists at the CP932 path, or a link that
+// points nowhere: no file can be created under its name either.
 bool FileExists(std::string_view cp932Name);
 
 // The folder part with its trailing separator, and without it (the root

@@ -32,6 +32,7 @@ TEST_F(FolderListingTest, ExistsAnswersAsTheDiskBeforeAndAfterTheListing) {
     temp_.Write("会議.TXT", "text");
     fs::create_directory(temp_.Path() / "folder");
     fs::create_symlink(temp_.Path() / "mail.TXT", temp_.Path() / "link");
+    fs::create_symlink(temp_.Path() / "nowhere.TXT", temp_.Path() / "dangling");
     const struct {
         const char* name;
         std::string file;  // CP932
@@ -41,6 +42,7 @@ TEST_F(FolderListingTest, ExistsAnswersAsTheDiskBeforeAndAfterTheListing) {
         {"a file of a Japanese name", test::Sjis("会議.TXT"), true},
         {"a folder is no file", "folder", false},
         {"a link to a file", "link", true},
+        {"a link that points nowhere takes its name", "dangling", true},
         {"no such name", "free.TXT", false},
     };
     for (const bool listed : {false, true}) {

@@ -36,6 +36,11 @@ TEST(FileNamesTest, FileExistsSeesFilesNotFolders) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_TRUE(FileExists(dir + "/exists.txt"));
+    // A link that points nowhere takes its name as a file does.
+    const std::string dangling = dir + "/dangling.txt";
+    std::filesystem::remove(dangling);
+    std::filesystem::create_symlink(dir + "/no-such-file", dangling);
+    EXPECT_TRUE(FileExists(dangling));
 }
 
 TEST(FileNamesTest, ProgramFolderHoldsTheProgram) {
