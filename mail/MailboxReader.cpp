@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -102,10 +103,10 @@ MailboxReader::MailboxReader(const std::filesystem::path& file) : name_(file) {
     { const ReadableFile checked(file); }
     file_ = std::make_unique<std::ifstream>(file, std::ios::binary);
     in_ = file_.get();
-    if (!*file_) throw FileError("Cannot open mailbox " + file.string());
+    if (!*file_) FailReading(file, errno != 0 ? errno : EIO);
 }
 
-MailboxReader::MailboxReader(std::istream& in) : in_(&in) {}
+MailboxReader::MailboxReader(std::istream& in) : name_("-"), in_(&in) {}
 
 bool MailboxReader::IsSeparator(std::string_view line) {
     if (!line.starts_with("From ")) return false;
@@ -162,11 +163,12 @@ bool MailboxReader::ReadLine(std::string& line) {
         pendingPos_ = 0;
     }
     std::string rest;
+    errno = 0;  // the reason a failed read leaves
     if (std::getline(*in_, rest)) {
         line += rest;
         if (!in_->eof()) line += '\n';
     }
-    if (in_->bad()) throw FileError("Cannot read mailbox " + name_.string());
+    if (in_->bad()) FailReading(name_, errno != 0 ? errno : EIO);
     return !line.empty();
 }
 
@@ -177,12 +179,13 @@ std::string MailboxReader::ReadBytes(std::size_t count) {
     pendingPos_ += fromPending;
     if (bytes.size() < count) {
         std::array<char, 65536> buffer{};
+        errno = 0;
         while (bytes.size() < count && *in_) {
             const std::size_t want = std::min(buffer.size(), count - bytes.size());
             in_->read(buffer.data(), static_cast<std::streamsize>(want));
             bytes.append(buffer.data(), static_cast<std::size_t>(in_->gcount()));
         }
-        if (in_->bad()) throw FileError("Cannot read mailbox " + name_.string());
+        if (in_->bad()) FailReading(name_, errno != 0 ? errno : EIO);
     }
     return bytes;
 }

@@ -424,6 +424,8 @@ bool IsDirect(const std::filesystem::path& folder) {
 
 }  // namespace
 
+void FailReading(const std::filesystem::path& file, int err) { Fail(kCannotRead, file, err); }
+
 // ---- Public operations --------------------------------------------------------
 
 namespace {

@@ -16,6 +16,10 @@
 
 namespace scrivette {
 
+// Raises the FileError of a file that cannot be read on (its name, then
+// the system's reason), for a reader of its own, such as a stream's.
+[[noreturn]] void FailReading(const std::filesystem::path& file, int err);
+
 // All bytes of the file; raises a FileError naming the file. Only a
 // regular file is read: a device, a FIFO or a folder is refused before any
 // byte is read (and without waiting for a FIFO's writer). A file that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,28 @@ TEST(MailboxReaderTest, MissingFileIsAFileError) {
     MailboxReader reader(file);
     EXPECT_EQ(reader.Next(), std::optional<std::string>("Subject: a\n\na\n"));
     EXPECT_EQ(reader.Next(), std::nullopt);
+}
+
+// A stream that gives its text, then fails as a disk that cannot be read on.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string text_;
+};
+
+TEST(MailboxReaderTest, AFailedReadIsAFileErrorWithItsReason) {
+    FailingBuffer buffer(std::string(kFrom) + "Subject: a\n\na\n" + kFrom + "Subject: b\n");
+    std::istream in(&buffer);
+    MailboxReader reader(in);
+    EXPECT_EQ(reader.Next(), std::optional<std::string>("Subject: a\n\na\n"));
+    EXPECT_THROW_MSG_HAS(reader.Next(), FileError, test::Sjis("\"-\" を読み込めません: "));
 }
 
 }  // namespace
