@@ -9,9 +9,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <exception>
+#include <string_view>
 
 #include "gui/QtText.h"
+#include "support/ErrorText.h"
 #include "support/Errors.h"
 #include "texts/Cp932Texts.h"
 
@@ -85,11 +88,16 @@ void SystemSeams::OpenDocument(const QUrl& url, const std::function<void()>& fai
     process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
 }
 
+// A core error's message is shown when it is written for a user (in
+// Japanese, CP932); any other error is shown by the Japanese text of its
+// kind, never by a developer's English.
 void ReportError(DialogSeams& seams, QWidget* parent, const std::exception& error) {
-    if (dynamic_cast<const Error*>(&error))
-        seams.ShowError(parent, FromCp932(error.what()));  // core messages are CP932
-    else
-        seams.ShowError(parent, QString::fromLocal8Bit(error.what()));
+    const std::string_view what = error.what();
+    const bool forUser = std::any_of(what.begin(), what.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    seams.ShowError(parent,
+                    FromCp932(dynamic_cast<const Error*>(&error) && forUser ? std::string(what)
+                                                                            : ErrorText(error)));
 }
 
 void RunCommand(DialogSeams& seams, QWidget* parent, const std::function<void()>& command) {

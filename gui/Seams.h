@@ -40,7 +40,7 @@ public:
 };
 
 // The application-wide error report: runs a command and shows an error that
-// no one handled in a message box; the program goes on.
+// no one handled in a message box, in Japanese; the program goes on.
 void ReportError(DialogSeams& seams, QWidget* parent, const std::exception& error);
 void RunCommand(DialogSeams& seams, QWidget* parent, const std::function<void()>& command);
 

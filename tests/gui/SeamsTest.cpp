@@ -35,8 +35,14 @@ void SeamsTest::errorReportShowsTheText_data() {
             "\x83t\x83@\x83"
             "C\x83\x8b x");
     }) << QStringList{QString::fromUtf8("ファイル x")};
+    // A developer's English never reaches the user: the kind's Japanese text does.
+    QTest::newRow("core error, English text")
+        << std::function<void()>([] { throw ConvertError("'x' is not a valid integer value"); })
+        << QStringList{QString::fromUtf8("数値や日付に変換できない値があります")};
     QTest::newRow("other error") << std::function<void()>([] { throw std::runtime_error("plain"); })
-                                 << QStringList{"plain"};
+                                 << QStringList{QString::fromUtf8("内部エラーが発生しました")};
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << QStringList{QString::fromUtf8("メモリが不足しています")};
 }
 
 void SeamsTest::errorReportShowsTheText() {
