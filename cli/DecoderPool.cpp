@@ -93,6 +93,9 @@ bool ReceiveAll(int socket, void* data, std::size_t size) {
     return true;
 }
 
+// The room a worker keeps between batches; what a big mail took is freed.
+constexpr std::size_t kKeptBytes = 4 << 20;
+
 // A frame: its size, then that many bytes. The sender builds a batch in
 // one buffer and sends it at once, so the receiver is woken once for it.
 void StartFrame(std::string& frame) { frame.assign(sizeof(std::uint64_t), '\0'); }
@@ -188,6 +191,8 @@ void DecoderPool::Serve(int socket) {
             AppendText(answer, text);
         }
         if (!SendFrame(socket, answer)) break;
+        if (batch.capacity() > kKeptBytes) std::string().swap(batch);  // a big mail's room goes
+        if (answer.capacity() > kKeptBytes) std::string().swap(answer);
     }
     ::_exit(0);  // nothing of the run's is flushed or destroyed here
 }
