@@ -19,8 +19,8 @@
 #include "cli/Interrupt.h"
 #include "cli/LearnFrame.h"
 #include "cli/MailArchive.h"
-#include "cli/MailboxAhead.h"
 #include "cli/MailboxHint.h"
+#include "cli/MessagesAhead.h"
 #include "cli/Progress.h"
 #include "cli/ReadAhead.h"
 #include "cli/Reasons.h"
@@ -208,8 +208,8 @@ public:
           err_(err),
           progress_(err, options.progress) {
         // The workers are forked before the run starts any thread.
-        if (ReadsMailboxFile(inputs) && MailboxAhead::Decoders() > 1)
-            decoders_.emplace(MailboxAhead::Decoders());
+        if (ReadsMailboxFile(inputs) && MessagesAhead::Decoders() > 1)
+            decoders_.emplace(MessagesAhead::Decoders());
         if (options.save) return;
         try {
             readAhead_.emplace(FilesToRead(inputs));
@@ -268,25 +268,25 @@ private:
         // A mail at a time, one read ahead to know the last. The first is
         // read here: a folder shows by its read failing.
         std::optional<mail::MailboxReader> reader;
-        std::optional<MailboxAhead::Mail> next;
+        std::optional<MessagesAhead::Mail> next;
         try {
             reader.emplace(file == "-" ? mail::MailboxReader(in_)
                                        : mail::MailboxReader(std::filesystem::path(file)));
             std::optional<std::string> first = reader->Next();
-            if (first) next = MailboxAhead::Mail{first->size(), false, std::move(*first), {}};
+            if (first) next = MessagesAhead::Mail{first->size(), false, std::move(*first), {}};
         } catch (const std::exception& e) {
             if (IsFolder(file)) return Folder(file, lastFile);
             return Refuse(file, ErrorReason(e));
         }
-        MailboxAhead ahead(*reader, file == "-" ? 0 : MailboxAhead::Decoders(),
-                           decoders_ ? &*decoders_ : nullptr);
+        MessagesAhead ahead(*reader, file == "-" ? 0 : MessagesAhead::Decoders(),
+                            decoders_ ? &*decoders_ : nullptr);
         Report readError;  // a mailbox that cannot be read on: its mails so far count
         std::error_code sizeError;
         const std::uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, sizeError);
         mailboxSize_ = sizeError ? 0 : static_cast<std::uint64_t>(size);
         for (std::size_t i = 1; next; ++i) {
             if (Interrupted()) return false;
-            MailboxAhead::Mail mail = std::move(*next);
+            MessagesAhead::Mail mail = std::move(*next);
             try {
                 next = ahead.Next();
             } catch (const std::exception& e) {

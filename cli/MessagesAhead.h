@@ -22,7 +22,7 @@
 
 namespace scrivette::cli {
 
-class MailboxAhead {
+class MessagesAhead {
 public:
     // A mail of the mailbox: its text as mail::MessageText makes it, or the
     // error making it raised; or, where no thread decodes, the mail itself
@@ -41,12 +41,12 @@ public:
     // could wait for it for ever when the run stops).
     // pool: its workers decode in place of the decoding threads, one a
     // thread (null: the threads decode).
-    MailboxAhead(mail::MailboxReader& reader, std::size_t decoders = Decoders(),
-                 DecoderPool* pool = nullptr);
+    MessagesAhead(mail::MailboxReader& reader, std::size_t decoders = Decoders(),
+                  DecoderPool* pool = nullptr);
     // Stops reading and decoding; the mails being decoded are finished first.
-    ~MailboxAhead();
-    MailboxAhead(const MailboxAhead&) = delete;
-    MailboxAhead& operator=(const MailboxAhead&) = delete;
+    ~MessagesAhead();
+    MessagesAhead(const MessagesAhead&) = delete;
+    MessagesAhead& operator=(const MessagesAhead&) = delete;
 
     // The next mail, waiting for it; nullopt after the last. What reading
     // the mailbox raised is raised after the mails read before it.

@@ -1,4 +1,4 @@
-#include "cli/MailboxAhead.h"
+#include "cli/MessagesAhead.h"
 
 #include <algorithm>
 #include <string>
@@ -9,12 +9,12 @@
 
 namespace scrivette::cli {
 
-std::size_t MailboxAhead::Decoders() {
+std::size_t MessagesAhead::Decoders() {
     const std::size_t cores = std::thread::hardware_concurrency();
     return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxDecoders);
 }
 
-MailboxAhead::MailboxAhead(mail::MailboxReader& reader, std::size_t decoders, DecoderPool* pool)
+MessagesAhead::MessagesAhead(mail::MailboxReader& reader, std::size_t decoders, DecoderPool* pool)
     : reader_(reader), pool_(pool) {
     if (decoders == 0) return;
     try {
@@ -25,9 +25,9 @@ MailboxAhead::MailboxAhead(mail::MailboxReader& reader, std::size_t decoders, De
     }
 }
 
-MailboxAhead::~MailboxAhead() { Stop(); }
+MessagesAhead::~MessagesAhead() { Stop(); }
 
-void MailboxAhead::Stop() {
+void MessagesAhead::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
@@ -41,14 +41,14 @@ void MailboxAhead::Stop() {
 
 // The first mail is ready, and so are kWakeMails, or all there are to be
 // had before more is read.
-bool MailboxAhead::EnoughReady() const {
+bool MessagesAhead::EnoughReady() const {
     std::size_t ready = 0;
     while (ready < slots_.size() && ready < kWakeMails && slots_[ready].ready) ++ready;
     if (ready == slots_.size()) return ended_ || (ready > 0 && splitWaits_);
     return ready == kWakeMails;
 }
 
-void MailboxAhead::Split() {
+void MessagesAhead::Split() {
     for (bool end = false; !end;) {
         std::optional<std::string> mail;
         std::exception_ptr error;
@@ -87,7 +87,7 @@ void MailboxAhead::Split() {
 
 // Takes the mails no decoder has taken, up to a batch, and decodes them
 // on its worker, or here when it has none or it fails.
-void MailboxAhead::Decode(std::size_t decoder) {
+void MessagesAhead::Decode(std::size_t decoder) {
     const bool worker = pool_ && decoder < pool_->Workers();
     std::vector<Slot*> batch;
     std::vector<std::string> messages;
@@ -136,7 +136,7 @@ void MailboxAhead::Decode(std::size_t decoder) {
     }
 }
 
-std::optional<MailboxAhead::Mail> MailboxAhead::Next() {
+std::optional<MessagesAhead::Mail> MessagesAhead::Next() {
     if (threads_.empty()) {  // no thread: read here, decoded at the caller's turn
         std::optional<std::string> read = reader_.Next();
         if (!read) return std::nullopt;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/DecoderPool.h"
-#include "cli/MailboxAhead.h"
+#include "cli/MessagesAhead.h"
 #include "kit/ThrowMessage.h"
 #include "mail/MailboxReader.h"
 #include "mail/Message.h"
@@ -67,9 +67,9 @@ std::vector<std::string> Expected(const std::string& box) {
 }
 
 // The texts Next gives, decoding at the caller's turn what came undecoded.
-std::vector<std::string> Taken(MailboxAhead& ahead, bool expectDecoded) {
+std::vector<std::string> Taken(MessagesAhead& ahead, bool expectDecoded) {
     std::vector<std::string> texts;
-    while (std::optional<MailboxAhead::Mail> mail = ahead.Next()) {
+    while (std::optional<MessagesAhead::Mail> mail = ahead.Next()) {
         EXPECT_EQ(mail->decoded, expectDecoded);
         EXPECT_GT(mail->bytes, 0u);
         try {
@@ -91,16 +91,16 @@ struct Way {
 
 void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
-class MailboxAheadWays : public ::testing::TestWithParam<Way> {};
+class MessagesAheadWays : public ::testing::TestWithParam<Way> {};
 
-TEST_P(MailboxAheadWays, EveryMailInOrderAsTheAnalysisMakesIt) {
+TEST_P(MessagesAheadWays, EveryMailInOrderAsTheAnalysisMakesIt) {
     const Way way = GetParam();
     const std::string box = Mailbox(kMails, 5);
     std::optional<DecoderPool> pool;
     if (way.workers > 0) pool.emplace(way.workers);
     std::istringstream in(box);
     mail::MailboxReader reader(in);
-    MailboxAhead ahead(reader, way.decoders, pool ? &*pool : nullptr);
+    MessagesAhead ahead(reader, way.decoders, pool ? &*pool : nullptr);
     const std::vector<std::string> texts = Taken(ahead, way.decoders > 0);
     EXPECT_EQ(texts, Expected(box));
     if (mail::kDecodesMessages) {
@@ -109,7 +109,7 @@ TEST_P(MailboxAheadWays, EveryMailInOrderAsTheAnalysisMakesIt) {
     EXPECT_FALSE(ahead.Next());  // and stays at the end
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MailboxAheadWays,
+INSTANTIATE_TEST_SUITE_P(Ways, MessagesAheadWays,
                          ::testing::Values(Way{"NoThread", 0, 0}, Way{"OneThread", 1, 0},
                                            Way{"ThreeThreads", 3, 0}, Way{"ThreeWorkers", 3, 3},
                                            Way{"MoreDecodersThanWorkers", 3, 1}),
@@ -129,7 +129,7 @@ private:
     std::string text_;
 };
 
-TEST(MailboxAheadTest, AReadErrorComesAfterTheMailsReadBeforeIt) {
+TEST(MessagesAheadTest, AReadErrorComesAfterTheMailsReadBeforeIt) {
     // The last mail is cut by the failure: only those before it are whole.
     const std::string box = Mailbox(300) + Mail(300).substr(0, 60);
     for (const std::size_t decoders : {0, 2}) {
@@ -137,7 +137,7 @@ TEST(MailboxAheadTest, AReadErrorComesAfterTheMailsReadBeforeIt) {
         FailingBuffer buffer(box);
         std::istream in(&buffer);
         mail::MailboxReader reader(in);
-        MailboxAhead ahead(reader, decoders);
+        MessagesAhead ahead(reader, decoders);
         std::size_t mails = 0;
         EXPECT_THROW(
             {
@@ -148,14 +148,14 @@ TEST(MailboxAheadTest, AReadErrorComesAfterTheMailsReadBeforeIt) {
     }
 }
 
-TEST(MailboxAheadTest, AWorkerThatIsGoneLeavesItsMailsToTheThread) {
+TEST(MessagesAheadTest, AWorkerThatIsGoneLeavesItsMailsToTheThread) {
     const std::string box = Mailbox(kMails);
     DecoderPool pool(2);
     ASSERT_EQ(pool.Workers(), 2u);
     ASSERT_EQ(::kill(pool.Process(1), SIGKILL), 0);
     std::istringstream in(box);
     mail::MailboxReader reader(in);
-    MailboxAhead ahead(reader, 2, &pool);
+    MessagesAhead ahead(reader, 2, &pool);
     EXPECT_EQ(Taken(ahead, true), Expected(box));
     EXPECT_FALSE(pool.Decode(1, {Mail(1)}));  // not asked again
 }
