@@ -28,7 +28,7 @@ struct MountKind {
 
 inline const MountKind kFat = {"fat", "mkfs.vfat fusefat fusermount",
                                "truncate -s 32M \"$W/fat.img\" && mkfs.vfat \"$W/fat.img\" && "
-                               "fusefat -o rw+ \"$W/fat.img\" \"$D\"",
+                               "fusefat -o rw+,hard_remove \"$W/fat.img\" \"$D\"",
                                "fusermount -u \"$D\""};
 inline const MountKind kExfat = {
     "exfat", "mkfs.exfat mount.exfat-fuse losetup",
