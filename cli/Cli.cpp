@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "analysis/Analysis.h"
 #include "analysis/Texts.h"
@@ -208,8 +209,11 @@ public:
           err_(err),
           progress_(err, options.progress) {
         // The workers are forked before the run starts any thread.
-        if (ReadsMailboxFile(inputs) && MessagesAhead::Decoders() > 1)
-            decoders_.emplace(MessagesAhead::Decoders());
+        const std::vector<std::string_view> messageFiles = MessageFiles(inputs);
+        if (ReadsMailboxFile(inputs) || !messageFiles.empty()) StartDecoders();
+        if (!messageFiles.empty())
+            messagesAhead_.emplace(MessagesAhead::MessageFiles(messageFiles),
+                                   MessagesAhead::Decoders(), StartDecoders());
         if (options.save) return;
         try {
             readAhead_.emplace(FilesToRead(inputs));
@@ -253,7 +257,7 @@ private:
             case InputFile::Kind::Unreadable:
                 return Refuse(input.path, input.error);
             case InputFile::Kind::Message:
-                return MaildirMessage(input.path, lastFile);
+                return MaildirMessage(input.path, lastFile, listed);
             case InputFile::Kind::Text:
                 return TextFile(input.path, lastFile, listed);
             case InputFile::Kind::Mailbox:
@@ -295,14 +299,7 @@ private:
                 readError.error = readError.reason = ErrorReason(e);
             }
             mailboxRead_ = std::min<std::uint64_t>(mailboxRead_ + mail.bytes, mailboxSize_);
-            const std::string label = file + "#" + std::to_string(i);
-            MailInput input{MailInput::Kind::Message, label, mail.text};
-            if (mail.decoded)
-                input.readAhead = [&mail] {
-                    if (mail.error) std::rethrow_exception(mail.error);
-                    return std::move(mail.text);
-                };
-            if (!Mail(input, lastFile && !next)) return false;
+            if (!MessageMail(mail, file + "#" + std::to_string(i), lastFile && !next)) return false;
         }
         mailboxSize_ = mailboxRead_ = 0;
         return readError.file.empty() || (Write(archive_.Flush()) && Write(readError));
@@ -327,27 +324,70 @@ private:
 
     // The files under a folder given, each an input of the run from now on
     // (the folder stays one too).
+    // The folder's Maildir files are read and decoded ahead.
     bool Folder(const std::string& folder, bool last) {
         const std::vector<InputFile> files = CollectInputs({folder}, options_.mbox);
         inputs_ += files.size();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (Interrupted()) return false;
-            const bool going = File(files[i], last && i + 1 == files.size(), false);
+        std::optional<MessagesAhead> messages;
+        if (const std::vector<std::string_view> found = MessageFiles(files); !found.empty())
+            messages.emplace(MessagesAhead::MessageFiles(found), MessagesAhead::Decoders(),
+                             StartDecoders());
+        MessagesAhead* const outer =
+            std::exchange(folderMessages_, messages ? &*messages : nullptr);
+        bool going = true;
+        for (std::size_t i = 0; going && i < files.size(); ++i) {
+            if (Interrupted()) {
+                going = false;
+                break;
+            }
+            going = File(files[i], last && i + 1 == files.size(), false);
             ++inputsDone_;
-            if (!going) return false;
         }
-        return true;  // the folder itself is counted as its caller's input
+        folderMessages_ = outer;
+        return going;  // the folder itself is counted as its caller's input
     }
 
-    // A file of a Maildir is a message whatever its name.
-    bool MaildirMessage(const std::string& file, bool last) {
-        std::string message;
+    // The run's decoding workers, started at the first need. They are forked
+    // only while the run has no other thread (a thread's lock would stay
+    // held in the copy); a dry run's reading ahead of files ends first when
+    // it has given every file. Null where decoding stays in threads.
+    DecoderPool* StartDecoders() {
+        if (!decoders_) {
+            if (readAhead_ && readAhead_->AllGiven()) readAhead_.reset();
+            if (MessagesAhead::Decoders() > 1 && !readAhead_ && !messagesAhead_ && !folderMessages_)
+                decoders_.emplace(MessagesAhead::Decoders());
+        }
+        return decoders_ ? &*decoders_ : nullptr;
+    }
+
+    // A file of a Maildir is a message whatever its name. One the run was
+    // given comes read and decoded ahead.
+    bool MaildirMessage(const std::string& file, bool last, bool listed) {
+        MessagesAhead::Mail message;
+        MessagesAhead* const ahead =
+            listed ? messagesAhead_ ? &*messagesAhead_ : nullptr : folderMessages_;
         try {
-            message = ReadFileBytes(std::filesystem::path(file));
+            if (ahead) {
+                message = ahead->Next().value();
+                if (message.readError) std::rethrow_exception(message.readError);
+            } else {
+                message.text = ReadFileBytes(std::filesystem::path(file));
+            }
         } catch (const std::exception& e) {
             return Refuse(file, ErrorReason(e));
         }
-        return Mail({MailInput::Kind::Message, file, message}, last);
+        return MessageMail(message, file, last);
+    }
+
+    // A mail whose text was decoded ahead goes to the analysis as it is.
+    bool MessageMail(MessagesAhead::Mail& mail, const std::string& label, bool last) {
+        MailInput input{MailInput::Kind::Message, label, mail.text};
+        if (mail.decoded)
+            input.readAhead = [&mail] {
+                if (mail.error) std::rethrow_exception(mail.error);
+                return std::move(mail.text);
+            };
+        return Mail(input, last);
     }
 
     // A file read as the window opens it; a mailbox given so is refused. A
@@ -426,6 +466,14 @@ private:
         return false;
     }
 
+    // The Maildir files the run was given, in order.
+    static std::vector<std::string_view> MessageFiles(const std::vector<InputFile>& inputs) {
+        std::vector<std::string_view> files;
+        for (const InputFile& input : inputs)
+            if (input.kind == InputFile::Kind::Message) files.emplace_back(input.path);
+        return files;
+    }
+
     static bool ReadsMailboxFile(const std::vector<InputFile>& inputs) {
         return std::any_of(inputs.begin(), inputs.end(), [](const InputFile& input) {
             return input.kind == InputFile::Kind::Mailbox && input.path != "-";
@@ -442,8 +490,10 @@ private:
 
     const Options& options_;
     MailArchive archive_;
-    std::optional<DecoderPool> decoders_;  // runs that read a mailbox file
-    std::optional<ReadAhead> readAhead_;   // dry runs only
+    std::optional<DecoderPool> decoders_;         // runs that read a mailbox or Maildir files
+    std::optional<MessagesAhead> messagesAhead_;  // the Maildir files given, read ahead
+    MessagesAhead* folderMessages_ = nullptr;     // those of the folder being read
+    std::optional<ReadAhead> readAhead_;          // dry runs only
     std::size_t inputs_;
     std::istream& in_;
     std::ostream& out_;

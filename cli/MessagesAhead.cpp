@@ -1,11 +1,13 @@
 #include "cli/MessagesAhead.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "mail/Message.h"
+#include "support/FileIO.h"
 
 namespace scrivette::cli {
 
@@ -15,7 +17,33 @@ std::size_t MessagesAhead::Decoders() {
 }
 
 MessagesAhead::MessagesAhead(mail::MailboxReader& reader, std::size_t decoders, DecoderPool* pool)
-    : reader_(reader), pool_(pool) {
+    : MessagesAhead(
+          [&reader]() -> std::optional<Mail> {
+              std::optional<std::string> read = reader.Next();
+              if (!read) return std::nullopt;
+              Mail mail;
+              mail.bytes = read->size();
+              mail.text = std::move(*read);
+              return mail;
+          },
+          decoders, pool) {}
+
+MessagesAhead::Source MessagesAhead::MessageFiles(std::vector<std::string_view> files) {
+    return [files = std::move(files), next = std::size_t{0}]() mutable -> std::optional<Mail> {
+        if (next == files.size()) return std::nullopt;
+        Mail mail;
+        try {
+            mail.text = ReadFileBytes(std::filesystem::path(files[next++]));
+            mail.bytes = mail.text.size();
+        } catch (...) {
+            mail.readError = std::current_exception();
+        }
+        return mail;
+    };
+}
+
+MessagesAhead::MessagesAhead(Source next, std::size_t decoders, DecoderPool* pool)
+    : next_(std::move(next)), pool_(pool) {
     if (decoders == 0) return;
     try {
         for (std::size_t i = 0; i < decoders; ++i) threads_.emplace_back([this, i] { Decode(i); });
@@ -50,10 +78,10 @@ bool MessagesAhead::EnoughReady() const {
 
 void MessagesAhead::Split() {
     for (bool end = false; !end;) {
-        std::optional<std::string> mail;
+        std::optional<Mail> mail;
         std::exception_ptr error;
         try {
-            mail = reader_.Next();
+            mail = next_();
         } catch (...) {
             error = std::current_exception();
         }
@@ -64,8 +92,8 @@ void MessagesAhead::Split() {
             readError_ = error;
         } else {
             Slot& slot = slots_.emplace_back();
-            slot.mail.bytes = mail->size();
-            slot.mail.text = std::move(*mail);
+            slot.ready = mail->readError != nullptr;  // nothing to decode
+            slot.mail = std::move(*mail);
             slotBytes_ += slot.mail.bytes;
         }
         if (end) {
@@ -106,10 +134,12 @@ void MessagesAhead::Decode(std::size_t decoder) {
         while (toDecode_ < given_ + slots_.size() && batch.size() < (worker ? kBatch : 1) &&
                (batch.empty() || bytes < kBatchBytes)) {
             Slot& slot = slots_[toDecode_++ - given_];
+            if (slot.ready) continue;  // a mail that could not be read
             bytes += slot.mail.bytes;
             batch.push_back(&slot);
             messages.push_back(std::move(slot.mail.text));
         }
+        if (batch.empty()) continue;
         lock.unlock();
         std::optional<std::vector<DecoderPool::Decoded>> decoded;
         if (worker) decoded = pool_->Decode(decoder, messages);
@@ -137,14 +167,7 @@ void MessagesAhead::Decode(std::size_t decoder) {
 }
 
 std::optional<MessagesAhead::Mail> MessagesAhead::Next() {
-    if (threads_.empty()) {  // no thread: read here, decoded at the caller's turn
-        std::optional<std::string> read = reader_.Next();
-        if (!read) return std::nullopt;
-        Mail mail;
-        mail.bytes = read->size();
-        mail.text = std::move(*read);
-        return mail;
-    }
+    if (threads_.empty()) return next_();  // no thread: read here, decoded at the caller's turn
     std::unique_lock lock(mutex_);
     if (slots_.empty() || !slots_.front().ready) {
         callerWaits_ = true;

@@ -1,16 +1,17 @@
 #pragma once
-// The mails of a mailbox split and decoded on other threads, in order, some
-// way ahead of the mail being analysed. Decoding a message (its MIME parts,
-// their charsets, HTML) takes most of a mailbox run's time, and no mail's
-// decoding depends on another's; the analysis and the naming stay on the
-// caller's thread, in the mailbox's order.
+// Mails read and decoded on other threads, in order, some way ahead of the
+// mail being analysed: the mails of a mailbox, or the message files of a
+// Maildir. Decoding a message (its MIME parts, their charsets, HTML) takes
+// most of such a run's time, and no mail's decoding depends on another's;
+// the analysis and the naming stay on the caller's thread, in order.
 //
 // Reading ahead never reads what the run may write: a save creates new
-// files only, and the mailbox is a file that exists already.
+// files only, and a mailbox, or a Maildir's files as listed, exist already.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,25 +25,36 @@ namespace scrivette::cli {
 
 class MessagesAhead {
 public:
-    // A mail of the mailbox: its text as mail::MessageText makes it, or the
-    // error making it raised; or, where no thread decodes, the mail itself
-    // for the caller to decode at its turn.
+    // A mail: its text as mail::MessageText makes it, or the error making
+    // it raised; or, where no thread decodes, the mail itself for the
+    // caller to decode at its turn; or what reading it raised.
     struct Mail {
-        std::size_t bytes = 0;  // the mail's size in the mailbox
+        std::size_t bytes = 0;  // the mail's size as read
         bool decoded = false;
         std::string text;  // decoded: the text; else the mail
         std::exception_ptr error;
+        std::exception_ptr readError;  // the mail could not be read: no text
     };
 
-    // reader: read on from where it stands; it outlives this. decoders:
-    // the threads that decode. With none, or when no thread can be
-    // started, Next reads the mailbox itself and leaves the decoding to the
-    // caller (a mailbox on standard input is read so: a reading thread
-    // could wait for it for ever when the run stops).
-    // pool: its workers decode in place of the decoding threads, one a
-    // thread (null: the threads decode).
+    // The next mail as read (not decoded), nullopt after the last; what it
+    // raises ends the reading. It runs on a thread of its own.
+    using Source = std::function<std::optional<Mail>()>;
+
+    // decoders: the threads that decode. With none, or when no thread can
+    // be started, Next reads the mails itself and leaves the decoding to
+    // the caller (a mailbox on standard input is read so: a reading thread
+    // could wait for it for ever when the run stops). pool: its workers
+    // decode in place of the decoding threads, one a thread (null: the
+    // threads decode).
+    MessagesAhead(Source next, std::size_t decoders = Decoders(), DecoderPool* pool = nullptr);
+    // The mails of a mailbox, read on from where the reader stands; it
+    // outlives this.
     MessagesAhead(mail::MailboxReader& reader, std::size_t decoders = Decoders(),
                   DecoderPool* pool = nullptr);
+    // The message files, in order (each a message whatever its name): a
+    // file that cannot be read comes with its readError. The names outlive
+    // this.
+    static Source MessageFiles(std::vector<std::string_view> files);
     // Stops reading and decoding; the mails being decoded are finished first.
     ~MessagesAhead();
     MessagesAhead(const MessagesAhead&) = delete;
@@ -85,7 +97,7 @@ private:
     bool HalfTaken() const { return slots_.size() <= kAhead / 2 && slotBytes_ <= kAheadBytes / 2; }
     bool EnoughReady() const;
 
-    mail::MailboxReader& reader_;
+    Source next_;
     DecoderPool* pool_;
     std::mutex mutex_;
     std::condition_variable roomMade_;   // half taken: the splitting goes on

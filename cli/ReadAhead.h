@@ -45,6 +45,9 @@ public:
     // The next file's read, waiting for it; called once per file, in order
     // (past the last file: nothing read).
     Read Next();
+    // Whether every file has been given: the reading threads have ended
+    // or are ending.
+    bool AllGiven() const { return taken_ == files_.size(); }
     // A file read at once, as the reading threads read it.
     static Read ReadNow(const std::filesystem::path& file);
 

@@ -15,6 +15,7 @@
 
 #include "cli/DecoderPool.h"
 #include "cli/MessagesAhead.h"
+#include "kit/TempFolder.h"
 #include "kit/ThrowMessage.h"
 #include "mail/MailboxReader.h"
 #include "mail/Message.h"
@@ -158,6 +159,37 @@ TEST(MessagesAheadTest, AWorkerThatIsGoneLeavesItsMailsToTheThread) {
     MessagesAhead ahead(reader, 2, &pool);
     EXPECT_EQ(Taken(ahead, true), Expected(box));
     EXPECT_FALSE(pool.Decode(1, {Mail(1)}));  // not asked again
+}
+
+TEST(MessagesAheadTest, MessageFilesInOrderAndOneThatCannotBeReadWithItsError) {
+    test::TempFolder folder;
+    std::vector<std::string> paths;
+    for (int n = 0; n < 40; ++n) {
+        const std::string name = std::to_string(n) + ":2,S";
+        paths.push_back(
+            (n == 7 ? folder.Path() / "missing" : folder.Write(name, Mail(n))).string());
+    }
+    for (const Way& way : {Way{"NoThread", 0, 0}, Way{"Threads", 3, 0}, Way{"Workers", 3, 2}}) {
+        SCOPED_TRACE(way.name);
+        std::optional<DecoderPool> pool;
+        if (way.workers > 0) pool.emplace(way.workers);
+        MessagesAhead ahead(MessagesAhead::MessageFiles({paths.begin(), paths.end()}), way.decoders,
+                            pool ? &*pool : nullptr);
+        for (int n = 0; n < 40; ++n) {
+            SCOPED_TRACE(n);
+            std::optional<MessagesAhead::Mail> mail = ahead.Next();
+            ASSERT_TRUE(mail);
+            if (n == 7) {
+                ASSERT_TRUE(mail->readError);
+                EXPECT_THROW_MSG_HAS(std::rethrow_exception(mail->readError), FileError, "missing");
+                continue;
+            }
+            EXPECT_FALSE(mail->readError);
+            const std::string text = mail->decoded ? mail->text : mail::MessageText(mail->text);
+            EXPECT_EQ(text, mail::MessageText(Mail(n)));
+        }
+        EXPECT_FALSE(ahead.Next());
+    }
 }
 
 TEST(DecoderPoolTest, ErrorsComeBackAsTheTypesTheReportsTellApart) {
