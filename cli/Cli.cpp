@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "analysis/Analysis.h"
@@ -215,8 +216,13 @@ public:
             messagesAhead_.emplace(MessagesAhead::MessageFiles(messageFiles),
                                    MessagesAhead::Decoders(), StartDecoders());
         if (options.save) return;
+        const std::vector<std::string_view> toRead = FilesToRead(inputs);
+        if (std::any_of(toRead.begin(), toRead.end(), [](std::string_view file) {
+                return IsMessageFile(std::filesystem::path(file));
+            }))
+            StartDecoders();
         try {
-            readAhead_.emplace(FilesToRead(inputs));
+            readAhead_.emplace(toRead, decoders_ ? &*decoders_ : nullptr);
         } catch (const std::system_error&) {  // no second thread: each file is read at its turn
         }
     }
@@ -354,7 +360,8 @@ private:
     DecoderPool* StartDecoders() {
         if (!decoders_) {
             if (readAhead_ && readAhead_->AllGiven()) readAhead_.reset();
-            if (MessagesAhead::Decoders() > 1 && !readAhead_ && !messagesAhead_ && !folderMessages_)
+            if (std::thread::hardware_concurrency() > 1 && !readAhead_ && !messagesAhead_ &&
+                !folderMessages_)
                 decoders_.emplace(MessagesAhead::Decoders());
         }
         return decoders_ ? &*decoders_ : nullptr;

@@ -149,7 +149,7 @@ DecoderPool::DecoderPool(std::size_t workers) {
             ::close(ends[0]);
             break;
         }
-        workers_.push_back({ends[0], process});
+        workers_.push_back({ends[0], process, std::make_unique<std::mutex>()});
     }
 }
 
@@ -200,6 +200,7 @@ void DecoderPool::Serve(int socket) {
 std::optional<std::vector<DecoderPool::Decoded>> DecoderPool::Decode(
     std::size_t index, const std::vector<std::string>& messages) {
     Worker& worker = workers_.at(index);
+    const std::lock_guard busy(*worker.busy);
     if (worker.socket < 0) return std::nullopt;
     // The worker reads the whole batch before it answers, so neither side
     // waits for the other to read while it writes.

@@ -10,6 +10,8 @@
 // making it raised, in order; it ends when the run closes the socket.
 #include <cstddef>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ public:
 
     // The messages decoded by that worker, in order; nullopt when the worker
     // has failed or gone (it is not asked again; the caller decodes them).
-    // One thread at a time uses a worker.
+    // A worker takes one request at a time: a second thread waits.
     std::optional<std::vector<Decoded>> Decode(std::size_t worker,
                                                const std::vector<std::string>& messages);
 
@@ -45,6 +47,7 @@ private:
     struct Worker {
         int socket = -1;  // the run's end
         int process = -1;
+        std::unique_ptr<std::mutex> busy = std::make_unique<std::mutex>();
     };
 
     // A worker's life: batches from the socket until it is closed.

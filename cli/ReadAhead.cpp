@@ -1,21 +1,25 @@
 #include "cli/ReadAhead.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "analysis/Analysis.h"
+#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
 
 // The file read as the analysis reads it, and refused for what it refuses
 // before reading; a big file is not read here.
-ReadAhead::Read ReadAhead::ReadNow(const std::filesystem::path& file) {
+ReadAhead::Read ReadAhead::ReadNow(const std::filesystem::path& file, bool decode) {
     ReadAhead::Read read;
     try {
         ReadableFile input(file);
         ConvertBufferSize(input.Size());
         if (input.Size() > kReadAheadFileBytes) return read;
-        read.text = FileText(file, input.ReadAll(ReadRoom::ForCrLf));
+        read.text = input.ReadAll(ReadRoom::ForCrLf);
+        if (decode) read.text = FileText(file, std::move(read.text));
     } catch (...) {
         read.error = std::current_exception();
     }
@@ -23,9 +27,12 @@ ReadAhead::Read ReadAhead::ReadNow(const std::filesystem::path& file) {
     return read;
 }
 
-ReadAhead::ReadAhead(std::vector<std::string_view> files) : files_(std::move(files)) {
+ReadAhead::ReadAhead(std::vector<std::string_view> files, DecoderPool* pool)
+    : files_(std::move(files)),
+      pool_(pool && pool->Workers() > 0 ? pool : nullptr),
+      readerCount_(pool_ ? std::max(pool_->Workers(), kReaders) : kReaders) {
     try {
-        for (std::size_t first = 0; first < kReaders; ++first) {
+        for (std::size_t first = 0; first < readerCount_; ++first) {
             auto& reader = *readers_.emplace_back(std::make_unique<Reader>());
             reader.thread = std::thread([this, &reader, first] { Run(reader, first); });
         }
@@ -49,9 +56,10 @@ void ReadAhead::Stop() {
         if (reader->thread.joinable()) reader->thread.join();
 }
 
-// Reads every kReaders-th file from first on.
+// Reads every n-th file from first on, n the number of readers.
 void ReadAhead::Run(Reader& reader, std::size_t first) {
-    for (std::size_t i = first; i < files_.size(); i += kReaders) {
+    const std::size_t worker = first;
+    for (std::size_t next = first; next < files_.size();) {
         {
             std::unique_lock lock(reader.mutex);
             reader.changed.wait(lock, [&reader] {
@@ -60,17 +68,62 @@ void ReadAhead::Run(Reader& reader, std::size_t first) {
             });
             if (reader.stop) return;
         }
-        Read read = ReadNow(std::filesystem::path(files_[i]));
+        std::vector<Read> reads = ReadBatch(next, worker);
         const std::lock_guard lock(reader.mutex);
-        reader.readyBytes += read.text.capacity();
-        reader.ready.push_back(std::move(read));
-        if (reader.ready.size() == 1) reader.changed.notify_one();
+        const bool wasEmpty = reader.ready.empty();
+        for (Read& read : reads) {
+            reader.readyBytes += read.text.capacity();
+            reader.ready.push_back(std::move(read));
+        }
+        if (wasEmpty) reader.changed.notify_one();
     }
+}
+
+// The reader's next file, or with a worker its next kBatch files, their
+// messages decoded by the worker (or here, when it fails). next moves on
+// behind them.
+std::vector<ReadAhead::Read> ReadAhead::ReadBatch(std::size_t& next, std::size_t worker) {
+    const std::size_t step = readerCount_;
+    std::vector<Read> reads;
+    if (!pool_ || worker >= pool_->Workers()) {
+        reads.push_back(ReadNow(std::filesystem::path(files_[next])));
+        next += step;
+        return reads;
+    }
+    std::vector<std::size_t> messageAt;  // the reads whose text is a message to decode
+    std::vector<std::string> messages;
+    for (; reads.size() < kBatch && next < files_.size(); next += step) {
+        const std::filesystem::path file(files_[next]);
+        const bool message = IsMessageFile(file);
+        Read read = ReadNow(file, !message);
+        if (message && read.done && !read.error) {
+            messageAt.push_back(reads.size());
+            messages.push_back(std::move(read.text));
+        }
+        reads.push_back(std::move(read));
+    }
+    if (messages.empty()) return reads;
+    std::optional<std::vector<DecoderPool::Decoded>> decoded = pool_->Decode(worker, messages);
+    for (std::size_t i = 0; i < messageAt.size(); ++i) {
+        Read& read = reads[messageAt[i]];
+        try {
+            if (!decoded) {
+                read.text = mail::MessageText(messages[i]);
+            } else if ((*decoded)[i].error) {
+                std::rethrow_exception((*decoded)[i].error);
+            } else {
+                read.text = std::move((*decoded)[i].text);
+            }
+        } catch (...) {
+            read.error = std::current_exception();
+        }
+    }
+    return reads;
 }
 
 ReadAhead::Read ReadAhead::Next() {
     if (taken_ == files_.size()) return {};
-    Reader& reader = *readers_[taken_ % kReaders];
+    Reader& reader = *readers_[taken_ % readerCount_];
     ++taken_;
     if (reader.taken.empty()) {
         {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/DecoderPool.h"
+
 namespace scrivette::cli {
 
 // A file at most this big is read ahead; a bigger one is left to be read
@@ -36,7 +38,9 @@ public:
     // files: every file the run reads, as given, in the order it analyses
     // them (a file's path is made on a reading thread); the strings outlive
     // the reading. Raises a std::system_error when no thread can be started.
-    explicit ReadAhead(std::vector<std::string_view> files);
+    // pool: its workers decode the mail messages (*.eml) read, one a
+    // reading thread, in place of the reading threads (null: they do).
+    explicit ReadAhead(std::vector<std::string_view> files, DecoderPool* pool = nullptr);
     // Stops reading; the files being read are finished first.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -48,13 +52,18 @@ public:
     // Whether every file has been given: the reading threads have ended
     // or are ending.
     bool AllGiven() const { return taken_ == files_.size(); }
-    // A file read at once, as the reading threads read it.
-    static Read ReadNow(const std::filesystem::path& file);
+    // A file read at once, as the reading threads read it; without decode
+    // a mail message's bytes are given as read.
+    static Read ReadNow(const std::filesystem::path& file, bool decode = true);
 
 private:
     // A small mail takes about as long to open and read as to analyse:
-    // two threads read, each every other file, so the reading keeps ahead.
+    // two threads read, each every other file, so the reading keeps ahead;
+    // as many as the pool has workers where those decode messages.
     static constexpr std::size_t kReaders = 2;
+    // A reader with a worker reads this many of its files before it has
+    // their messages decoded, all in one request.
+    static constexpr std::size_t kBatch = 8;
     // What a reader reads before it waits: the files it has ready, and their
     // bytes. The analysis takes all that is ready at once, so a reader is
     // woken once for many files, not for each.
@@ -72,9 +81,12 @@ private:
     };
 
     void Run(Reader& reader, std::size_t first);
+    std::vector<Read> ReadBatch(std::size_t& next, std::size_t worker);
     void Stop();
 
     const std::vector<std::string_view> files_;  // the run's own strings
+    DecoderPool* const pool_;
+    const std::size_t readerCount_;
     std::vector<std::unique_ptr<Reader>> readers_;
     std::size_t taken_ = 0;  // the consumer's own count
 };

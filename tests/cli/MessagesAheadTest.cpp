@@ -15,6 +15,7 @@
 
 #include "cli/DecoderPool.h"
 #include "cli/MessagesAhead.h"
+#include "cli/ReadAhead.h"
 #include "kit/TempFolder.h"
 #include "kit/ThrowMessage.h"
 #include "mail/MailboxReader.h"
@@ -189,6 +190,30 @@ TEST(MessagesAheadTest, MessageFilesInOrderAndOneThatCannotBeReadWithItsError) {
             EXPECT_EQ(text, mail::MessageText(Mail(n)));
         }
         EXPECT_FALSE(ahead.Next());
+    }
+}
+
+// A dry run's files read ahead with their messages decoded by workers give
+// what reading each at its turn gives: the text, or the error.
+TEST(ReadAheadTest, MessagesDecodedByWorkersAsAtTheirTurn) {
+    test::TempFolder folder;
+    std::vector<std::string> paths;
+    for (int n = 0; n < 30; ++n) {
+        const std::string name = std::to_string(n) + (n % 5 == 4 ? ".txt" : ".eml");
+        if (n == 11)
+            paths.push_back((folder.Path() / "missing.eml").string());
+        else
+            paths.push_back(folder.Write(name, n == 13 ? TooDeep() : Mail(n)).string());
+    }
+    DecoderPool pool(3);
+    ReadAhead ahead({paths.begin(), paths.end()}, &pool);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const ReadAhead::Read read = ahead.Next();
+        const ReadAhead::Read atTurn = ReadAhead::ReadNow(path);
+        ASSERT_TRUE(read.done);
+        EXPECT_EQ(read.error != nullptr, atTurn.error != nullptr);
+        EXPECT_EQ(read.text, atTurn.text);
     }
 }
 
