@@ -30,7 +30,8 @@ ReadAhead::Read ReadAhead::ReadNow(const std::filesystem::path& file, bool decod
 ReadAhead::ReadAhead(std::vector<std::string_view> files, DecoderPool* pool)
     : files_(std::move(files)),
       pool_(pool && pool->Workers() > 0 ? pool : nullptr),
-      readerCount_(pool_ ? std::max(pool_->Workers(), kReaders) : kReaders) {
+      readerCount_(pool_ ? std::max(pool_->Workers(), kReaders) : kReaders),
+      readerBytes_(kAheadBytes / readerCount_) {
     try {
         for (std::size_t first = 0; first < readerCount_; ++first) {
             auto& reader = *readers_.emplace_back(std::make_unique<Reader>());
@@ -62,9 +63,9 @@ void ReadAhead::Run(Reader& reader, std::size_t first) {
     for (std::size_t next = first; next < files_.size();) {
         {
             std::unique_lock lock(reader.mutex);
-            reader.changed.wait(lock, [&reader] {
+            reader.changed.wait(lock, [this, &reader] {
                 return reader.stop ||
-                       (reader.ready.size() < kAhead && reader.readyBytes < kAheadBytes);
+                       (reader.ready.size() < kAhead && reader.readyBytes < readerBytes_);
             });
             if (reader.stop) return;
         }

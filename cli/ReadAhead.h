@@ -68,7 +68,8 @@ private:
     // bytes. The analysis takes all that is ready at once, so a reader is
     // woken once for many files, not for each.
     static constexpr std::size_t kAhead = 64;
-    static constexpr std::size_t kAheadBytes = 4 << 20;
+    // The bytes all readers hold ready, shared out among them.
+    static constexpr std::size_t kAheadBytes = 8 << 20;
 
     struct Reader {
         std::mutex mutex;
@@ -87,6 +88,7 @@ private:
     const std::vector<std::string_view> files_;  // the run's own strings
     DecoderPool* const pool_;
     const std::size_t readerCount_;
+    const std::size_t readerBytes_;  // a reader's share of kAheadBytes
     std::vector<std::unique_ptr<Reader>> readers_;
     std::size_t taken_ = 0;  // the consumer's own count
 };
