@@ -283,7 +283,11 @@ private:
             reader.emplace(file == "-" ? mail::MailboxReader(in_)
                                        : mail::MailboxReader(std::filesystem::path(file)));
             std::optional<std::string> first = reader->Next();
-            if (first) next = MessagesAhead::Mail{first->size(), false, std::move(*first), {}};
+            if (first) {
+                next.emplace();
+                next->bytes = first->size();
+                next->text = std::move(*first);
+            }
         } catch (const std::exception& e) {
             if (IsFolder(file)) return Folder(file, lastFile);
             return Refuse(file, ErrorReason(e));
