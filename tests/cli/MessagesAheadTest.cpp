@@ -9,13 +9,13 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli/DecoderPool.h"
 #include "cli/MessagesAhead.h"
 #include "cli/ReadAhead.h"
+#include "kit/FailingStream.h"
 #include "kit/TempFolder.h"
 #include "kit/ThrowMessage.h"
 #include "mail/MailboxReader.h"
@@ -117,26 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessagesAheadWays,
                                            Way{"MoreDecodersThanWorkers", 3, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A stream that gives its text, then fails as a disk that cannot be read on.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::string text) : text_(std::move(text)) {
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
-    }
-
-protected:
-    int_type underflow() override { throw std::ios_base::failure("read error"); }
-
-private:
-    std::string text_;
-};
-
 TEST(MessagesAheadTest, AReadErrorComesAfterTheMailsReadBeforeIt) {
     // The last mail is cut by the failure: only those before it are whole.
     const std::string box = Mailbox(300) + Mail(300).substr(0, 60);
     for (const std::size_t decoders : {0, 2}) {
         SCOPED_TRACE(decoders);
-        FailingBuffer buffer(box);
+        test::FailingBuffer buffer(box);
         std::istream in(&buffer);
         mail::MailboxReader reader(in);
         MessagesAhead ahead(reader, decoders);

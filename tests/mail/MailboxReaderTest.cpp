@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "kit/FailingStream.h"
 #include "kit/TempFolder.h"
 #include "kit/ThrowMessage.h"
 #include "mail/MailboxReader.h"
@@ -107,22 +107,8 @@ TEST(MailboxReaderTest, MissingFileIsAFileError) {
     EXPECT_EQ(reader.Next(), std::nullopt);
 }
 
-// A stream that gives its text, then fails as a disk that cannot be read on.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::string text) : text_(std::move(text)) {
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
-    }
-
-protected:
-    int_type underflow() override { throw std::ios_base::failure("read error"); }
-
-private:
-    std::string text_;
-};
-
 TEST(MailboxReaderTest, AFailedReadIsAFileErrorWithItsReason) {
-    FailingBuffer buffer(std::string(kFrom) + "Subject: a\n\na\n" + kFrom + "Subject: b\n");
+    test::FailingBuffer buffer(std::string(kFrom) + "Subject: a\n\na\n" + kFrom + "Subject: b\n");
     std::istream in(&buffer);
     MailboxReader reader(in);
     EXPECT_EQ(reader.Next(), std::optional<std::string>("Subject: a\n\na\n"));
