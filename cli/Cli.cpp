@@ -192,6 +192,11 @@ private:
 
 // ---- The run ----
 
+// Workers are started for a run that is to decode this many messages, or
+// a mailbox of this size; a few messages decode sooner than workers start.
+constexpr std::size_t kWorkerMessages = 64;
+constexpr std::uint64_t kWorkerMailboxBytes = 1 << 20;
+
 class Batch {
 public:
     Batch(const Options& options, const MainState& settings, std::filesystem::path module,
@@ -211,18 +216,20 @@ public:
           progress_(err, options.progress) {
         // The workers are forked before the run starts any thread.
         const std::vector<std::string_view> messageFiles = MessageFiles(inputs);
-        if (ReadsMailboxFile(inputs) || !messageFiles.empty()) StartDecoders();
+        const std::vector<std::string_view> toRead =
+            options.save ? std::vector<std::string_view>{} : FilesToRead(inputs);
+        const auto messagesToRead =
+            static_cast<std::size_t>(std::count_if(toRead.begin(), toRead.end(), [](auto file) {
+                return IsMessageFile(std::filesystem::path(file));
+            }));
+        if (messageFiles.size() + messagesToRead >= kWorkerMessages || HasBigMailbox(inputs))
+            StartDecoders();
         if (!messageFiles.empty())
             messagesAhead_.emplace(MessagesAhead::MessageFiles(messageFiles),
-                                   MessagesAhead::Decoders(), StartDecoders());
+                                   MessagesAhead::Decoders(), Workers());
         if (options.save) return;
-        const std::vector<std::string_view> toRead = FilesToRead(inputs);
-        if (std::any_of(toRead.begin(), toRead.end(), [](std::string_view file) {
-                return IsMessageFile(std::filesystem::path(file));
-            }))
-            StartDecoders();
         try {
-            readAhead_.emplace(toRead, decoders_ ? &*decoders_ : nullptr);
+            readAhead_.emplace(toRead, Workers());
         } catch (const std::system_error&) {  // no second thread: each file is read at its turn
         }
     }
@@ -292,12 +299,12 @@ private:
             if (IsFolder(file)) return Folder(file, lastFile);
             return Refuse(file, ErrorReason(e));
         }
-        MessagesAhead ahead(*reader, file == "-" ? 0 : MessagesAhead::Decoders(),
-                            decoders_ ? &*decoders_ : nullptr);
-        Report readError;  // a mailbox that cannot be read on: its mails so far count
         std::error_code sizeError;
         const std::uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, sizeError);
         mailboxSize_ = sizeError ? 0 : static_cast<std::uint64_t>(size);
+        MessagesAhead ahead(*reader, file == "-" ? 0 : MessagesAhead::Decoders(),
+                            mailboxSize_ >= kWorkerMailboxBytes ? StartDecoders() : Workers());
+        Report readError;  // a mailbox that cannot be read on: its mails so far count
         for (std::size_t i = 1; next; ++i) {
             if (Interrupted()) return false;
             MessagesAhead::Mail mail = std::move(*next);
@@ -341,7 +348,7 @@ private:
         std::optional<MessagesAhead> messages;
         if (const std::vector<std::string_view> found = MessageFiles(files); !found.empty())
             messages.emplace(MessagesAhead::MessageFiles(found), MessagesAhead::Decoders(),
-                             StartDecoders());
+                             found.size() >= kWorkerMessages ? StartDecoders() : Workers());
         MessagesAhead* const outer =
             std::exchange(folderMessages_, messages ? &*messages : nullptr);
         bool going = true;
@@ -361,6 +368,17 @@ private:
     // only while the run has no other thread (a thread's lock would stay
     // held in the copy); a dry run's reading ahead of files ends first when
     // it has given every file. Null where decoding stays in threads.
+    DecoderPool* Workers() { return decoders_ ? &*decoders_ : nullptr; }
+
+    // Whether the run is given a mailbox file big enough for workers.
+    static bool HasBigMailbox(const std::vector<InputFile>& inputs) {
+        return std::any_of(inputs.begin(), inputs.end(), [](const InputFile& input) {
+            std::error_code error;
+            return input.kind == InputFile::Kind::Mailbox && input.path != "-" &&
+                   std::filesystem::file_size(input.path, error) >= kWorkerMailboxBytes && !error;
+        });
+    }
+
     DecoderPool* StartDecoders() {
         if (!decoders_) {
             if (readAhead_ && readAhead_->AllGiven()) readAhead_.reset();
@@ -368,7 +386,7 @@ private:
                 !folderMessages_)
                 decoders_.emplace(MessagesAhead::Decoders());
         }
-        return decoders_ ? &*decoders_ : nullptr;
+        return Workers();
     }
 
     // A file of a Maildir is a message whatever its name. One the run was
@@ -483,12 +501,6 @@ private:
         for (const InputFile& input : inputs)
             if (input.kind == InputFile::Kind::Message) files.emplace_back(input.path);
         return files;
-    }
-
-    static bool ReadsMailboxFile(const std::vector<InputFile>& inputs) {
-        return std::any_of(inputs.begin(), inputs.end(), [](const InputFile& input) {
-            return input.kind == InputFile::Kind::Mailbox && input.path != "-";
-        });
     }
 
     static std::vector<std::string_view> FilesToRead(const std::vector<InputFile>& inputs) {

@@ -386,6 +386,72 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
     }
 }
 
+// Enough messages for the run's decoding workers: a Maildir's, a big
+// mailbox's and the messages of a dry run come decoded ahead, each report
+// in its place with the mail's own name and text.
+TEST_F(ArchiveTest, MessagesDecodedByWorkersKeepTheirPlaces) {
+    const auto module = [](Options& o) { o.module = MODULE_FILE; };
+    // Mail n is dated its own day, so that its name tells which it is.
+    const auto day = [](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "98%02d%02d", 1 + n / 28, 1 + n % 28);
+        return std::string(name);
+    };
+    const auto message = [](int n) {
+        static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        return "From: a" + std::to_string(n) + "@example.com\nSubject: =?utf-8?B?5Lu25ZCN?=\n" +
+               "Date: " + std::to_string(1 + n % 28) + " " + kMonths[n / 28] +
+               " 98 10:00:00 +0900\nContent-Type: text/plain; charset=utf-8\n\n本文 " +
+               std::to_string(n) + "\n";
+    };
+    // The names and texts of the reports, in order.
+    const auto reports = [this] {
+        std::vector<std::string> found;
+        static const std::regex fields(R"re("name":"([0-9]*)".*?本文 ([0-9]+))re");
+        const std::string out = out_.str();
+        for (std::sregex_iterator it(out.begin(), out.end(), fields), end; it != end; ++it)
+            found.push_back((*it)[1].str() + " " + (*it)[2].str());
+        return found;
+    };
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 70; ++n) {
+        files.push_back(Input("m" + std::to_string(n) + ".eml", message(n)));
+        expected.push_back(day(n) + " " + std::to_string(n));
+    }
+    const auto maildir = root_ / "in" / "Maildir";
+    for (const char* sub : {"cur", "new", "tmp"})
+        std::filesystem::create_directories(maildir / sub);
+    for (int n = 70; n < 150; ++n) {
+        test::WriteBytes(maildir / "cur" / (std::to_string(1000 + n) + ".x:2,S"),
+                         cp932::FromUtf8(message(n)));
+        expected.push_back(day(n) + " " + std::to_string(n));
+    }
+    files.push_back(maildir.string());
+    EXPECT_EQ(Run(
+                  [&] {
+                      std::vector<std::string> args = files;
+                      args.insert(args.begin(), "--json");
+                      return args;
+                  }(),
+                  "", module),
+              kOk);
+    EXPECT_EQ(reports(), expected);
+
+    std::string box;
+    expected.clear();
+    for (int n = 0; n < 300; ++n) {
+        box += "From a@example.com Mon Jan  5 00:00:00 1998\n" + message(n);
+        if (n == 150) box += std::string(1 << 20, 'x') + "\n";  // a mailbox for the workers
+        expected.push_back(day(n) + " " + std::to_string(n));
+    }
+    EXPECT_EQ(Run({"--json", "--mbox", Input("box.mbox", box)}, "", module), kOk);
+    EXPECT_EQ(reports(), expected);
+    EXPECT_EQ(Run({"--json", "--mbox", "-"}, box, module), kOk);  // read a mail at a time
+    EXPECT_EQ(reports(), expected);
+}
+
 // A dry run reads the next files while a mail is analysed; a save reads
 // each at its turn. Both report every file in order with the same name,
 // text and error, whatever the file is: a mail, a missing file, a folder,
