@@ -390,6 +390,7 @@ TEST_F(ArchiveTest, MessagesAreNamedFromTheDateHeaderOfTheirHeaderBlock) {
 // mailbox's and the messages of a dry run come decoded ahead, each report
 // in its place with the mail's own name and text.
 TEST_F(ArchiveTest, MessagesDecodedByWorkersKeepTheirPlaces) {
+    if (!mail::kDecodesMessages) GTEST_SKIP() << "a build without GMime decodes no message";
     const auto module = [](Options& o) { o.module = MODULE_FILE; };
     // Mail n is dated its own day, so that its name tells which it is.
     const auto day = [](int n) {
@@ -405,13 +406,20 @@ TEST_F(ArchiveTest, MessagesDecodedByWorkersKeepTheirPlaces) {
                " 98 10:00:00 +0900\nContent-Type: text/plain; charset=utf-8\n\n本文 " +
                std::to_string(n) + "\n";
     };
-    // The names and texts of the reports, in order.
+    // The name and the body's number of each report, in order.
     const auto reports = [this] {
         std::vector<std::string> found;
-        static const std::regex fields(R"re("name":"([0-9]*)".*?本文 ([0-9]+))re");
-        const std::string out = out_.str();
-        for (std::sregex_iterator it(out.begin(), out.end(), fields), end; it != end; ++it)
-            found.push_back((*it)[1].str() + " " + (*it)[2].str());
+        std::istringstream lines(out_.str());
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t name = line.find("\"name\":\"");
+            const std::size_t body = line.find("本文 ");
+            if (name == std::string::npos || body == std::string::npos) continue;
+            const std::size_t nameStart = name + 8;
+            const std::size_t number = body + std::string_view("本文 ").size();
+            found.push_back(
+                line.substr(nameStart, line.find('"', nameStart) - nameStart) + " " +
+                line.substr(number, line.find_first_not_of("0123456789", number) - number));
+        }
         return found;
     };
     std::vector<std::string> files;
