@@ -229,4 +229,20 @@ std::optional<std::vector<DecoderPool::Decoded>> DecoderPool::Decode(
     return decoded;
 }
 
+std::vector<DecoderPool::Decoded> DecoderPool::DecodeAnyway(
+    DecoderPool* pool, std::size_t worker, const std::vector<std::string>& messages) {
+    if (pool && worker < pool->Workers())
+        if (std::optional<std::vector<Decoded>> decoded = pool->Decode(worker, messages))
+            return std::move(*decoded);
+    std::vector<Decoded> decoded(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        try {
+            decoded[i].text = mail::MessageText(messages[i]);
+        } catch (...) {
+            decoded[i].error = std::current_exception();
+        }
+    }
+    return decoded;
+}
+
 }  // namespace scrivette::cli

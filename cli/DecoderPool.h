@@ -43,6 +43,11 @@ public:
     std::optional<std::vector<Decoded>> Decode(std::size_t worker,
                                                const std::vector<std::string>& messages);
 
+    // The messages decoded by that worker, or here, in this thread, where
+    // there is no pool, it has no such worker, or the worker fails.
+    static std::vector<Decoded> DecodeAnyway(DecoderPool* pool, std::size_t worker,
+                                             const std::vector<std::string>& messages);
+
 private:
     struct Worker {
         int socket = -1;  // the run's end

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -141,24 +140,14 @@ void MessagesAhead::Decode(std::size_t decoder) {
         }
         if (batch.empty()) continue;
         lock.unlock();
-        std::optional<std::vector<DecoderPool::Decoded>> decoded;
-        if (worker) decoded = pool_->Decode(decoder, messages);
-        if (!decoded) {
-            decoded.emplace(messages.size());
-            for (std::size_t i = 0; i < messages.size(); ++i) {
-                try {
-                    (*decoded)[i].text = mail::MessageText(messages[i]);
-                } catch (...) {
-                    (*decoded)[i].error = std::current_exception();
-                }
-            }
-        }
+        std::vector<DecoderPool::Decoded> decoded =
+            DecoderPool::DecodeAnyway(pool_, decoder, messages);
         lock.lock();
         for (std::size_t i = 0; i < batch.size(); ++i) {
             Mail& mail = batch[i]->mail;
-            slotBytes_ = slotBytes_ - mail.bytes + (*decoded)[i].text.size();
-            mail.text = std::move((*decoded)[i].text);
-            mail.error = (*decoded)[i].error;
+            slotBytes_ = slotBytes_ - mail.bytes + decoded[i].text.size();
+            mail.text = std::move(decoded[i].text);
+            mail.error = decoded[i].error;
             mail.decoded = true;
             batch[i]->ready = true;
         }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "analysis/Analysis.h"
-#include "mail/Message.h"
 #include "support/FileIO.h"
 
 namespace scrivette::cli {
@@ -104,20 +103,11 @@ std::vector<ReadAhead::Read> ReadAhead::ReadBatch(std::size_t& next, std::size_t
         reads.push_back(std::move(read));
     }
     if (messages.empty()) return reads;
-    std::optional<std::vector<DecoderPool::Decoded>> decoded = pool_->Decode(worker, messages);
+    std::vector<DecoderPool::Decoded> decoded = DecoderPool::DecodeAnyway(pool_, worker, messages);
     for (std::size_t i = 0; i < messageAt.size(); ++i) {
         Read& read = reads[messageAt[i]];
-        try {
-            if (!decoded) {
-                read.text = mail::MessageText(messages[i]);
-            } else if ((*decoded)[i].error) {
-                std::rethrow_exception((*decoded)[i].error);
-            } else {
-                read.text = std::move((*decoded)[i].text);
-            }
-        } catch (...) {
-            read.error = std::current_exception();
-        }
+        read.text = std::move(decoded[i].text);
+        read.error = decoded[i].error;
     }
     return reads;
 }
