@@ -611,16 +611,17 @@ CreateResult CloseCreated(int fd, const std::filesystem::path& file) {
     return CreateResult::Created;
 }
 
-// Creates the file under its name, exclusively, with the content, flushed
-// and closed; removes it again on any failure.
-CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view content) {
+// Creates the file under its name, exclusively; write fills it. It is
+// flushed and closed, or removed again on any failure.
+CreateResult CreateExclusively(const std::filesystem::path& file,
+                               const std::function<void(int)>& write) {
     const int fd = sys::Open(file, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return CreateResult::Exists;
         Fail(kCannotCreate, file, errno);
     }
     try {
-        WriteAll(fd, content, file);
+        write(fd);
         Flush(fd, file);
     } catch (...) {
         sys::Close(fd);
@@ -628,6 +629,11 @@ CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view
         throw;
     }
     return CloseCreated(fd, file);
+}
+
+// Creates the file under its name, exclusively, with the content.
+CreateResult CreateUnderName(const std::filesystem::path& file, std::string_view content) {
+    return CreateExclusively(file, [&](int fd) { WriteAll(fd, content, file); });
 }
 
 }  // namespace
@@ -732,12 +738,7 @@ CreateResult CopyToNewName(const std::filesystem::path& temporary,
     const Descriptor source(sys::Open(temporary, O_RDONLY));
     if (source.get() < 0) Fail(kCannotCreate, file, errno);
     const int from = source.get();
-    const int fd = sys::Open(file, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST) return CreateResult::Exists;
-        Fail(kCannotCreate, file, errno);
-    }
-    try {
+    return CreateExclusively(file, [&](int fd) {
         std::string buffer(std::size_t{1} << 20, '\0');
         for (off_t at = 0;;) {
             const ssize_t got = sys::ReadAt(from, buffer.data(), buffer.size(), at);
@@ -747,13 +748,7 @@ CreateResult CopyToNewName(const std::filesystem::path& temporary,
             WriteAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), file);
             at += got;
         }
-        Flush(fd, file);
-    } catch (...) {
-        sys::Close(fd);
-        sys::Unlink(file);
-        throw;
-    }
-    return CloseCreated(fd, file);
+    });
 }
 
 }  // namespace
