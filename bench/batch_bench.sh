@@ -71,14 +71,7 @@ MailMagazine=true
 EOF
 files=("$dir"/in/*.txt)
 
-now_ns() { date +%s%N; }
-# The wall time of one run of the command, in nanoseconds.
-time_ns() {
-    local start
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1 || true
-    echo $(($(now_ns) - start))
-}
+source bench/timing.sh
 clear_saved() { rm -rf "$dir/mail" "$dir/mag"; mkdir -p "$dir/mail" "$dir/mag"; }
 
 # Alternates the CLI (with the given options) and nkf, clearing the saved

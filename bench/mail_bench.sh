@@ -71,13 +71,7 @@ for i in range(count):
     box.add(m)
 box.close()
 EOF
-now_ns() { date +%s%N; }
-time_ns() {
-    local start
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1 || true
-    echo $(($(now_ns) - start))
-}
+source bench/timing.sh
 emls=("$dir"/eml/*.eml)
 mbox_times=() file_times=() nkf_times=()
 for ((i = 0; i < pairs; i++)); do
