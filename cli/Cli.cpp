@@ -340,8 +340,8 @@ private:
     }
 
     // The files under a folder given, each an input of the run from now on
-    // (the folder stays one too).
-    // The folder's Maildir files are read and decoded ahead.
+    // (the folder stays one too); its Maildir files are read and decoded
+    // ahead.
     bool Folder(const std::string& folder, bool last) {
         const std::vector<InputFile> files = CollectInputs({folder}, options_.mbox);
         inputs_ += files.size();
@@ -353,10 +353,8 @@ private:
             std::exchange(folderMessages_, messages ? &*messages : nullptr);
         bool going = true;
         for (std::size_t i = 0; going && i < files.size(); ++i) {
-            if (Interrupted()) {
-                going = false;
-                break;
-            }
+            going = !Interrupted();
+            if (!going) break;
             going = File(files[i], last && i + 1 == files.size(), false);
             ++inputsDone_;
         }
@@ -364,10 +362,7 @@ private:
         return going;  // the folder itself is counted as its caller's input
     }
 
-    // The run's decoding workers, started at the first need. They are forked
-    // only while the run has no other thread (a thread's lock would stay
-    // held in the copy); a dry run's reading ahead of files ends first when
-    // it has given every file. Null where decoding stays in threads.
+    // The run's decoding workers; null where decoding stays in threads.
     DecoderPool* Workers() { return decoders_ ? &*decoders_ : nullptr; }
 
     // Whether the run is given a mailbox file big enough for workers.
@@ -379,6 +374,10 @@ private:
         });
     }
 
+    // The workers, started at the first need. They are forked only while
+    // the run has no other thread (a thread's lock would stay held in the
+    // copy); a dry run's reading ahead of files ends first when it has
+    // given every file.
     DecoderPool* StartDecoders() {
         if (!decoders_) {
             if (readAhead_ && readAhead_->AllGiven()) readAhead_.reset();
@@ -393,8 +392,8 @@ private:
     // given comes read and decoded ahead.
     bool MaildirMessage(const std::string& file, bool last, bool listed) {
         MessagesAhead::Mail message;
-        MessagesAhead* const ahead =
-            listed ? messagesAhead_ ? &*messagesAhead_ : nullptr : folderMessages_;
+        MessagesAhead* ahead = folderMessages_;
+        if (listed) ahead = messagesAhead_ ? &*messagesAhead_ : nullptr;
         try {
             if (ahead) {
                 message = ahead->Next().value();
